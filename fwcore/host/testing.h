@@ -1,0 +1,12 @@
+// testing.h - back door of the host layer for the project's own tests: returns the
+// whole library to its load-time state and shortens time-outs. Not exported.
+#pragma once
+
+// Closes the library and returns every piece of host and firmware state (ports,
+// EEPROM image, callbacks, clock, virtual time, the firmware's static variables) to the
+// values it has when the library is loaded.
+void fwtest_ResetAll();
+
+// The time fwcore_Stop waits for the firmware thread before ending it forcibly.
+// The shipped value is 15000 ms.
+void fwtest_SetStopTimeoutMs(int ms);

@@ -1,0 +1,163 @@
+/*
+ * fwcore.h - the exported interface of FwCore, the library that runs the
+ * aquarium controller's firmware on a PC.
+ *
+ * The library stands in for the device's microcontroller: three 8-bit ports,
+ * a 19-channel analog converter, two PWM outputs, a 256-byte EEPROM kept in an
+ * INI-style configuration file, a timer interrupt and a real-time clock.  A
+ * host (the front panel, the headless runner, a test) drives it only through
+ * the calls below and hears from it only through the seven callbacks.
+ *
+ * Conventions: calls that can be refused return 1 on success and 0 on
+ * refusal; setters ignore ports, channels and addresses out of range and
+ * getters return 0 for them.  Every callback receives the host's context value
+ * first.  Unless a call says otherwise it may be made from any host thread, but
+ * the host makes the port, analog, PWM and tick calls from one thread at a time.
+ *
+ * Threads: the firmware's main program runs on a thread of the library's own
+ * (fwcore_Start) or on the host's thread inside fwcore_RunVirtual.  Getter,
+ * informer, PWM, EEPROM and start-up port callbacks arrive on that thread; the
+ * display multiplexer's and beeper's port callbacks arrive on the thread that
+ * calls fwcore_Timer1_ISR.  No library lock is held while a callback runs; a
+ * callback may call any export except fwcore_Stop, fwcore_Close, fwcore_Start
+ * and fwcore_RunVirtual.
+ */
+#ifndef FWCORE_H
+#define FWCORE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define FWCORE_API __declspec(dllexport)
+#elif defined(__GNUC__)
+#define FWCORE_API __attribute__((visibility("default")))
+#else
+#define FWCORE_API
+#endif
+
+#ifdef __cplusplus
+#define FWCORE_BEGIN_DECLS extern "C" {
+#define FWCORE_END_DECLS }
+#else
+#define FWCORE_BEGIN_DECLS
+#define FWCORE_END_DECLS
+#endif
+
+FWCORE_BEGIN_DECLS
+
+/* ---- Callback types (each is called with the registered context first) ---- */
+
+/* A port byte changed: port 0..2, its new byte, the bits written (0xFF for a byte write). */
+typedef void (*IoPortCallback)(intptr_t ctx, int port, int value, int mask);
+/* A PWM duty changed: channel 0 or 1, duty 0..65535. */
+typedef void (*PwmCallback)(intptr_t ctx, int channel, int duty);
+/* The firmware reports an event: code 0 mode, 1 service code, 2 alarm code. */
+typedef void (*InformerCallback)(intptr_t ctx, int code, int value);
+/* The firmware asks the host: requests 0/1 sensor bus positions, 10 sensor inputs. */
+typedef int (*GetterCallback)(intptr_t ctx, int request, int argument);
+/* The firmware set its reference voltage. */
+typedef void (*VrefCallback)(intptr_t ctx, int value);
+/* One EEPROM byte was read or written by the firmware: address 0..255, byte. */
+typedef void (*EeAccessCallback)(intptr_t ctx, int address, int value);
+/* Virtual time: called once per virtual millisecond inside fwcore_RunVirtual with the
+ * milliseconds elapsed since that call began; nonzero asks the firmware to stop. */
+typedef int (*VirtualStepCallback)(intptr_t ctx, int64_t elapsed_ms);
+
+/* ---- Lifecycle ---- */
+
+/* Opens the library with the configuration file at path (null keeps the earlier path,
+ * empty means no file). 1 = opened; 0 = already open, or path longer than the platform
+ * allows (the library then stays closed). */
+FWCORE_API int fwcore_Open(const char *path);
+/* Loads the EEPROM image, zeroes the traffic counters (also when closed), resets PWM
+ * and, with clear_io nonzero, the ports and analog values; speed back to 1.
+ * 1 = done, 0 = not open. */
+FWCORE_API int fwcore_Init(int clear_io);
+/* Starts the firmware thread. 1 = start requested; 0 = not open, already running, or
+ * the virtual clock is on. */
+FWCORE_API int fwcore_Start(void);
+/* Ends the firmware thread (at most 15 s, then forcibly) and saves the EEPROM image if
+ * the firmware changed it. 1 = done, 0 = not open (a thread is still ended). */
+FWCORE_API int fwcore_Stop(void);
+/* Ends the library's use: ends the thread without saving the EEPROM image. */
+FWCORE_API void fwcore_Close(void);
+/* Asks the firmware to restart its main program (seen at the end of the current pass). */
+FWCORE_API void fwcore_ResetCPU(void);
+/* One timer tick of the firmware (beeper, display multiplexing, dividers), run on the
+ * calling thread. The firmware expects one call per millisecond of device time. */
+FWCORE_API void fwcore_Timer1_ISR(void);
+/* Does nothing. */
+FWCORE_API void fwcore_Timer2_ISR(void);
+/* Always null: the device has no LCD buffer. */
+FWCORE_API void *fwcore_GetLCDBuffer(void);
+
+/* ---- Ports, analog inputs, PWM ---- */
+
+/* The byte of port 0..2; 0 for any other port. */
+FWCORE_API unsigned char fwcore_GetPortByte(int port);
+/* 1 if the bit is set; 0 otherwise or when port or bit is out of range. */
+FWCORE_API int fwcore_GetPortBit(int port, int bit);
+/* Stores the low 8 bits into port 0..2; with notify nonzero a change calls the port callback. */
+FWCORE_API void fwcore_SetPortByte(int port, int value, int notify);
+/* Sets (level nonzero) or clears one bit of port 0..2; notifies like fwcore_SetPortByte. */
+FWCORE_API void fwcore_SetPortBit(int port, int bit, int level, int notify);
+/* Stores the low 16 bits (signed, clamped to 0..1023) into analog channel 0..18. */
+FWCORE_API void fwcore_SetADCValue(int channel, int value);
+/* The value of analog channel 0..18; 0 for any other channel. */
+FWCORE_API int16_t fwcore_GetADCValue(int channel);
+/* The duty of PWM channel 0 or 1; 0 for any other channel. */
+FWCORE_API uint16_t fwcore_GetPwmValue(int channel);
+/* Stores the low 16 bits as the duty of PWM channel 0 or 1; a change calls the PWM callback. */
+FWCORE_API void fwcore_SetPwmDuty(int channel, int duty);
+
+/* ---- Callback registration (null unregisters; register before fwcore_Start) ---- */
+
+FWCORE_API void fwcore_SetupIoPortNotify(IoPortCallback cb, intptr_t ctx);
+FWCORE_API void fwcore_SetupPwmNotify(PwmCallback cb, intptr_t ctx);
+FWCORE_API void fwcore_SetupInformerNotify(InformerCallback cb, intptr_t ctx);
+FWCORE_API void fwcore_SetupGetter(GetterCallback cb, intptr_t ctx);
+FWCORE_API void fwcore_SetupVrefNotify(VrefCallback cb, intptr_t ctx);
+FWCORE_API void fwcore_SetupEeReadNotify(EeAccessCallback cb, intptr_t ctx);
+FWCORE_API void fwcore_SetupEeWriteNotify(EeAccessCallback cb, intptr_t ctx);
+
+/* ---- EEPROM names, traffic counters, host settings ---- */
+
+/* Name of EEPROM byte 0..255 ("Addr<n>" or the parameter's name); "" otherwise. The
+ * pointer stays valid while the library is loaded. */
+FWCORE_API const char *fwcore_GetEeName(int address);
+/* Firmware EEPROM byte reads and writes since the last fwcore_Init. */
+FWCORE_API int fwcore_GetEeReadCounter(void);
+FWCORE_API int fwcore_GetEeWriteCounter(void);
+/* Integer key of the [UserData] section; def when there is no file, no key, or the key
+ * is not a valid name (empty, or containing '=', '[', ']', ';', CR or LF). */
+FWCORE_API int fwcore_GetConfigInt(const char *key, int def);
+/* Writes an integer key of [UserData]. 1 = written; 0 = no file, bad key or write failed. */
+FWCORE_API int fwcore_SetConfigInt(const char *key, int value);
+/* 64-bit key stored as key_l (low 32 bits, unsigned) and key_h (high 32 bits, signed). */
+FWCORE_API int64_t fwcore_GetConfigInt64(const char *key, uint32_t def_low, int32_t def_high);
+/* 1 = the second key (key_h) was written; 0 otherwise. */
+FWCORE_API int fwcore_SetConfigInt64(const char *key, uint32_t low, int32_t high);
+/* The EEPROM image byte at 0..255 (no callback, not counted); 0 for any other address. */
+FWCORE_API int fwcore_GetEeByte(int address);
+
+/* ---- Simulated clock ---- */
+
+/* Speed > 0 sets the speed factor; base > 0 (seconds since 1970 UTC) sets the clock. */
+FWCORE_API void fwcore_RtcInit(uint32_t base_low, int32_t base_high, int speed);
+/* The simulated time now, seconds since 1970-01-01 00:00 UTC. */
+FWCORE_API int64_t fwcore_GetRtcTime(void);
+
+/* ---- Deterministic virtual time ---- */
+
+/* t > 0: every wall-clock reading of the library comes from a virtual clock standing at
+ * t seconds since 1970 UTC, which moves only inside fwcore_RunVirtual; t <= 0 returns
+ * to the host's wall clock. 1 = done; 0 = a firmware thread runs. */
+FWCORE_API int fwcore_UseVirtualClock(uint32_t seconds_low, int32_t seconds_high);
+/* Runs the firmware's main program (with restarts) on the calling thread in virtual
+ * time until step returns nonzero; each 1 ms pause moves the clock 1 ms and calls step.
+ * 1 = ran and stopped; 0 = not open, a thread runs, or the virtual clock is off. */
+FWCORE_API int fwcore_RunVirtual(VirtualStepCallback step, intptr_t ctx);
+
+FWCORE_END_DECLS
+
+#endif /* FWCORE_H */

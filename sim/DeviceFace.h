@@ -1,0 +1,62 @@
+// DeviceFace.h - what the device's face shows, decoded from the firmware's multiplexed
+// port writes: port 1 carries a segment or lamp byte, and a select pin of port 2 rising
+// (bits 4..7 digits 0..3, bit 3 indicator group A, bit 0 group B) latches it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace face {
+
+// Segment bits of a digit byte.
+constexpr uint8_t SEG_E = 0x01, SEG_D = 0x02, SEG_POINT = 0x04, SEG_A = 0x08, SEG_F = 0x10,
+                  SEG_B = 0x20, SEG_C = 0x40, SEG_G = 0x80;
+
+// The segment byte of a label character ("LIGh", "25.3" without the point, ...);
+// 0xFF for a character the display cannot show.
+uint8_t SegmentsOf(char c);
+// A character that shows these segments (the point ignored); '~' for none.
+// Shared pictures decode to one of their characters: 0/O as '0', 5/S as '5', 2/Z as '2',
+// H/X as 'H', C/[ as 'C'.
+char CharOf(uint8_t segments);
+// Four characters for four digit bytes, points ignored.
+std::string TextOf(const uint8_t digits[4]);
+// True when the four digit bytes (points ignored) show text (4 characters).
+bool Shows(const uint8_t digits[4], const std::string &text);
+
+// Lamp names in the order of their bits: group A bits 0..7, then group B bits 0..7.
+extern const char *const LampNames[16];
+// Index 0..15 of a lamp name ("Light", "Heater", "Stop", "Sens 1", ...), -1 if unknown.
+int LampIndex(const std::string &name);
+
+class DeviceFace {
+ public:
+  // One port notification; port1 is port 1's byte at that moment.
+  void OnPortWrite(int port, int value, int mask, uint8_t port1);
+
+  uint8_t Digit(int position) const { return digits_[position & 3]; }
+  const uint8_t *Digits() const { return digits_; }
+  uint8_t GroupA() const { return groupA_; }
+  uint8_t GroupB() const { return groupB_; }
+  bool Lamp(int index) const;  // 0..15 as LampNames
+  std::string Text() const { return TextOf(digits_); }
+
+  // Accumulates every digit and lamp byte shown since the last ResetSeen(): the lit
+  // picture of a blinking display, and which lamps were on or off at some moment.
+  void ResetSeen();
+  const uint8_t *SeenDigits() const { return seenDigits_; }
+  std::string SeenText() const { return TextOf(seenDigits_); }
+  uint8_t SeenOnA() const { return seenOnA_; }
+  uint8_t SeenOffA() const { return seenOffA_; }
+  uint8_t SeenOnB() const { return seenOnB_; }
+  uint8_t SeenOffB() const { return seenOffB_; }
+
+ private:
+  uint8_t digits_[4] = {};
+  uint8_t groupA_ = 0;
+  uint8_t groupB_ = 0;
+  uint8_t seenDigits_[4] = {};
+  uint8_t seenOnA_ = 0, seenOffA_ = 0, seenOnB_ = 0, seenOffB_ = 0;
+};
+
+}  // namespace face
