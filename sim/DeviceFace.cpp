@@ -23,9 +23,9 @@ constexpr GlyphPicture kGlyphs[] = {
 
 }  // namespace
 
-const char *const LampNames[16] = {"Light", "User",    "Heater",  "Fan",   "Filter", "Air",
-                                   "Sens 1", "Sens 2", "Night",   "Morning", "Day",  "Evening",
-                                   "Pause", "Stop",    "Alarm",   "Service"};
+const char *const LampNames[16] = {"Light",  "User",   "Heater", "Fan",     "Filter", "Air",
+                                   "Sens 1", "Sens 2", "Night",  "Morning", "Day",    "Evening",
+                                   "Pause",  "Stop",   "Alarm",  "Service"};
 
 uint8_t SegmentsOf(char c) {
   for (const auto &g : kGlyphs)

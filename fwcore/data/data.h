@@ -141,7 +141,7 @@ uint16_t fw_ParamGet(uint8_t index);
 bool fw_ParamCheck(uint8_t index, uint16_t value);
 // new = value | (current & keep); refused when out of range; unchanged values not written.
 bool fw_ParamSet(uint8_t index, uint16_t value, uint16_t keep);
-void fw_ParamStore(uint8_t index);   // low byte then high byte
+void fw_ParamStore(uint8_t index);      // low byte then high byte
 uint16_t fw_ParamFetch(uint8_t index);  // high byte then low byte
 bool fw_ParamLoadOne(uint8_t index);
 void fw_ParamResetAll();

@@ -15,10 +15,11 @@ constexpr PinAddress PIN_BEEPER = 0x7C05;
 constexpr uint8_t HAL_RESET_CAUSE = 12;
 
 // ---- Lifecycle services ----
-void hal_DelayMs(uint16_t ms);   // suspends the firmware for ms milliseconds (virtual in virtual time)
-uint8_t hal_ExitRequested();     // stop request OR restart request
-void hal_RequestReset();         // sets the restart request
-uint8_t hal_ResetCause();        // always HAL_RESET_CAUSE
+void hal_DelayMs(
+    uint16_t ms);             // suspends the firmware for ms milliseconds (virtual in virtual time)
+uint8_t hal_ExitRequested();  // stop request OR restart request
+void hal_RequestReset();      // sets the restart request
+uint8_t hal_ResetCause();     // always HAL_RESET_CAUSE
 
 // ---- Ports, PWM, analog, host messages ----
 void hal_WritePin(PinAddress pin, uint8_t level);  // notifying bit write

@@ -10,3 +10,7 @@ void fwtest_ResetAll();
 // The time fwcore_Stop waits for the firmware thread before ending it forcibly.
 // The shipped value is 15000 ms.
 void fwtest_SetStopTimeoutMs(int ms);
+
+// Runs entry instead of fw_Main as the firmware's main program (null = fw_Main again),
+// so that the host layer can be tested with a scripted main program.
+void fwtest_SetMainProgram(int (*entry)());

@@ -73,13 +73,17 @@ FWCORE_API int fwcore_Open(const char *path);
  * and, with clear_io nonzero, the ports and analog values; speed back to 1.
  * 1 = done, 0 = not open. */
 FWCORE_API int fwcore_Init(int clear_io);
-/* Starts the firmware thread. 1 = start requested; 0 = not open, already running, or
- * the virtual clock is on. */
+/* Starts the firmware thread. 1 = start requested (also when the thread could not be
+ * created: a later call may retry); 0 = not open, already running, the virtual clock is
+ * on, or called from the firmware thread or inside fwcore_RunVirtual. */
 FWCORE_API int fwcore_Start(void);
 /* Ends the firmware thread (at most 15 s, then forcibly) and saves the EEPROM image if
- * the firmware changed it. 1 = done, 0 = not open (a thread is still ended). */
+ * the firmware changed it (a failed save keeps it marked changed for the next stop).
+ * 1 = done; 0 = not open (a thread is still ended), or called from the firmware thread or
+ * inside fwcore_RunVirtual, where it does nothing. */
 FWCORE_API int fwcore_Stop(void);
-/* Ends the library's use: ends the thread without saving the EEPROM image. */
+/* Ends the library's use: ends the thread without saving the EEPROM image. Does nothing
+ * when called from the firmware thread or inside fwcore_RunVirtual. */
 FWCORE_API void fwcore_Close(void);
 /* Asks the firmware to restart its main program (seen at the end of the current pass). */
 FWCORE_API void fwcore_ResetCPU(void);
@@ -128,14 +132,16 @@ FWCORE_API const char *fwcore_GetEeName(int address);
 /* Firmware EEPROM byte reads and writes since the last fwcore_Init. */
 FWCORE_API int fwcore_GetEeReadCounter(void);
 FWCORE_API int fwcore_GetEeWriteCounter(void);
-/* Integer key of the [UserData] section; def when there is no file, no key, or the key
- * is not a valid name (empty, or containing '=', '[', ']', ';', CR or LF). */
+/* Integer key of the [UserData] section (names match without regard to case and are
+ * trimmed of blanks); def when there is no file, no key, or the key is not a valid name
+ * (empty, or containing '=', '[', ']', ';', CR or LF). A value that is no number reads 0. */
 FWCORE_API int fwcore_GetConfigInt(const char *key, int def);
-/* Writes an integer key of [UserData]. 1 = written; 0 = no file, bad key or write failed. */
+/* Writes an integer key of [UserData], replacing the file atomically and keeping every
+ * other line. 1 = written; 0 = no file, bad key or write failed (the old file stays whole). */
 FWCORE_API int fwcore_SetConfigInt(const char *key, int value);
 /* 64-bit key stored as key_l (low 32 bits, unsigned) and key_h (high 32 bits, signed). */
 FWCORE_API int64_t fwcore_GetConfigInt64(const char *key, uint32_t def_low, int32_t def_high);
-/* 1 = the second key (key_h) was written; 0 otherwise. */
+/* Writes both halves in one atomic replacement. 1 = written; 0 otherwise. */
 FWCORE_API int fwcore_SetConfigInt64(const char *key, uint32_t low, int32_t high);
 /* The EEPROM image byte at 0..255 (no callback, not counted); 0 for any other address. */
 FWCORE_API int fwcore_GetEeByte(int address);
@@ -150,12 +156,15 @@ FWCORE_API int64_t fwcore_GetRtcTime(void);
 /* ---- Deterministic virtual time ---- */
 
 /* t > 0: every wall-clock reading of the library comes from a virtual clock standing at
- * t seconds since 1970 UTC, which moves only inside fwcore_RunVirtual; t <= 0 returns
- * to the host's wall clock. 1 = done; 0 = a firmware thread runs. */
+ * t seconds since 1970 UTC, which moves only inside fwcore_RunVirtual (a call while it is
+ * on moves it to t); t <= 0 returns to the host's wall clock. 1 = done; 0 = a firmware
+ * thread runs, or t <= 0 inside fwcore_RunVirtual. */
 FWCORE_API int fwcore_UseVirtualClock(uint32_t seconds_low, int32_t seconds_high);
 /* Runs the firmware's main program (with restarts) on the calling thread in virtual
- * time until step returns nonzero; each 1 ms pause moves the clock 1 ms and calls step.
- * 1 = ran and stopped; 0 = not open, a thread runs, or the virtual clock is off. */
+ * time until step returns nonzero; each paused millisecond moves the clock 1 ms and then
+ * calls step. After a nonzero step the pause in progress still passes (calling step) and
+ * the main program returns at the end of its pass. 1 = ran and stopped; 0 = not open, a
+ * thread runs, the virtual clock is off, step is null, or a run is already active. */
 FWCORE_API int fwcore_RunVirtual(VirtualStepCallback step, intptr_t ctx);
 
 FWCORE_END_DECLS

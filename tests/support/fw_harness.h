@@ -9,10 +9,10 @@
 // export except Start, Stop, Close and RunVirtual.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <thread>
 #include <vector>

@@ -1,0 +1,104 @@
+// host_state.h - the host layer's process-wide state, shared by its source files.
+#pragma once
+
+#include <limits.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "fwcore.h"
+
+constexpr int HOST_PORTS = 3;
+constexpr int HOST_ADC_CHANNELS = 19;
+constexpr int HOST_PWM_CHANNELS = 2;
+constexpr int HOST_EE_SIZE = 256;
+constexpr int HOST_EE_NAME_MAX = 40;
+constexpr int HOST_STOP_TIMEOUT_MS = 15000;
+
+// One host callback: the function and the host's context, each read once per call.
+template <typename Fn>
+struct CallbackSlot {
+  std::atomic<Fn> fn{nullptr};
+  std::atomic<intptr_t> ctx{0};
+};
+
+struct HostLifecycle {
+  std::atomic<uint8_t> open{0};
+  char configPath[PATH_MAX] = {};   // empty = no configuration file
+  std::atomic<uint8_t> running{0};  // a firmware thread handle is held
+  pthread_t thread{};
+  std::atomic<uint8_t> stopRequest{0};
+  std::atomic<uint8_t> restartRequest{0};
+  std::atomic<int32_t> stopTimeoutMs{HOST_STOP_TIMEOUT_MS};
+  std::atomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
+};
+
+// Ports, analog converter and PWM; the plain fields are guarded by HostLock.
+struct HostIo {
+  uint8_t ports[HOST_PORTS] = {};
+  uint8_t adcSelect = 0;
+  int16_t adc[HOST_ADC_CHANNELS] = {};
+  uint16_t pwm[HOST_PWM_CHANNELS] = {};
+  CallbackSlot<IoPortCallback> port;
+  CallbackSlot<PwmCallback> pwmNotify;
+  CallbackSlot<InformerCallback> informer;
+  CallbackSlot<GetterCallback> getter;
+  CallbackSlot<VrefCallback> vref;
+  CallbackSlot<EeAccessCallback> eeRead;
+  CallbackSlot<EeAccessCallback> eeWrite;
+};
+
+// The EEPROM image and its dirty flag are guarded by HostLock; names and counters are not.
+struct HostEeprom {
+  uint8_t image[HOST_EE_SIZE] = {};
+  uint8_t dirty = 0;
+  char names[HOST_EE_SIZE][HOST_EE_NAME_MAX + 1] = {};
+  std::atomic<int32_t> reads{0};
+  std::atomic<int32_t> writes{0};
+};
+
+// The simulated clock: seconds since 1970 UTC.
+struct HostClock {
+  std::atomic<int64_t> start{0};
+  std::atomic<int64_t> base{0};
+  std::atomic<int32_t> speed{1};
+};
+
+// The virtual clock and the fwcore_RunVirtual call in progress.
+struct HostVirtual {
+  std::atomic<uint8_t> clockOn{0};
+  std::atomic<int64_t> nowMs{0};
+  std::atomic<uint8_t> active{0};  // a fwcore_RunVirtual call is running
+  VirtualStepCallback step = nullptr;
+  intptr_t ctx = 0;
+  int64_t elapsedMs = 0;
+};
+
+// Every field has its load-time value here and again in fwtest_ResetAll (lifecycle.cpp).
+struct HostState {
+  HostLifecycle life;
+  HostIo io;
+  HostEeprom ee;
+  HostClock clock;
+  HostVirtual virt;
+};
+
+extern HostState Host;
+// The library lock: held only while single values are copied, never across a callback.
+extern std::mutex HostLock;
+
+// Runs the firmware's main program, again after each restart request, until it returns
+// without one.
+void host_RunFirmware();
+// Now in milliseconds since 1970 UTC: the system clock, or the virtual clock when it is on.
+int64_t host_NowMs();
+// Passes ms virtual milliseconds when a virtual run is active; false otherwise.
+bool host_VirtualDelay(uint16_t ms);
+// Loads the EEPROM image from the configuration file and names every byte "Addr<n>".
+void host_EepromLoad();
+// Writes the image to the configuration file when it is dirty.
+void host_EepromSave();
+// Sets the clock on the first call since load; the speed back to 1 on every call.
+void host_ClockInit();

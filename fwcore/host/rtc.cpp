@@ -1,0 +1,98 @@
+// rtc.cpp - the simulated real-time clock: a base time set by the host that runs on from
+// the wall clock at a speed factor, read and set by the firmware in local time.
+#include <time.h>
+
+#include "fwcore.h"
+#include "host/hal.h"
+#include "host/host_state.h"
+
+namespace {
+
+constexpr std::memory_order RELAXED = std::memory_order_relaxed;
+
+// Whole seconds of the wall clock (floor, also before 1970).
+int64_t WallSeconds() {
+  const int64_t ms = host_NowMs();
+  return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+// base + speed * (now - start), wrapping instead of overflowing on absurd inputs.
+int64_t SimulatedNow() {
+  const uint64_t elapsed =
+      static_cast<uint64_t>(WallSeconds()) - static_cast<uint64_t>(Host.clock.start.load(RELAXED));
+  const auto speed = static_cast<uint64_t>(static_cast<int64_t>(Host.clock.speed.load(RELAXED)));
+  return static_cast<int64_t>(static_cast<uint64_t>(Host.clock.base.load(RELAXED)) +
+                              speed * elapsed);
+}
+
+// The simulated time as local broken-down time (all zero if it cannot be converted).
+tm LocalNow() {
+  const auto t = static_cast<time_t>(SimulatedNow());
+  tm out{};
+  if (localtime_r(&t, &out) == nullptr) out = tm{};
+  return out;
+}
+
+// Sets the clock to a changed local time; a time mktime cannot represent changes nothing.
+void SetLocal(tm fields) {
+  fields.tm_isdst = -1;
+  const time_t t = mktime(&fields);
+  if (t == static_cast<time_t>(-1) && fields.tm_year == 0 && fields.tm_mday == 0) return;
+  Host.clock.start.store(WallSeconds(), RELAXED);
+  Host.clock.base.store(static_cast<int64_t>(t), RELAXED);
+}
+
+}  // namespace
+
+// The first init since load starts the clock at the wall-clock time; the speed returns to 1.
+void host_ClockInit() {
+  if (Host.clock.start.load(RELAXED) == 0) {
+    const int64_t now = WallSeconds();
+    Host.clock.start.store(now, RELAXED);
+    Host.clock.base.store(now, RELAXED);
+  }
+  Host.clock.speed.store(1, RELAXED);
+}
+
+int hal_RtcScale() { return Host.clock.speed.load(RELAXED); }
+uint8_t hal_RtcYear() { return static_cast<uint8_t>(LocalNow().tm_year + 1900 - 2000); }
+uint8_t hal_RtcMonth() { return static_cast<uint8_t>(LocalNow().tm_mon + 1); }
+uint8_t hal_RtcDay() { return static_cast<uint8_t>(LocalNow().tm_mday); }
+uint8_t hal_RtcHour() { return static_cast<uint8_t>(LocalNow().tm_hour); }
+uint8_t hal_RtcMinute() { return static_cast<uint8_t>(LocalNow().tm_min); }
+uint8_t hal_RtcSecond() { return static_cast<uint8_t>(LocalNow().tm_sec); }
+
+// Out-of-range fields carry into the next larger one (29 February 2013 is 1 March).
+void hal_RtcSetDate(uint8_t day, uint8_t month, uint8_t year) {
+  tm fields = LocalNow();
+  fields.tm_mday = day;
+  fields.tm_mon = month - 1;
+  fields.tm_year = 2000 + year - 1900;
+  SetLocal(fields);
+}
+
+void hal_RtcSetTime(uint8_t hour, uint8_t minute, uint8_t second) {
+  tm fields = LocalNow();
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  SetLocal(fields);
+}
+
+extern "C" {
+
+// A call with base 0 changes only the speed, which then applies to the whole time since
+// the clock was last set.
+void fwcore_RtcInit(uint32_t base_low, int32_t base_high, int speed) {
+  if (speed > 0) Host.clock.speed.store(speed, RELAXED);
+  const auto base = static_cast<int64_t>(
+      static_cast<uint64_t>(static_cast<uint32_t>(base_high)) << 32 | base_low);
+  if (base > 0) {
+    Host.clock.start.store(WallSeconds(), RELAXED);
+    Host.clock.base.store(base, RELAXED);
+  }
+}
+
+int64_t fwcore_GetRtcTime() { return SimulatedNow(); }
+
+}  // extern "C"

@@ -1,0 +1,183 @@
+// CBFHistory.cpp - event log file creation, the per-event repeat test and the line format.
+#include "CBFHistory.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "SimPaths.h"
+#include "fwcore.h"
+
+const char *const LOG_EVENT_NAMES[LOG_EVENT_COUNT] = {
+    "LogON",   "LogOFF", "Light", "User",  "Fan",     "Heater", "Filter", "Air",  "Sensor1",
+    "Sensor2", "AirT",   "AquaT", "Alarm", "Service", "State",  "Moon",   "EERD", "EEWR",
+};
+
+namespace {
+
+// Attempts at a free file name: the plain name, then _1 .. _999.
+constexpr int kNameAttempts = 1000;
+
+std::tm LocalTime(int64_t seconds) {
+  std::tm tm{};
+  const time_t t = static_cast<time_t>(seconds);
+  if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
+  return tm;
+}
+
+// Column 1 of an event's line; value1 is the EEPROM address for "EERD" and "EEWR".
+void FormatColumn1(char *out, size_t size, int event, uint16_t value1) {
+  switch (event) {
+    case LOG_AIR_T:
+    case LOG_AQUA_T: std::snprintf(out, size, "%d.%d", value1 / 10, value1 % 10); break;
+    case LOG_ALARM:
+    case LOG_SERVICE: std::snprintf(out, size, "0x%04X", value1); break;
+    case LOG_EERD:
+    case LOG_EEWR: {
+      const char *name = fwcore_GetEeName(value1);
+      if (name == nullptr) name = "";
+      const char *half = (value1 & 1) ? "H" : "L";
+      if (event == LOG_EERD)
+        std::snprintf(out, size, "(%d) %s_%s", value1, name, half);
+      else
+        std::snprintf(out, size, "%s_%s", name, half);
+      break;
+    }
+    default: std::snprintf(out, size, "%d", value1); break;
+  }
+}
+
+}  // namespace
+
+CBFHistory::CBFHistory(std::string folder) : folder_(std::move(folder)) { Reset(); }
+
+CBFHistory::~CBFHistory() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void CBFHistory::Reset() {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (int i = 0; i < LOG_EVENT_COUNT; ++i) last1_[i] = last2_[i] = 0;
+  open_.store(0, std::memory_order_relaxed);
+}
+
+std::string CBFHistory::FileName() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return fileName_;
+}
+
+std::string CBFHistory::ProblemText() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return problem_;
+}
+
+void CBFHistory::RecordProblemLocked(const char *what, int error) {
+  problem_ = std::string("Log: ") + what + " " + fileName_;
+  if (error != 0) problem_ += ": " + std::error_code(error, std::generic_category()).message();
+  problems_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool CBFHistory::Open() {
+  if (IsOpen()) Close();
+
+  const std::tm now = LocalTime(static_cast<int64_t>(std::time(nullptr)));
+  char base[64];
+  std::snprintf(base, sizeof base, "BF_%04d%02d%02d_%02d%02d%02d", now.tm_year + 1900,
+                now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+  Reset();
+
+  // Created exclusively: an existing file or a planted link is never opened or truncated.
+  int fd = -1;
+  int error = ENOENT;
+  std::string path;
+  if (!folder_.empty()) {
+    MakePrivateFolder(folder_);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      path = folder_ + "/" + base;
+      if (attempt > 0) path += "_" + std::to_string(attempt);
+      path += ".txt";
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      error = fd < 0 ? errno : 0;
+      if (fd >= 0 || error != EEXIST) break;
+    }
+  } else {
+    path = std::string(base) + ".txt";
+  }
+
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    fileName_ = path;
+    if (fd < 0) {
+      RecordProblemLocked(folder_.empty() ? "no log folder for" : "cannot create", error);
+      return false;
+    }
+    fd_ = fd;
+    writeFailed_ = false;
+  }
+  open_.store(1, std::memory_order_relaxed);
+  Write(LOG_ON, 1, 0);
+  return true;
+}
+
+void CBFHistory::Close() {
+  if (!IsOpen()) return;
+  Write(LOG_OFF, 1, 0);
+  open_.store(0, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> guard(lock_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void CBFHistory::WriteLineLocked(const char *line, size_t length) {
+  if (fd_ < 0) return;
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd_, line + done, length - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (!writeFailed_) {
+      writeFailed_ = true;
+      RecordProblemLocked("writing failed:", n < 0 ? errno : ENOSPC);
+    }
+    return;
+  }
+}
+
+bool CBFHistory::Write(int event, uint16_t value1, uint16_t value2) {
+  if (!IsOpen()) return false;
+  if (event < 0 || event >= LOG_EVENT_COUNT) return false;
+  if (((mask_.load(std::memory_order_relaxed) >> event) & 1u) == 0) return false;
+
+  std::lock_guard<std::mutex> guard(lock_);
+  if (last1_[event] == value1 && last2_[event] == value2) return true;
+  last1_[event] = value1;
+  last2_[event] = value2;
+
+  const std::tm t = LocalTime(fwcore_GetRtcTime());
+  char column1[96];
+  char column2[8] = "";
+  FormatColumn1(column1, sizeof column1, event, value1);
+  if (event == LOG_EERD || event == LOG_EEWR)
+    std::snprintf(column2, sizeof column2, "0x%02X", value2);
+
+  char line[192];
+  int length = std::snprintf(line, sizeof line, "%04d.%02d.%02d\t%02d:%02d:%02d\t%s\t%s\t%s\n",
+                             t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                             t.tm_sec, LOG_EVENT_NAMES[event], column1, column2);
+  if (length < 0) return true;
+  if (length >= static_cast<int>(sizeof line)) {
+    length = sizeof line - 1;
+    line[length - 1] = '\n';
+  }
+  WriteLineLocked(line, static_cast<size_t>(length));
+  return true;
+}

@@ -1,0 +1,90 @@
+// CBFHistory.h - the event log: one text file per power-on with a line per selected
+// firmware event, each event's line dropped while its values repeat.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// The logged events; the number is the event's bit in the log mask.
+enum LogEvent : int {
+  LOG_ON = 0,
+  LOG_OFF = 1,
+  LOG_LIGHT = 2,
+  LOG_USER = 3,
+  LOG_FAN = 4,
+  LOG_HEATER = 5,
+  LOG_FILTER = 6,
+  LOG_AIR = 7,
+  LOG_SENSOR1 = 8,
+  LOG_SENSOR2 = 9,
+  LOG_AIR_T = 10,
+  LOG_AQUA_T = 11,
+  LOG_ALARM = 12,
+  LOG_SERVICE = 13,
+  LOG_STATE = 14,
+  LOG_MOON = 15,
+  LOG_EERD = 16,
+  LOG_EEWR = 17,
+  LOG_EVENT_COUNT = 18,
+};
+
+constexpr uint32_t LOG_MASK_ALL = 0x3FFFF;
+
+// "LogON", "LogOFF", "Light", ... in event order.
+extern const char *const LOG_EVENT_NAMES[LOG_EVENT_COUNT];
+
+class CBFHistory {
+ public:
+  // A closed log writing into `folder`, all eighteen events selected.
+  explicit CBFHistory(std::string folder);
+  // Closes an open file without a "LogOFF" line.
+  ~CBFHistory();
+  CBFHistory(const CBFHistory &) = delete;
+  CBFHistory &operator=(const CBFHistory &) = delete;
+
+  // Forgets the last values of every event and marks the log closed.
+  void Reset();
+  // Selects the events to write; "LogON" and "LogOFF" are always written.
+  void SetMask(uint32_t mask) { mask_.store(mask | 3u, std::memory_order_relaxed); }
+  uint32_t Mask() const { return mask_.load(std::memory_order_relaxed); }
+
+  // Starts a new file "BF_yyyymmdd_hhmmss.txt" named after the local wall clock ("_1",
+  // "_2", ... added when the name is taken), created exclusively, and writes "LogON".
+  // An open file is closed first. False when no file could be created: nothing is
+  // written then, and the failure is recorded (ProblemCount).
+  bool Open();
+  // Writes "LogOFF" and ends the current file, if one is open.
+  void Close();
+  // Offers one event: false when no file is open, the event is not selected or not an
+  // event; true when its line was written or dropped because both values equal the
+  // event's last line. Safe from any thread; lines never interleave.
+  bool Write(int event, uint16_t value1, uint16_t value2);
+
+  bool IsOpen() const { return open_.load(std::memory_order_relaxed) != 0; }
+  const std::string &Folder() const { return folder_; }
+  // The current (or last attempted) file's path.
+  std::string FileName() const;
+
+  // Failures so far: each file that could not be created and the first failed write of
+  // each file count one. The text describes the latest.
+  uint32_t ProblemCount() const { return problems_.load(std::memory_order_relaxed); }
+  std::string ProblemText() const;
+
+ private:
+  void RecordProblemLocked(const char *what, int error);
+  void WriteLineLocked(const char *line, size_t length);
+
+  mutable std::mutex lock_;
+  uint16_t last1_[LOG_EVENT_COUNT] = {};
+  uint16_t last2_[LOG_EVENT_COUNT] = {};
+  std::string folder_;
+  std::string fileName_;
+  std::atomic<uint8_t> open_{0};
+  int fd_ = -1;
+  std::atomic<uint32_t> mask_{LOG_MASK_ALL};
+  bool writeFailed_ = false;
+  std::atomic<uint32_t> problems_{0};
+  std::string problem_;
+};

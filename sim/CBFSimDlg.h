@@ -1,0 +1,151 @@
+// CBFSimDlg.h - the front panel's logic: powers the firmware on and off, feeds its tick,
+// turns button clicks into key voltages, answers its sensor questions, decodes the
+// display and lamps from its port writes, keeps the event log and the settings.
+// Everything runs on the GUI thread except the callbacks noted below.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "CBFHistory.h"
+#include "CSegmentDisplay.h"
+#include "IPanelWidgets.h"
+
+class IDrawSurface;
+
+class CBFSimDlg {
+ public:
+  // Settings keys of [UserData].
+  static constexpr const char *KEY_SENSOR1 = "Sensor1";
+  static constexpr const char *KEY_SENSOR2 = "Sensor2";
+  static constexpr const char *KEY_AUTO_TEMP = "AutoTemp";
+  static constexpr const char *KEY_AQUA_TEMP = "AquaTemp";
+  static constexpr const char *KEY_AIR_TEMP = "AirTemp";
+  static constexpr const char *KEY_RTC_YMD = "RtcTimeYmd";
+  static constexpr const char *KEY_RTC_HM = "RtcTimeHm";
+  static constexpr const char *KEY_TIME_SCALE = "TimeScale";
+  static constexpr const char *KEY_LOG_MASK = "LogMask";
+
+  static constexpr int TEMP_MIN = 150;  // trackbar range, tenths of a degree
+  static constexpr int TEMP_MAX = 450;
+  static constexpr int SCALE_MAX = 1000;
+  static constexpr int DEFAULT_YMD = 0x3201;  // 1 February 2013
+  static constexpr int DEFAULT_HM = 0x0900;   // 09:00
+
+  // Opens the library on the user's configuration file and logs into the user's log
+  // folder (SimPaths.h).
+  explicit CBFSimDlg(IPanelWidgets &widgets);
+  // The same with other places: configPath "" means no configuration file.
+  CBFSimDlg(IPanelWidgets &widgets, const std::string &configPath, const std::string &logFolder);
+  // Stops a running firmware first (its EEPROM writes are kept) and unregisters the
+  // callbacks, so nothing reaches the destroyed panel. Writes no "LogOFF" and saves no
+  // settings.
+  ~CBFSimDlg();
+  CBFSimDlg(const CBFSimDlg &) = delete;
+  CBFSimDlg &operator=(const CBFSimDlg &) = delete;
+
+  // ---- Events the binding forwards ----
+  // Once, when the window exists and before it is shown.
+  void OnInitDialog();
+  // A button, check box or system-menu command; false for ids the panel does not handle.
+  bool OnCommand(int id);
+  // A horizontal scroll from a trackbar.
+  void OnHScroll(int id);
+  // A vertical scroll from an up-down control.
+  void OnVScroll(int id);
+  // A timer expiry; false for ids the panel does not handle.
+  bool OnTimer(int id);
+  // Paints the display; the binding paints the rest of the window after it.
+  void OnPaint(IDrawSurface &surface) const;
+
+  // ---- The six library callbacks, each with the panel as context (null: nothing) ----
+  // Port writes: decodes digits and lamps; GUI thread (the multiplexer runs in the tick).
+  static void OnIoPort(intptr_t ctx, int port, int value, int mask);
+  // PWM changes: logs the moon light. Firmware thread.
+  static void OnPwm(intptr_t ctx, int channel, int duty);
+  // Sensor questions: temperatures and sensor inputs. Firmware thread.
+  static int OnGetter(intptr_t ctx, int request, int argument);
+  // EEPROM traffic: logged. Firmware thread.
+  static void OnEeWrite(intptr_t ctx, int address, int value);
+  static void OnEeRead(intptr_t ctx, int address, int value);
+  // Mode, service and alarm reports: logged. Firmware thread.
+  static void OnInformer(intptr_t ctx, int code, int value);
+
+  // ---- Rules shared with tests and the runner ----
+  // Analog level of key code 1..12 on channel 0; 0 for any other code.
+  static int KeyLevel(int key);
+  // Raw sensor answer (degrees x 256) of a trackbar position in tenths.
+  static uint16_t RawOfTenths(int tenths);
+  // Tenths of a degree logged for a raw answer.
+  static uint16_t TenthsOfRaw(uint16_t raw);
+  // The pickers' local date and time for stored "RtcTimeYmd" and "RtcTimeHm" values:
+  // 0 means the default; out-of-range days are carried over as the local-time conversion
+  // does; a date or time no calendar can represent falls back to its default.
+  static LocalDateTime PickerTimeOf(int ymd, int hm);
+  // The stored forms of a picker's date and time.
+  static int PackedYmd(const LocalDateTime &date);
+  static int PackedHm(const LocalDateTime &time);
+
+  // ---- State, read by tests and the runner ----
+  bool Running() const { return running_ != 0; }
+  int TimeScale() const { return timeScale_; }
+  int Sensor1() const { return sensor1_.load(std::memory_order_relaxed); }
+  int Sensor2() const { return sensor2_.load(std::memory_order_relaxed); }
+  uint16_t RawWater() const { return rawWater_.load(std::memory_order_relaxed); }
+  uint16_t RawAir() const { return rawAir_.load(std::memory_order_relaxed); }
+  int HeaterLamp() const { return heaterLamp_; }
+  int FanLamp() const { return fanLamp_; }
+  int AutoTemp() const { return autoTemp_; }
+  uint8_t GroupALatch() const { return latchA_; }
+  uint8_t GroupBLatch() const { return latchB_; }
+  uint32_t LogMask() const { return logMask_; }
+  int StepCounter() const { return stepCounter_; }
+  const CSegmentDisplay &Display() const { return display_; }
+  CBFHistory &History() { return history_; }
+  const std::string &ConfigPath() const { return configPath_; }
+
+ private:
+  void PowerCommand();
+  void UpdatePowerControls();
+  void PressKey(int key);
+  void ReleaseKey();
+  void RefreshStatus();
+  void AutoTempStep();
+  void SelectLog();
+  void ReportLogProblems();
+  void PortWrite(uint8_t port, uint8_t value, uint8_t mask);
+  void ApplyGroupA(uint8_t b);
+  void ApplyGroupB(uint8_t b);
+  int Getter(uint16_t request);
+  void RegisterCallbacks(bool on);
+  // Settings and clock.
+  void LoadSettings();
+  void SaveSettings();
+  void SetTimeScale(int scale);
+  void SetClock();
+
+  IPanelWidgets &w_;
+  std::string configPath_;
+  CSegmentDisplay display_;
+  uint8_t running_ = 0;
+  // Read by the getter on the firmware thread.
+  std::atomic<int32_t> sensor1_{0};
+  std::atomic<int32_t> sensor2_{0};
+  std::atomic<uint16_t> rawWater_{0};
+  std::atomic<uint16_t> rawAir_{0};
+  int32_t timeScale_ = 1;
+  int32_t heaterLamp_ = 0;
+  int32_t fanLamp_ = 0;
+  int32_t autoTemp_ = 0;
+  CBFHistory history_;
+  uint8_t latchA_ = 0;
+  uint8_t latchB_ = 0;
+  uint32_t logMask_ = LOG_MASK_ALL;
+  // Auto Temp steps 1..10, 0, 1, ...; lives as long as the program's one panel.
+  int32_t stepCounter_ = 0;
+  Rect placeholder_{};
+  bool callbacksRegistered_ = false;
+  uint32_t problemsShown_ = 0;
+  bool problemOnShow_ = false;
+};

@@ -1,0 +1,80 @@
+// CBFSimDlgFace.cpp - the panel's decoding of the multiplexed display port: digits into
+// the seven-segment display, indicator groups into lamp pictures and lamp log events.
+#include "CBFSimDlg.h"
+#include "PanelLayout.h"
+#include "fwcore.h"
+
+namespace {
+
+// Port 2 select pins: bits 4..7 digits 0..3, bit 3 group A, bit 0 group B.
+constexpr uint8_t kSelectGroupA = 0x08;
+constexpr uint8_t kSelectGroupB = 0x01;
+constexpr uint8_t kSelectAny = 0xF9;
+
+struct LampBit {
+  int control;
+  int litPicture;
+  int event;  // -1: not logged
+};
+
+// IndicatorGroupA bits 0..7: the six channels, then the two sensor inputs.
+constexpr LampBit kGroupA[8] = {
+    {IDC_LAMP_LIGHT, PIC_YELLOW, LOG_LIGHT},
+    {IDC_LAMP_USER, PIC_YELLOW, LOG_USER},
+    {IDC_LAMP_HEATER, PIC_YELLOW, LOG_HEATER},
+    {IDC_LAMP_FAN, PIC_YELLOW, LOG_FAN},
+    {IDC_LAMP_FILTER, PIC_YELLOW, LOG_FILTER},
+    {IDC_LAMP_AIR, PIC_YELLOW, LOG_AIR},
+    {IDC_LAMP_SENS1, PIC_RED, -1},
+    {IDC_LAMP_SENS2, PIC_RED, -1},
+};
+
+// IndicatorGroupB bits 0..7: the four day phases, pause, stop, alarm, service.
+constexpr LampBit kGroupB[8] = {
+    {IDC_LAMP_NIGHT, PIC_GREEN, -1},  {IDC_LAMP_MORNING, PIC_GREEN, -1},
+    {IDC_LAMP_DAY, PIC_GREEN, -1},    {IDC_LAMP_EVENING, PIC_GREEN, -1},
+    {IDC_LAMP_PAUSE, PIC_YELLOW, -1}, {IDC_LAMP_STOP, PIC_RED, -1},
+    {IDC_LAMP_ALARM, PIC_RED, -1},    {IDC_LAMP_SERVICE, PIC_BLUE, -1},
+};
+
+}  // namespace
+
+void CBFSimDlg::OnIoPort(intptr_t ctx, int port, int value, int mask) {
+  if (ctx == 0) return;
+  reinterpret_cast<CBFSimDlg *>(ctx)->PortWrite(
+      static_cast<uint8_t>(port), static_cast<uint8_t>(value), static_cast<uint8_t>(mask));
+}
+
+// Only a select pin of port 2 being raised latches port 1's byte; every other write
+// (port 1 itself, a pin cleared, the start-up's zero bytes) costs a comparison or two.
+void CBFSimDlg::PortWrite(uint8_t port, uint8_t value, uint8_t mask) {
+  if (port != 2) return;
+  const uint8_t raised = value & mask;
+  if ((raised & kSelectAny) == 0) return;
+  for (int d = 0; d < 4; ++d)
+    if (raised & (0x10 << d)) display_.SetDigit(d, fwcore_GetPortByte(1));
+  if (raised & kSelectGroupA) ApplyGroupA(fwcore_GetPortByte(1));
+  if (raised & kSelectGroupB) ApplyGroupB(fwcore_GetPortByte(1));
+}
+
+// A changed group A byte repaints its eight lamps, hands the heater and fan states to
+// the Auto Temp model and offers the six channel lamps to the log.
+void CBFSimDlg::ApplyGroupA(uint8_t b) {
+  if (b == latchA_) return;
+  latchA_ = b;
+  for (int bit = 0; bit < 8; ++bit) {
+    const int on = (b >> bit) & 1;
+    if (bit == 2) heaterLamp_ = on;
+    if (bit == 3) fanLamp_ = on;
+    w_.SetPicture(kGroupA[bit].control, on ? kGroupA[bit].litPicture : PIC_OFF);
+    if (kGroupA[bit].event >= 0) history_.Write(kGroupA[bit].event, static_cast<uint16_t>(on), 0);
+  }
+}
+
+// A changed group B byte repaints the phase, mode, alarm and service lamps.
+void CBFSimDlg::ApplyGroupB(uint8_t b) {
+  if (b == latchB_) return;
+  latchB_ = b;
+  for (int bit = 0; bit < 8; ++bit)
+    w_.SetPicture(kGroupB[bit].control, ((b >> bit) & 1) ? kGroupB[bit].litPicture : PIC_OFF);
+}

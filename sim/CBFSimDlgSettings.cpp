@@ -1,0 +1,136 @@
+// CBFSimDlgSettings.cpp - the simulator's own settings in [UserData], the clock set from
+// the pickers and the clock's speed.
+#include <ctime>
+
+#include "CBFSimDlg.h"
+#include "PanelLayout.h"
+#include "fwcore.h"
+
+namespace {
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Seconds since 1970 UTC of a local date and time, daylight saving as the system decides.
+int64_t LocalSeconds(const LocalDateTime &t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm));
+}
+
+// A local date and time with out-of-range fields carried over; false when the local-time
+// conversion cannot represent it.
+bool Normalise(LocalDateTime &t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  if (std::mktime(&tm) == static_cast<time_t>(-1)) return false;
+  t = LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  return true;
+}
+
+void SetRtc(int64_t seconds, int speed) {
+  fwcore_RtcInit(static_cast<uint32_t>(seconds), static_cast<int32_t>(seconds >> 32), speed);
+}
+
+}  // namespace
+
+LocalDateTime CBFSimDlg::PickerTimeOf(int ymd, int hm) {
+  if (ymd == 0) ymd = DEFAULT_YMD;
+  if (hm == 0) hm = DEFAULT_HM;
+  LocalDateTime t{(ymd >> 12) + 2010, (ymd >> 8) & 0xF, ymd & 0xFF, hm >> 8, hm & 0xFF, 0};
+  const bool dateOk = t.year >= 1970 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31;
+  const bool timeOk = t.hour >= 0 && t.hour <= 23 && t.minute <= 59;
+  if (!dateOk) {
+    t.year = (DEFAULT_YMD >> 12) + 2010;
+    t.month = (DEFAULT_YMD >> 8) & 0xF;
+    t.day = DEFAULT_YMD & 0xFF;
+  }
+  if (!timeOk) {
+    t.hour = DEFAULT_HM >> 8;
+    t.minute = DEFAULT_HM & 0xFF;
+  }
+  if (!Normalise(t)) {
+    t = LocalDateTime{(DEFAULT_YMD >> 12) + 2010, (DEFAULT_YMD >> 8) & 0xF,
+                      DEFAULT_YMD & 0xFF,         DEFAULT_HM >> 8,
+                      DEFAULT_HM & 0xFF,          0};
+    Normalise(t);
+  }
+  return t;
+}
+
+int CBFSimDlg::PackedYmd(const LocalDateTime &date) {
+  return (date.year - 2010) * 4096 + date.month * 256 + date.day;
+}
+
+int CBFSimDlg::PackedHm(const LocalDateTime &time) { return time.hour * 256 + time.minute; }
+
+// Read once at the panel's start; the check boxes and the log follow from the fields.
+void CBFSimDlg::LoadSettings() {
+  running_ = 0;
+  heaterLamp_ = 0;
+  fanLamp_ = 0;
+  sensor1_.store(fwcore_GetConfigInt(KEY_SENSOR1, 0), std::memory_order_relaxed);
+  sensor2_.store(fwcore_GetConfigInt(KEY_SENSOR2, 0), std::memory_order_relaxed);
+  autoTemp_ = fwcore_GetConfigInt(KEY_AUTO_TEMP, 0);
+  w_.SetTrackbarPos(IDC_AQUA_TEMP,
+                    Clamp(fwcore_GetConfigInt(KEY_AQUA_TEMP, 250), TEMP_MIN, TEMP_MAX));
+  w_.SetTrackbarPos(IDC_AIR_TEMP,
+                    Clamp(fwcore_GetConfigInt(KEY_AIR_TEMP, 230), TEMP_MIN, TEMP_MAX));
+  rawWater_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP)), std::memory_order_relaxed);
+  rawAir_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AIR_TEMP)), std::memory_order_relaxed);
+  const LocalDateTime picked =
+      PickerTimeOf(fwcore_GetConfigInt(KEY_RTC_YMD, 0), fwcore_GetConfigInt(KEY_RTC_HM, 0));
+  w_.SetDateTime(IDC_DATE, picked);
+  w_.SetDateTime(IDC_TIME, picked);
+  SetTimeScale(fwcore_GetConfigInt(KEY_TIME_SCALE, 1));
+  logMask_ =
+      static_cast<uint32_t>(fwcore_GetConfigInt(KEY_LOG_MASK, static_cast<int>(LOG_MASK_ALL)));
+}
+
+// Written at every power off: the sliders, boxes, log mask, the pickers (not the clock's
+// current time) and the speed.
+void CBFSimDlg::SaveSettings() {
+  fwcore_SetConfigInt(KEY_AQUA_TEMP, w_.GetTrackbarPos(IDC_AQUA_TEMP));
+  fwcore_SetConfigInt(KEY_AIR_TEMP, w_.GetTrackbarPos(IDC_AIR_TEMP));
+  fwcore_SetConfigInt(KEY_SENSOR1, Sensor1());
+  fwcore_SetConfigInt(KEY_SENSOR2, Sensor2());
+  fwcore_SetConfigInt(KEY_AUTO_TEMP, autoTemp_);
+  fwcore_SetConfigInt(KEY_LOG_MASK, static_cast<int>(logMask_));
+  fwcore_SetConfigInt(KEY_RTC_YMD, PackedYmd(w_.GetDateTime(IDC_DATE)));
+  fwcore_SetConfigInt(KEY_RTC_HM, PackedHm(w_.GetDateTime(IDC_TIME)));
+  fwcore_SetConfigInt(KEY_TIME_SCALE, timeScale_);
+}
+
+// The new rate applies to the whole time since the clock was set, so the shown time can
+// jump; the Auto Temp step keeps to one per simulated minute.
+void CBFSimDlg::SetTimeScale(int scale) {
+  scale = Clamp(scale, 1, SCALE_MAX);
+  timeScale_ = scale;
+  w_.SetUpDownPos(IDC_SPEED, scale);
+  SetRtc(0, scale);
+  w_.StopTimer(TIMER_AUTO_TEMP);
+  w_.StartTimer(TIMER_AUTO_TEMP, 60000 / scale);
+}
+
+void CBFSimDlg::OnVScroll(int id) {
+  if (id == IDC_SPEED) SetTimeScale(w_.GetUpDownPos(IDC_SPEED));
+}
+
+// The clock from the date picker's day and the time picker's hour and minute.
+void CBFSimDlg::SetClock() {
+  const LocalDateTime date = w_.GetDateTime(IDC_DATE);
+  const LocalDateTime time = w_.GetDateTime(IDC_TIME);
+  const LocalDateTime when{date.year, date.month, date.day, time.hour, time.minute, 0};
+  SetRtc(LocalSeconds(when), timeScale_);
+}

@@ -1,0 +1,105 @@
+// data_fixture.cpp - the data tests' library host.
+#include "data_fixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "fwcore.h"
+#include "host/testing.h"
+
+namespace datatest {
+
+Image DefaultImage() {
+  Image image;
+  image.fill(0xFF);
+  for (int i = 0; i < PARAM_COUNT; ++i) PutParam(image, i, ParamTable[i].def);
+  return image;
+}
+
+void PutParam(Image &image, int index, uint16_t value) {
+  image[2 * index] = static_cast<uint8_t>(value & 0xFF);
+  image[2 * index + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t ImageParam(const Image &image, int index) {
+  return static_cast<uint16_t>(image[2 * index] | (image[2 * index + 1] << 8));
+}
+
+void DataTest::SetUp() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "fwdata-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  path_ = dir_ + "/fwcore_Vovororu.cfg";
+  fwtest_ResetAll();
+}
+
+void DataTest::TearDown() {
+  fwcore_Close();
+  fwtest_ResetAll();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void DataTest::Load(const Image *image) {
+  {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << "[UserData]\nSpeed=1\n";
+    if (image != nullptr) {
+      out << "[EEProm]\n";
+      for (int i = 0; i < 256; ++i) out << "Addr" << i << "=" << int((*image)[i]) << "\n";
+    }
+  }
+  if (!open_) {
+    ASSERT_EQ(fwcore_Open(path_.c_str()), 1);
+    open_ = true;
+  }
+  ASSERT_EQ(fwcore_Init(1), 1);
+  const auto ctx = reinterpret_cast<intptr_t>(this);
+  fwcore_SetupEeWriteNotify(&OnWrite, ctx);
+  fwcore_SetupEeReadNotify(&OnRead, ctx);
+  fwcore_SetupGetter(&OnGet, ctx);
+  fwcore_SetupInformerNotify(&OnInform, ctx);
+  ClearRecords();
+}
+
+Image DataTest::EeImage() const {
+  Image image;
+  for (int i = 0; i < 256; ++i) image[i] = static_cast<uint8_t>(fwcore_GetEeByte(i));
+  return image;
+}
+
+std::vector<int> DataTest::WriteAddresses() const {
+  std::vector<int> addresses;
+  for (const Access &w : writes) addresses.push_back(w.address);
+  return addresses;
+}
+
+void DataTest::ClearRecords() {
+  writes.clear();
+  reads.clear();
+  requests.clear();
+  informs.clear();
+}
+
+void DataTest::OnWrite(intptr_t ctx, int address, int value) {
+  reinterpret_cast<DataTest *>(ctx)->writes.push_back({address, value});
+}
+
+void DataTest::OnRead(intptr_t ctx, int address, int value) {
+  reinterpret_cast<DataTest *>(ctx)->reads.push_back({address, value});
+}
+
+int DataTest::OnGet(intptr_t ctx, int request, int argument) {
+  auto *t = reinterpret_cast<DataTest *>(ctx);
+  t->requests.push_back({request, argument});
+  return t->getter ? t->getter(request, argument) : 0;
+}
+
+void DataTest::OnInform(intptr_t ctx, int code, int value) {
+  reinterpret_cast<DataTest *>(ctx)->informs.push_back({code, value});
+}
+
+}  // namespace datatest

@@ -1,0 +1,117 @@
+// runtime_fixture.cpp - the runtime tests' library host.
+#include "runtime_fixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "data/data.h"
+#include "fwcore.h"
+#include "host/testing.h"
+
+namespace rttest {
+
+namespace {
+
+// The select pins of port 2 in position order.
+constexpr int SELECT_BITS[DISPLAY_POSITIONS] = {0x10, 0x20, 0x40, 0x80, 0x08, 0x01};
+
+}  // namespace
+
+Image DefaultImage() {
+  Image image;
+  image.fill(0xFF);
+  for (int i = 0; i < PARAM_COUNT; ++i) PutParam(image, i, ParamTable[i].def);
+  return image;
+}
+
+void PutParam(Image &image, int index, uint16_t value) {
+  image[2 * index] = static_cast<uint8_t>(value & 0xFF);
+  image[2 * index + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void RuntimeTest::SetUp() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "fwruntime-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  path_ = dir_ + "/fwcore_Vovororu.cfg";
+  fwtest_ResetAll();
+  fw_RuntimeResetForTest();
+  ASSERT_EQ(fwcore_Open(path_.c_str()), 1);
+  const auto ctx = reinterpret_cast<intptr_t>(this);
+  fwcore_SetupIoPortNotify(&OnPort, ctx);
+  fwcore_SetupPwmNotify(&OnPwm, ctx);
+  fwcore_SetupVrefNotify(&OnVref, ctx);
+}
+
+void RuntimeTest::TearDown() {
+  fwcore_Close();
+  fwtest_ResetAll();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void RuntimeTest::LoadImage(const Image &image) {
+  {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << "[EEProm]\n";
+    for (int i = 0; i < 256; ++i) out << "Addr" << i << "=" << int(image[i]) << "\n";
+  }
+  ASSERT_EQ(fwcore_Init(1), 1);
+}
+
+void RuntimeTest::SetSpeed(int speed) { fwcore_RtcInit(0, 0, speed); }
+
+std::vector<Latch> RuntimeTest::Mux(int steps) {
+  ClearRecords();
+  for (int i = 0; i < steps; ++i) fw_DisplayMux();
+  return Latches();
+}
+
+std::vector<Latch> RuntimeTest::Ticks(int count) {
+  ClearRecords();
+  for (int i = 0; i < count; ++i) fw_TimerTick();
+  return Latches();
+}
+
+std::vector<Latch> RuntimeTest::Latches() const {
+  std::vector<Latch> latches;
+  for (const PortWrite &w : ports) {
+    if (w.port != 2) continue;
+    for (int p = 0; p < DISPLAY_POSITIONS; ++p) {
+      if ((w.mask & SELECT_BITS[p]) != 0 && (w.value & SELECT_BITS[p]) != 0) {
+        latches.push_back({p, w.port1});
+      }
+    }
+  }
+  return latches;
+}
+
+std::vector<PortWrite> RuntimeTest::WritesOf(int port) const {
+  std::vector<PortWrite> writes;
+  for (const PortWrite &w : ports)
+    if (w.port == port) writes.push_back(w);
+  return writes;
+}
+
+void RuntimeTest::ClearRecords() {
+  ports.clear();
+  pwm.clear();
+  vref.clear();
+}
+
+void RuntimeTest::OnPort(intptr_t ctx, int port, int value, int mask) {
+  reinterpret_cast<RuntimeTest *>(ctx)->ports.push_back({port, value, mask, fwcore_GetPortByte(1)});
+}
+
+void RuntimeTest::OnPwm(intptr_t ctx, int channel, int duty) {
+  reinterpret_cast<RuntimeTest *>(ctx)->pwm.push_back({channel, duty});
+}
+
+void RuntimeTest::OnVref(intptr_t ctx, int value) {
+  reinterpret_cast<RuntimeTest *>(ctx)->vref.push_back(value);
+}
+
+}  // namespace rttest

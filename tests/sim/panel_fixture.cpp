@@ -1,0 +1,142 @@
+// panel_fixture.cpp - the panel test fixture: folders, library state and virtual runs.
+#include "panel_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SimPaths.h"
+#include "fw_harness.h"
+#include "fwcore.h"
+#include "host/testing.h"
+
+namespace simtest {
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<LogLine> ParseLog(const std::string &text) {
+  std::vector<LogLine> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    std::vector<std::string> f;
+    size_t p = 0;
+    for (;;) {
+      const size_t tab = line.find('\t', p);
+      f.push_back(line.substr(p, tab == std::string::npos ? std::string::npos : tab - p));
+      if (tab == std::string::npos) break;
+      p = tab + 1;
+    }
+    f.resize(5);
+    lines.push_back({f[0], f[1], f[2], f[3], f[4]});
+    start = end + 1;
+  }
+  return lines;
+}
+
+void PanelTest::SetUp() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "simtest-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  root = tmpl;
+  configDir = root + "/config";
+  stateDir = root + "/state";
+  setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+  setenv("XDG_STATE_HOME", stateDir.c_str(), 1);
+  fwtest_ResetAll();
+}
+
+void PanelTest::TearDown() {
+  panel.reset();
+  fwcore_Close();
+  fwtest_ResetAll();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
+void PanelTest::MakePanel(std::optional<std::string> config, bool virtualClock) {
+  if (config) {
+    ASSERT_TRUE(MakePrivateFolder(configDir + "/RidivaruVov"));
+    std::ofstream(ConfigPath(), std::ios::binary) << *config;
+  }
+  if (virtualClock) {
+    const int64_t start = fwtest::LocalSeconds(2013, 2, 25, 12, 0, 0);
+    fwcore_UseVirtualClock(static_cast<uint32_t>(start), static_cast<int32_t>(start >> 32));
+  }
+  panel = std::make_unique<CBFSimDlg>(widgets);
+  panel->OnInitDialog();
+}
+
+void PanelTest::Restart(std::optional<std::string> config, bool virtualClock) {
+  panel.reset();
+  fwcore_Close();
+  fwtest_ResetAll();
+  widgets = RecordingWidgets{};
+  MakePanel(std::move(config), virtualClock);
+}
+
+void PanelTest::RunFirmware(int64_t ms, std::vector<Action> actions) {
+  std::stable_sort(actions.begin(), actions.end(),
+                   [](const Action &a, const Action &b) { return a.first < b.first; });
+  actions_ = std::move(actions);
+  nextAction_ = 0;
+  runStart_ = widgets.now;
+  runLength_ = ms;
+  ASSERT_EQ(fwcore_RunVirtual(&Step, reinterpret_cast<intptr_t>(this)), 1);
+}
+
+int PanelTest::Step(intptr_t ctx, int64_t elapsed) {
+  auto *t = reinterpret_cast<PanelTest *>(ctx);
+  while (t->nextAction_ < t->actions_.size() && t->actions_[t->nextAction_].first <= elapsed)
+    t->actions_[t->nextAction_++].second();
+  t->widgets.AdvanceTo(*t->panel, t->runStart_ + elapsed);
+  return elapsed >= t->runLength_ ? 1 : 0;
+}
+
+std::optional<int> PanelTest::UserValue(const std::string &key) const {
+  std::istringstream in(Config());
+  std::string line;
+  bool inUserData = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      inUserData = line == "[UserData]";
+      continue;
+    }
+    if (inUserData && line.compare(0, key.size() + 1, key + "=") == 0)
+      return std::atoi(line.c_str() + key.size() + 1);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> PanelTest::LogFiles() const {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(LogDir(), ec))
+    files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<LogLine> PanelTest::Log() const {
+  const auto files = LogFiles();
+  if (files.empty()) return {};
+  return ParseLog(ReadFile(files.back()));
+}
+
+std::vector<LogLine> PanelTest::LogOf(const std::string &name) const {
+  std::vector<LogLine> out;
+  for (const auto &l : Log())
+    if (l.name == name) out.push_back(l);
+  return out;
+}
+
+}  // namespace simtest
