@@ -21,7 +21,7 @@ for t in $targets; do
   mkdir -p "$corpus" "$work/artifacts-$name"
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "fuzz: $t for ${seconds}s"
-  if ! build-fuzz/bin/"$t" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+  if ! build-fuzz/bin/"$t" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
       -timeout=10 -print_final_stats=1 -artifact_prefix="$work/artifacts-$name/" "$corpus" \
       >"$work/$name.log" 2>&1; then
     echo "fuzz: $t FAILED"

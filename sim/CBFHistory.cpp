@@ -117,6 +117,7 @@ bool CBFHistory::Open() {
       RecordProblemLocked(folder_.empty() ? "no log folder for" : "cannot create", error);
       return false;
     }
+    if (fd_ >= 0) ::close(fd_);  // left behind by a Reset of an open log
     fd_ = fd;
     writeFailed_ = false;
   }

@@ -19,6 +19,7 @@ constexpr std::string_view USER_SECTION = "UserData";
 // Serialises the read-modify-write of the configuration file between host threads.
 std::mutex ConfigFileLock;
 
+// An empty path means there is no file: every file operation is skipped.
 const char *ConfigPath() { return Host.life.configPath; }
 bool HaveFile() { return Host.life.configPath[0] != '\0'; }
 
@@ -98,6 +99,7 @@ std::string ReadConfig() {
   return text;
 }
 
+// A [UserData] integer of an already read text, or def.
 int32_t UserInt(std::string_view text, std::string_view key, int32_t def) {
   std::string_view value;
   return ini::Find(text, USER_SECTION, key, &value) ? ini::ParseInt(value) : def;
@@ -176,6 +178,7 @@ void hal_EeWrite(uint16_t address, uint8_t value) {
   if (cb != nullptr) cb(Host.io.eeWrite.ctx.load(RELAXED), address, value);
 }
 
+// Names are cut to 40 characters; no lock, as the host only reads them.
 void hal_SetEeName(int address, const char *name) {
   if (address < 0 || address >= HOST_EE_SIZE || name == nullptr) return;
   SetName(address, name);
@@ -183,25 +186,30 @@ void hal_SetEeName(int address, const char *name) {
 
 extern "C" {
 
+// The slot's pointer stays valid for the whole load; its text changes with a rename.
 const char *fwcore_GetEeName(int address) {
   if (address < 0 || address >= HOST_EE_SIZE) return "";
   return Host.ee.names[address];
 }
 
+// Counts since the last fwcore_Init, read without the lock.
 int fwcore_GetEeReadCounter() { return Host.ee.reads.load(RELAXED); }
 int fwcore_GetEeWriteCounter() { return Host.ee.writes.load(RELAXED); }
 
+// The host's look at the image: no callback, not counted.
 int fwcore_GetEeByte(int address) {
   if (address < 0 || address >= HOST_EE_SIZE) return 0;
   std::lock_guard<std::mutex> lock(HostLock);
   return Host.ee.image[address];
 }
 
+// def without a file, for a refused key, or when the key is missing.
 int fwcore_GetConfigInt(const char *key, int def) {
   if (!HaveFile() || !ValidUserKey(key)) return def;
   return UserInt(ReadConfig(), key, def);
 }
 
+// One atomic replacement of the file with the key's line changed or added.
 int fwcore_SetConfigInt(const char *key, int value) {
   if (!HaveFile() || !ValidUserKey(key)) return 0;
   char text[16];

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::memory_order RELAXED = std::memory_order_relaxed;
 
-// Stores new into a port under the lock; true when the byte changed.
+// Sets or clears the mask's bits of a port under the lock; true when the byte changed.
 bool StorePort(int port, uint8_t mask, bool set, uint8_t *result) {
   std::lock_guard<std::mutex> lock(HostLock);
   const uint8_t old = Host.io.ports[port];
@@ -27,11 +27,13 @@ bool StorePortByte(int port, uint8_t value) {
   return true;
 }
 
+// Reports a port change to the host, outside the lock.
 void NotifyPort(int port, int value, int mask) {
   const IoPortCallback cb = Host.io.port.fn.load(RELAXED);
   if (cb != nullptr) cb(Host.io.port.ctx.load(RELAXED), port, value, mask);
 }
 
+// The context is stored first, so a call that sees the new function mostly gets its context.
 template <typename Fn>
 void Register(CallbackSlot<Fn> &slot, Fn cb, intptr_t ctx) {
   slot.ctx.store(ctx, RELAXED);
@@ -42,12 +44,14 @@ void Register(CallbackSlot<Fn> &slot, Fn cb, intptr_t ctx) {
 
 extern "C" {
 
+// Ports outside 0..2 read as 0.
 unsigned char fwcore_GetPortByte(int port) {
   if (port < 0 || port >= HOST_PORTS) return 0;
   std::lock_guard<std::mutex> lock(HostLock);
   return Host.io.ports[port];
 }
 
+// Bits outside 0..7 read as 0.
 int fwcore_GetPortBit(int port, int bit) {
   if (port < 0 || port >= HOST_PORTS || bit < 0 || bit > 7) return 0;
   std::lock_guard<std::mutex> lock(HostLock);
@@ -79,12 +83,14 @@ void fwcore_SetADCValue(int channel, int value) {
   Host.io.adc[channel] = static_cast<int16_t>(v);
 }
 
+// Channels outside 0..18 read as 0.
 int16_t fwcore_GetADCValue(int channel) {
   if (channel < 0 || channel >= HOST_ADC_CHANNELS) return 0;
   std::lock_guard<std::mutex> lock(HostLock);
   return Host.io.adc[channel];
 }
 
+// Channels other than 0 and 1 read as 0.
 uint16_t fwcore_GetPwmValue(int channel) {
   if (channel < 0 || channel >= HOST_PWM_CHANNELS) return 0;
   std::lock_guard<std::mutex> lock(HostLock);
@@ -104,6 +110,7 @@ void fwcore_SetPwmDuty(int channel, int duty) {
   if (cb != nullptr) cb(Host.io.pwmNotify.ctx.load(RELAXED), channel, d);
 }
 
+// Each registration replaces its slot; null unregisters.
 void fwcore_SetupIoPortNotify(IoPortCallback cb, intptr_t ctx) { Register(Host.io.port, cb, ctx); }
 void fwcore_SetupPwmNotify(PwmCallback cb, intptr_t ctx) { Register(Host.io.pwmNotify, cb, ctx); }
 void fwcore_SetupInformerNotify(InformerCallback cb, intptr_t ctx) {
@@ -127,6 +134,7 @@ void hal_WritePin(PinAddress pin, uint8_t level) {
   fwcore_SetPortBit(offset / 8, offset % 8, level, 1);
 }
 
+// The firmware's pin, port and PWM writes all notify the host.
 void hal_SetPin(PinAddress pin) { hal_WritePin(pin, 1); }
 void hal_ClearPin(PinAddress pin) { hal_WritePin(pin, 0); }
 void hal_WriteSegmentPort(uint8_t value) { fwcore_SetPortByte(1, value, 1); }
@@ -147,11 +155,13 @@ int16_t hal_ReadAdc() {
   return Host.io.adc[Host.io.adcSelect];
 }
 
+// The reference-voltage setting is only reported; nothing in the simulation depends on it.
 void hal_NotifyVref(uint8_t value) {
   const VrefCallback cb = Host.io.vref.fn.load(RELAXED);
   if (cb != nullptr) cb(Host.io.vref.ctx.load(RELAXED), value);
 }
 
+// Codes and values pass to the host unchanged, zero-extended.
 void hal_Inform(uint16_t code, uint16_t value) {
   const InformerCallback cb = Host.io.informer.fn.load(RELAXED);
   if (cb != nullptr) cb(Host.io.informer.ctx.load(RELAXED), code, value);

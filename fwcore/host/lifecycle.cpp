@@ -32,6 +32,7 @@ void *FirmwareThread(void *) {
   return nullptr;
 }
 
+// The deadline ms from now on the clock that pthread_timedjoin_np measures.
 timespec RealtimeAfter(int ms) {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
@@ -230,13 +231,16 @@ void fwcore_Close() {
   EndFirmwareThread();
 }
 
+// The host's reset button: the same request as the firmware's own.
 void fwcore_ResetCPU() { hal_RequestReset(); }
 
 // One firmware tick on the calling thread.
 void fwcore_Timer1_ISR() { fw_TimerTick(); }
 
+// The firmware calls this no-op routine at many points; it has no effect.
 void fwcore_Timer2_ISR() {}
 
+// The device has no LCD buffer.
 void *fwcore_GetLCDBuffer() { return nullptr; }
 
 }  // extern "C"
@@ -254,10 +258,12 @@ void fwtest_ResetAll() {
   fw_UiResetForTest();
 }
 
+// Tests shorten the wait before the forcible end; the shipped value is 15000 ms.
 void fwtest_SetStopTimeoutMs(int ms) {
   Host.life.stopTimeoutMs.store(ms < 0 ? 0 : ms, std::memory_order_relaxed);
 }
 
+// Tests run a scripted main program in place of fw_Main.
 void fwtest_SetMainProgram(int (*entry)()) {
   Host.life.mainProgram.store(entry, std::memory_order_relaxed);
 }

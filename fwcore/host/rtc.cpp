@@ -1,5 +1,6 @@
 // rtc.cpp - the simulated real-time clock: a base time set by the host that runs on from
 // the wall clock at a speed factor, read and set by the firmware in local time.
+#include <errno.h>
 #include <time.h>
 
 #include "fwcore.h"
@@ -36,8 +37,9 @@ tm LocalNow() {
 // Sets the clock to a changed local time; a time mktime cannot represent changes nothing.
 void SetLocal(tm fields) {
   fields.tm_isdst = -1;
+  errno = 0;
   const time_t t = mktime(&fields);
-  if (t == static_cast<time_t>(-1) && fields.tm_year == 0 && fields.tm_mday == 0) return;
+  if (t == static_cast<time_t>(-1) && errno != 0) return;
   Host.clock.start.store(WallSeconds(), RELAXED);
   Host.clock.base.store(static_cast<int64_t>(t), RELAXED);
 }
@@ -54,6 +56,7 @@ void host_ClockInit() {
   Host.clock.speed.store(1, RELAXED);
 }
 
+// Each field is its own conversion of the simulated time, as the chip's registers are read.
 int hal_RtcScale() { return Host.clock.speed.load(RELAXED); }
 uint8_t hal_RtcYear() { return static_cast<uint8_t>(LocalNow().tm_year + 1900 - 2000); }
 uint8_t hal_RtcMonth() { return static_cast<uint8_t>(LocalNow().tm_mon + 1); }
@@ -71,6 +74,7 @@ void hal_RtcSetDate(uint8_t day, uint8_t month, uint8_t year) {
   SetLocal(fields);
 }
 
+// The date stays; out-of-range fields carry as with the date.
 void hal_RtcSetTime(uint8_t hour, uint8_t minute, uint8_t second) {
   tm fields = LocalNow();
   fields.tm_hour = hour;
@@ -93,6 +97,7 @@ void fwcore_RtcInit(uint32_t base_low, int32_t base_high, int speed) {
   }
 }
 
+// Seconds since 1970 UTC of the simulated clock.
 int64_t fwcore_GetRtcTime() { return SimulatedNow(); }
 
 }  // extern "C"

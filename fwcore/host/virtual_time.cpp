@@ -13,6 +13,7 @@ constexpr std::memory_order RELAXED = std::memory_order_relaxed;
 // Set on the thread inside fwcore_RunVirtual: only its pauses pass in virtual time.
 thread_local bool InVirtualRun = false;
 
+// A 64-bit value passed as an unsigned low and a signed high half.
 int64_t JoinHalves(uint32_t low, int32_t high) {
   return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 | low);
 }

@@ -35,8 +35,8 @@ constexpr uint16_t FINAL_WAIT_MS = 30;
 
 constexpr uint16_t OPTIONS_CLOCK_SET_KEEP = 0xFFFB;  // clears EE_ID_OPTIONS bit 2
 
-// Alarms 9 and 10 tell a watchdog reset (7) and a power failure (0) apart; the ordinary
-// reset causes clear both, also in the latched code.
+// Alarms 9 and 10 record the reset causes 7 and 0; the ordinary causes 11, 12 and 15
+// clear both, in the latched code as well.
 void ApplyResetCause(uint8_t cause) {
   switch (cause) {
     case 0:

@@ -15,6 +15,7 @@ constexpr Label ANSWER_NO = fw_Label(" nO?");
 enum TimeField : uint8_t { FIELD_HOURS = 0, FIELD_MINUTES = 1 };
 enum DateField : uint8_t { FIELD_YEAR = 0, FIELD_MONTH = 1, FIELD_DAY = 2 };
 
+// The field being edited, with its own limits and step.
 void SetField(int16_t value, int16_t min, int16_t max, int16_t step) {
   Edit.fieldValue = value;
   Edit.fieldMin = min;
@@ -29,6 +30,7 @@ bool StepField(int event) {
   return true;
 }
 
+// The field with its unit, H for hours and n for minutes; the unit blinks.
 int DrawTimeField(uint16_t beep) {
   fw_UiBeep(beep);
   UiTimeout = EDITOR_TIMEOUT;
@@ -38,6 +40,7 @@ int DrawTimeField(uint16_t beep) {
   return SCR_NONE;
 }
 
+// The four-digit year, or the month with n, or the day with d; nothing blinks.
 int DrawDateField(uint16_t beep) {
   fw_UiBeep(beep);
   UiTimeout = EDITOR_TIMEOUT;

@@ -55,9 +55,8 @@ void ForgetSensors() {
     fw_ParamSet(i, 0, 0);
 }
 
-// Sets the clock from the two clock items. A stored date of 0 means no date was ever
-// accepted (the factory date lies below the parameter's minimum, so a fresh load leaves
-// 0); writing it would put the clock at a non-date and lose it, so the clock stays as it is.
+// Sets the clock from the two clock items. A date of 0 (left by a load that refused the
+// factory date) is no date: setting it would lose the clock, so the clock is left alone.
 void SetClock() {
   const PackedDate date = ParamMirror[EE_ID_NEW_DATE];
   if (date == 0) return;

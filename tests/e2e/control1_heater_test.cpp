@@ -96,7 +96,7 @@ TEST(Control1Heater, NoWaterReadingRaisesTheSensorAlarmButNotDuringStartup) {
   h.PowerOn(3000);
   h.Advance(2500);  // still the startup mode
   EXPECT_EQ(h.EeParam(EE_ID_ALARM_CODE) & 0x80, 0);
-  ASSERT_TRUE(h.AdvanceUntil([&] { return LastInform(h, 0) == MODE_AUTO; }, 5000));
+  ASSERT_TRUE(h.AdvanceUntil([&] { return LastInform(h, 0) == MODE_AUTO; }, 5000, 10));
   h.Advance(100);
   EXPECT_NE(LastInform(h, 2) & 0x80, 0);
   EXPECT_NE(h.EeParam(EE_ID_LATCH_ALARM_CODE) & 0x80, 0);

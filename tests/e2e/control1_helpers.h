@@ -40,11 +40,10 @@ constexpr int WATER = 1;
 constexpr int AIR = 0;
 
 inline int LastInform(const fwtest::FwHarness &h, int code) {
-  int value = -1;
-  for (const auto &e : h.informs) {
-    if (e.code == code) value = e.value;
+  for (auto e = h.informs.rbegin(); e != h.informs.rend(); ++e) {
+    if (e->code == code) return e->value;
   }
-  return value;
+  return -1;
 }
 
 inline int CountInform(const fwtest::FwHarness &h, int code, int value) {
@@ -64,7 +63,7 @@ inline int CountCode(const fwtest::FwHarness &h, int code) {
 // Powers on and runs until the startup has ended in automatic mode.
 inline bool PowerOnToAuto(fwtest::FwHarness &h) {
   h.PowerOn(3000);
-  return h.AdvanceUntil([&] { return LastInform(h, 0) == 1; }, 10000);
+  return h.AdvanceUntil([&] { return LastInform(h, 0) == 1; }, 10000, 10);
 }
 
 // Clock setting: seconds since 1970 of a local date and time.

@@ -11,7 +11,7 @@ TEST(Control1TypicalEvent, HeaterKeyInAutomaticModePausesTogglesHoldsAndReturns)
   fwtest::FwHarness h(Config());
   h.raw[WATER] = Raw(250);  // the thermostat wants the heater on
   ASSERT_TRUE(PowerOnToAuto(h));
-  ASSERT_TRUE(h.AdvanceUntil([&] { return h.Lamp("Heater"); }, 5000));
+  ASSERT_TRUE(h.AdvanceUntil([&] { return h.Lamp("Heater"); }, 5000, 10));
 
   h.ClearRecords();
   const int64_t pressed = h.Now();
@@ -40,10 +40,12 @@ TEST(Control1TypicalEvent, HeaterKeyInAutomaticModePausesTogglesHoldsAndReturns)
   EXPECT_EQ(h.face.GroupB() & IND_STOP, 0);
 
   // Held for EE_ID_MIN_HEATER_TIME (60 s): still paused shortly before, automatic after.
+  h.ClearRecords();
   h.Advance(pressed + 58000 - h.Now());
-  EXPECT_EQ(LastInform(h, 0), 3);
+  EXPECT_EQ(LastInform(h, 0), -1) << "no mode change yet";
   EXPECT_FALSE(h.Lamp("Heater"));
-  ASSERT_TRUE(h.AdvanceUntil([&] { return LastInform(h, 0) == 1; }, 3000));
+  h.ClearRecords();
+  ASSERT_TRUE(h.AdvanceUntil([&] { return LastInform(h, 0) == 1; }, 3000, 5));
   EXPECT_LE(h.Now() - pressed, 61000);
   // The thermostat has the heater again: on, steady, and no further save.
   ASSERT_TRUE(h.AdvanceUntil([&] { return h.Lamp("Heater"); }, 100));

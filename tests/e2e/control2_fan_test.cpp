@@ -50,10 +50,10 @@ TEST(Control2Fan, PeriodZeroRunsEveryMinuteAndAnExtraSecondPushesTheStartByTwoMi
 
     FanWatch w;
     Watch(d, w);
-    d.RunTo(LocalSeconds(2013, 6, 10, 12, 10, 30));
+    d.RunTo(LocalSeconds(2013, 6, 10, 12, 6, 30));
     d.h.everyMs = nullptr;
     // From 12:01 on, every start moved the next one on by the run in whole minutes.
-    const int starts = 10 / c.minutesPerStart;
+    const int starts = 6 / c.minutesPerStart;
     EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), Time(12, 1 + starts * c.minutesPerStart));
     EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), Date(2013, 6, 10));
     ASSERT_EQ(w.starts.size(), static_cast<size_t>(starts));

@@ -53,11 +53,11 @@ class Device {
     h.SetClock(clock);
     h.PowerOn(ms);
   }
-  // Sets the clock to t (seconds since 1970, local) and the speed factor, on a whole second
-  // of the virtual wall clock, so that at speed 1000 the clock moves on at every 1000 ms
+  // Sets the clock to t (seconds since 1970, local) and the speed factor. A fast clock is
+  // set on a whole second of the virtual wall clock, so that it moves on at every 1000 ms
   // from now.
   void SetClock(int64_t t, int speed) {
-    if (h.Now() % 1000 != 0) h.Advance(1000 - h.Now() % 1000);
+    if (speed > 1 && h.Now() % 1000 != 0) h.Advance(1000 - h.Now() % 1000);
     speed_ = speed;
     fwcore_RtcInit(static_cast<uint32_t>(t), static_cast<int32_t>(t >> 32), speed);
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_fixture.h"
@@ -228,6 +229,22 @@ TEST_F(IniFileTest, AFiftyMegabyteFileIsReadAndWrittenWhole) {
   const std::string after = ConfigText();
   EXPECT_EQ(after.size(), text.size());
   EXPECT_EQ(after.substr(after.size() - 15), "[UserData]\nK=4\n");
+}
+
+TEST_F(IniFileTest, ConcurrentWritersFromTwoHostThreadsLoseNoKey) {
+  OpenWith("[UserData]\n");
+  auto writer = [](char prefix) {
+    for (int i = 0; i < 40; ++i) fwcore_SetConfigInt((prefix + std::to_string(i)).c_str(), i);
+  };
+  std::thread a(writer, 'a');
+  std::thread b(writer, 'b');
+  a.join();
+  b.join();
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(fwcore_GetConfigInt(("a" + std::to_string(i)).c_str(), -1), i);
+    EXPECT_EQ(fwcore_GetConfigInt(("b" + std::to_string(i)).c_str(), -1), i);
+  }
+  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg");
 }
 
 }  // namespace

@@ -245,6 +245,29 @@ TEST_F(LifecycleTest, StopDoesNotHangOnACallbackThatNeverReachesACancellationPoi
   EXPECT_EQ(fwcore_Stop(), 1);
 }
 
+TEST_F(LifecycleTest, ResetAllReturnsTheLibraryToItsLoadTimeState) {
+  OpenWith("[EEProm]\nAddr0=1\n");
+  fwcore_Init(1);
+  fwcore_SetPortByte(0, 0xFF, 0);
+  fwcore_SetADCValue(3, 300);
+  fwcore_SetupPwmNotify([](intptr_t, int, int) { FAIL(); }, 0);
+  hosttest::UseVirtual(2'000'000'000);
+  hosttest::RtcInit(5000, 7);
+  hal_EeRead(0);
+  fwtest_ResetAll();
+  EXPECT_EQ(fwcore_GetPortByte(0), 0);
+  EXPECT_EQ(fwcore_GetADCValue(3), 0);
+  EXPECT_EQ(fwcore_GetEeByte(0), 0);
+  EXPECT_STREQ(fwcore_GetEeName(0), "");
+  EXPECT_EQ(fwcore_GetEeReadCounter(), 0);
+  EXPECT_EQ(hal_RtcScale(), 1);
+  fwcore_SetPwmDuty(0, 1);       // no callback any more
+  EXPECT_EQ(fwcore_Init(1), 0);  // closed
+  EXPECT_EQ(fwcore_Open(nullptr), 1);
+  EXPECT_EQ(fwcore_GetConfigInt("A", 3), 3);  // the path was forgotten
+  EXPECT_EQ(fwcore_RunVirtual([](intptr_t, int64_t) { return 1; }, 0), 0);  // clock off
+}
+
 // ---- The firmware's own lifecycle services ----
 
 TEST_F(LifecycleTest, ResetCauseIsTwelveAndRequestsAreOred) {

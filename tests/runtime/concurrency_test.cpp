@@ -13,10 +13,6 @@ namespace {
 
 class ConcurrencyTest : public RuntimeTest {};
 
-struct Run {
-  std::atomic<bool> done{false};
-};
-
 // Presses Down after the start-up and ends the run at 4.5 virtual seconds.
 int Step(intptr_t /*ctx*/, int64_t elapsed) {
   if (elapsed == 3200) fwcore_SetADCValue(0, fwtest::KeyLevel(KEY_DOWN));
@@ -30,14 +26,14 @@ TEST_F(ConcurrencyTest, TickOnAnotherThreadRunsAlongsideTheMainLoop) {
   SetSpeed(100);  // device seconds pass quickly, so the second step runs too
   fwcore_SetupIoPortNotify(nullptr, 0);
 
-  Run run;
+  std::atomic<bool> done{false};
   int result = 0;
   std::thread firmware([&] {
     result = fwcore_RunVirtual(&Step, 0);
-    run.done.store(true);
+    done.store(true);
   });
   long ticks = 0;
-  while (!run.done.load()) {
+  while (!done.load()) {
     fwcore_Timer1_ISR();
     ++ticks;
   }

@@ -38,7 +38,6 @@ void RuntimeTest::SetUp() {
   dir_ = tmpl;
   path_ = dir_ + "/fwcore_Vovororu.cfg";
   fwtest_ResetAll();
-  fw_RuntimeResetForTest();
   ASSERT_EQ(fwcore_Open(path_.c_str()), 1);
   const auto ctx = reinterpret_cast<intptr_t>(this);
   fwcore_SetupIoPortNotify(&OnPort, ctx);

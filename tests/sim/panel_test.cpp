@@ -449,8 +449,11 @@ TEST_F(PanelTest, LampsKeepTheirPicturesUntilTheGroupChangesAfterPowerOn) {
   Click(IDOK);
   fwcore_SetPortByte(1, 0x3F, 0);
   CBFSimDlg::OnIoPort(Ctx(), 2, 0x08, 0x08);
-  Click(IDOK);  // off: everything stays as shown
+  EXPECT_EQ(panel->HeaterLamp(), 1);
+  Click(IDOK);  // off: everything stays as shown, but Auto Temp takes the heater as off
   EXPECT_EQ(widgets.picture[IDC_LAMP_LIGHT], PIC_YELLOW);
+  EXPECT_EQ(widgets.picture[IDC_LAMP_HEATER], PIC_YELLOW);
+  EXPECT_EQ(panel->HeaterLamp(), 0);
   Click(IDOK);
   EXPECT_EQ(panel->GroupALatch(), 0);
   widgets.picture.clear();
