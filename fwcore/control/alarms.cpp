@@ -1,5 +1,4 @@
-// alarms.cpp - the alarm and latched-alarm codes, the alarm LED and midnight clearing, the
-// two digital sensor inputs, the pacing of the control logic's beeps and the output link.
+// alarms.cpp - alarm codes and LED, the sensor inputs, the control beeps, the output link.
 #include "control/control.h"
 #include "data/data.h"
 #include "runtime/runtime.h"
@@ -9,16 +8,13 @@ namespace {
 // Bit n of a 16-bit code; bits beyond the code's width select nothing.
 uint16_t CodeBit(uint8_t bit) { return bit < 16 ? static_cast<uint16_t>(1u << bit) : 0; }
 
-void SetCodeBit(uint8_t param, uint16_t mask) {
-  if ((ParamMirror[param] & mask) != mask) fw_ParamSet(param, mask, 0xFFFF);
-}
-
+// The store writes nothing for a bit that is already as wanted.
+void SetCodeBit(uint8_t param, uint16_t mask) { fw_ParamSet(param, mask, 0xFFFF); }
 void ClearCodeBit(uint8_t param, uint16_t mask) {
-  if ((ParamMirror[param] & mask) != 0) fw_ParamSet(param, 0, static_cast<uint16_t>(~mask));
+  fw_ParamSet(param, 0, static_cast<uint16_t>(~mask));
 }
 
-// One sensor input: a changed reading is accepted only when the lock of the previous
-// accepted change has run out, so the state follows the input at most once a second.
+// A changed input is taken only once the last change's lock has run out: once a second.
 void FollowInput(bool active, bool &state, uint8_t &lock, int alarmOption, uint8_t alarm) {
   if (active == state) return;
   if (lock == 0) {
@@ -32,8 +28,7 @@ void FollowInput(bool active, bool &state, uint8_t &lock, int alarmOption, uint8
 
 }  // namespace
 
-// Raises or clears one alarm; how = 2 latches only in automatic mode. The host hears the
-// alarm code after every call, changed or not.
+// how 2 latches only in automatic mode; the host hears the code after every call.
 void fw_AlarmSet(uint8_t bit, uint8_t how) {
   const uint16_t mask = CodeBit(bit);
   if (how != ALARM_CLEAR) {
@@ -47,8 +42,7 @@ void fw_AlarmSet(uint8_t bit, uint8_t how) {
   hal_Inform(INFORM_ALARM, ParamMirror[EE_ID_ALARM_CODE]);
 }
 
-// Clears an alarm in the latched and the current code; resetting a clock alarm also
-// zeroes its event counter, and ALARM_RESET_ALL clears everything with both counters.
+// Clears latched and current bit; a clock alarm's reset also zeroes its event counter.
 void fw_AlarmReset(uint8_t bit) {
   if (bit == ALARM_RESET_ALL) {
     fw_ParamSet(EE_ID_LATCH_ALARM_CODE, 0, 0);
@@ -65,8 +59,7 @@ void fw_AlarmReset(uint8_t bit) {
   hal_Inform(INFORM_ALARM, ParamMirror[EE_ID_ALARM_CODE]);
 }
 
-// Clears all alarms once in the 00:00 minute unless the owner keeps them; the alarm LED
-// is steady while an alarm stands and blinks while only latched ones remain.
+// Midnight clearing once per 00:00 minute; LED steady while an alarm stands, else blinking.
 void fw_AlarmIndicatorStep() {
   if (ClockTime == 0) {
     if (!Control.midnightDone) {
@@ -91,8 +84,7 @@ void fw_AlarmIndicatorStep() {
   }
 }
 
-// Reads the two digital inputs from the host (inverted by default, so an answer of 0 is
-// active) and mirrors the accepted states on group A bits 6 and 7.
+// Inverted by default, so a host answer of 0 is active; shown on group A bits 6 and 7.
 void fw_SensorInputStep() {
   const int raw = fw_SensorInputs();
   bool a1 = (raw & 1) != 0;
@@ -115,9 +107,7 @@ void fw_SensorInputStep() {
   }
 }
 
-// The stop reminder and output changes beep at once; the repeating signals (alarm,
-// service, inputs) get at most one beep per hold-off cycle. Requests made while the
-// beeper is busy are dropped.
+// Repeating signals get one beep per hold-off cycle; requests while busy are dropped.
 void fw_BeepStep() {
   if (fw_BeepIdle()) {
     const uint8_t req = Control.beepRequests;
@@ -141,8 +131,7 @@ void fw_BeepStep() {
   Control.beepRequests = 0;
 }
 
-// Raises alarm 3 while the relay hardware has not confirmed slot 0, and resends the relay
-// image once a minute until it does.
+// Alarm 3 while the relays have not confirmed slot 0; the image is resent once a minute.
 void fw_OutputLinkStep() {
   if (fw_OutputSlotConfirmed(0)) {
     fw_AlarmSet(ALARM_OUTPUT_LINK, ALARM_CLEAR);

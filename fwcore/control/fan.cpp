@@ -1,5 +1,4 @@
-// fan.cpp - the fan (periodic runs, key runs, water thermostat), the air pump (periodic
-// runs, key runs, runs while the water is too hot) and the filter with its night rest.
+// fan.cpp - the fan, the air pump and the filter: periodic, key and protective runs.
 #include "control/control.h"
 #include "data/data.h"
 
@@ -12,9 +11,7 @@ bool Night() { return Control.phase == PHASE_NIGHT; }
 
 }  // namespace
 
-// A due start (or the Fan key) schedules the next one and starts a run unless it falls in
-// the night; the thermostat keeps reloading the run while the water is warm, so the fan
-// runs on for a full work time after it has cooled.
+// The thermostat reloads the run, so the fan runs a work time on after the water cooled.
 void fw_FanStep() {
   bool run = false;
   if (Control.fanRequest || fw_IsDue(EE_ID_FAN_DATE, EE_ID_FAN_TIME)) {
@@ -41,8 +38,7 @@ void fw_FanStep() {
   }
 }
 
-// Periodic and key runs as the fan's; while the water-too-hot alarm stands the pump also
-// runs, without a run time of its own, so it stops as soon as the alarm clears.
+// The hot-water run has no run time of its own: the pump stops as the alarm clears.
 void fw_AirStep() {
   bool run = false;
   if (Control.airRequest || fw_IsDue(EE_ID_AIR_DATE, EE_ID_AIR_TIME)) {
@@ -64,8 +60,7 @@ void fw_AirStep() {
   if (run || Control.airAlarmRun) Control.demand |= CH_AIR;
 }
 
-// The filter runs except at night (unless told to run at night too); in automatic mode its
-// LED flashes while it rests.
+// The filter LED flashes in automatic mode while the filter rests at night.
 void fw_FilterStep() {
   if (fw_ParamBit(EE_ID_OPTIONS_2, 1) || !Night()) {
     Control.demand |= CH_FILTER;

@@ -1,5 +1,4 @@
-// service.cpp - the nine service reminders: marking due items in the daily ten-minute
-// window, the service LED and its blinking after two days, and restarting one reminder.
+// service.cpp - the nine service reminders: the daily marking window and the service LED.
 #include "control/control.h"
 #include "data/data.h"
 
@@ -25,8 +24,7 @@ constexpr ServiceItemDef ServiceItems[SERVICE_ITEMS] = {
 constexpr PackedTime WINDOW_LENGTH = 10;  // minutes
 constexpr uint16_t BLINK_AFTER_HOURS = 48;
 
-// True during the ten minutes from the notify time. The end wraps to 00:00 after 23:50,
-// so a notify time of 23:50 never opens the window.
+// The end wraps to 00:00 after 23:50, so a notify time of 23:50 never opens the window.
 bool InNotifyWindow() {
   const PackedTime start = ParamMirror[EE_ID_SERVICE_NOTIFY_TIME];
   if (ClockTime < start) return false;
@@ -38,8 +36,7 @@ bool InNotifyWindow() {
 
 }  // namespace
 
-// Once a day in the notify window every item whose date has come is marked; the service
-// LED lights while reminders stand and blinks once they have stood for about two days.
+// Marks due items in the daily window; the LED blinks once reminders stood two days.
 void fw_ServiceStep() {
   if (InNotifyWindow()) {
     for (uint8_t item = 0; item < SERVICE_ITEMS; ++item) {
@@ -62,8 +59,7 @@ void fw_ServiceStep() {
   }
 }
 
-// Marks an item due or clears it, tells the host the whole code, and restarts the item's
-// period from today either way, so each item is marked once per period.
+// Raise or clear, the period restarts today, so each item is marked once per period.
 void fw_ServiceMark(uint8_t item, bool raise) {
   if (item >= SERVICE_ITEMS) return;
   const uint16_t mask = static_cast<uint16_t>(1u << item);

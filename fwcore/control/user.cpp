@@ -1,5 +1,4 @@
-// user.cpp - the user channel: taking over the mode chosen in EE_ID_USER_MODE (or refusing
-// it when its settings do not fit) and the per-pass behaviour of its twelve modes.
+// user.cpp - the user channel: taking over its twelve modes and running the one in effect.
 #include "control/control.h"
 #include "data/data.h"
 
@@ -7,6 +6,7 @@ namespace {
 
 constexpr uint16_t INPUT_SWITCH_LOCK_SECONDS = 5;
 
+// The channel's own state follows its demand.
 void WantOn() {
   Control.demand |= CH_USER;
   Control.userOn = true;
@@ -14,13 +14,13 @@ void WantOn() {
 
 void Automatic() { Control.autoMask |= CH_USER; }
 
+// Next periodic start: after the period and the whole minutes of the run.
 void SchedulePeriodic() {
   fw_ScheduleNext(EE_ID_USER_DATE, EE_ID_USER_TIME, ParamMirror[EE_ID_USER_PERIOD],
                   static_cast<uint16_t>((ParamMirror[EE_ID_USER_WORK_TIME] + 59) / 60));
 }
 
-// Takes over mode m when its settings allow it; a refused mode is written back to the
-// parameter so the menus show the mode that is really in effect.
+// A refused mode is written back, so the stored mode is always the one in effect.
 void TakeOver(uint16_t m) {
   switch (m) {
     case USER_MANUAL:
@@ -86,8 +86,7 @@ void Thermostat(int t) {
   }
 }
 
-// Follows a sensor input, with a 5-second lock after each switching so a chattering
-// contact cannot toggle the channel faster than that.
+// A 5-second lock after each switching keeps a chattering contact from toggling it.
 void FollowInput(bool active) {
   if (Control.userOn) {
     if (active || Control.userRunLeft != 0) {
@@ -112,8 +111,7 @@ bool InWindow(PackedTime t) {
 
 }  // namespace
 
-// One pass of the user channel. The mode is read once: a refused mode's behaviour still
-// runs in the pass that refuses it, as the device does.
+// The mode is read once, so a refused mode's behaviour still runs in the refusing pass.
 void fw_UserChannelStep() {
   const uint16_t m = ParamMirror[EE_ID_USER_MODE];
   if (m != Control.userMode) TakeOver(m);

@@ -1,8 +1,4 @@
-// alarms_fixture.h - a small host for the tests of the alarms, sensor inputs, beeps, fan,
-// air pump, filter, user channel and service reminders: the library opened without a
-// configuration file, the parameters at their factory values in the mirror, the control
-// record in automatic mode, a June day at noon, and the informer and getter traffic
-// recorded, so that the tests call the controllers directly.
+// alarms_fixture.h - a host for calling the fan, user, service and alarm controllers directly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +24,9 @@ constexpr PackedTime Time(int hour, int minute) {
   return static_cast<PackedTime>((hour << 8) | minute);
 }
 
+// The library opened without a configuration file, the parameters at their factory values
+// in the mirror, the control record in automatic mode on a June day at noon, and the
+// informer, getter and EEPROM traffic recorded.
 class ControllerTest : public ::testing::Test {
  protected:
   void SetUp() override;

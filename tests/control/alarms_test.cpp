@@ -1,5 +1,4 @@
-// Alarm codes and latching, the alarm LED with midnight clearing, the sensor inputs, the
-// beep priorities and hold-off, and the output-link check.
+// Alarm codes and latching, the alarm LED, sensor inputs, beep pacing and the output link.
 #include "alarms_fixture.h"
 
 namespace ctl2 {

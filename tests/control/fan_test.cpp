@@ -1,5 +1,4 @@
-// Fan, air pump and filter: periodic starts and their scheduling, the night rules, key
-// requests, the fan thermostat, the air pump's hot-water run and the filter's night rest.
+// Fan, air pump and filter: periodic starts, night rules, key runs, thermostat and alarm runs.
 #include "alarms_fixture.h"
 
 namespace ctl2 {

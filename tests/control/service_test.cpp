@@ -1,5 +1,4 @@
-// Service reminders: the daily ten-minute window, marking and rescheduling items, the
-// service beep request, the service LED and its blinking, and restarting one reminder.
+// Service reminders: the daily window, marking and rescheduling, the service LED and beep.
 #include "alarms_fixture.h"
 
 namespace ctl2 {

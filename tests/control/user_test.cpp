@@ -1,5 +1,4 @@
-// User channel: taking over and refusing modes, and the per-pass behaviour of the twelve
-// modes (timed run, thermostats, periodic runs, time window, sensor inputs, phases).
+// User channel: taking over and refusing modes, and the per-pass behaviour of each mode.
 #include "alarms_fixture.h"
 
 namespace ctl2 {

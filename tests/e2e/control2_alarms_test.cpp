@@ -1,6 +1,4 @@
-// Alarms, sensor inputs and beeps seen from outside: latching only in automatic mode,
-// midnight clearing, the inputs' inversion and their once-a-second pace, and which control
-// beeps sound with the factory beeper options, for exactly how many ticks.
+// Alarms, sensor inputs and beeps from outside: latching, midnight, inputs, beeper pin.
 #include <algorithm>
 
 #include "control2_support.h"

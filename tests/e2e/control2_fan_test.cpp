@@ -1,6 +1,4 @@
-// The fan seen from outside: periodic runs with the period 00:00, the run time rounded up to
-// whole minutes in the schedule, the Fan key at night, and the start that falls due in every
-// pass while the clock stands before the first date the schedule accepts.
+// The fan from outside: periodic runs, whole-minute scheduling, the Fan key, refused dates.
 #include <algorithm>
 
 #include "control2_support.h"

@@ -1,7 +1,4 @@
-// Bad input: with every parameter at one end of its range, a simulated week of random keys,
-// temperatures and sensor inputs never leaves a parameter outside its range (beyond the four
-// dates whose factory value lies below their minimum), never stalls the main loop and
-// never produces an informer code other than 0, 1 and 2.
+// Bad input: a random week at each end of every range keeps parameters in range, running.
 #include <cstdint>
 #include <random>
 

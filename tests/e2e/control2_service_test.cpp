@@ -1,6 +1,4 @@
-// Service reminders seen from outside: the first notify window after the due dates were
-// initialised marks every item with a period, a notify time of 23:50 never marks, and the
-// Service lamp starts to blink between 46 and 47 hours after a reminder first stood.
+// Service reminders from outside: the first window, a window that never opens, blinking.
 #include "control2_support.h"
 
 namespace ctl2e2e {

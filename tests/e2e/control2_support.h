@@ -1,6 +1,4 @@
-// control2_support.h - a device for the end-to-end tests of the controllers: an EEPROM image
-// built from the factory values with chosen changes, a boot into automatic mode, and
-// running the clock fast or slow in virtual time.
+// control2_support.h - a device for end-to-end controller tests: image, boot, fast clock.
 #pragma once
 
 #include <gtest/gtest.h>

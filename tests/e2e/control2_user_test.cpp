@@ -1,5 +1,4 @@
-// The user channel seen from outside over a scripted day: each mode's switchings of the
-// User lamp, the refusals that write the stored mode back, and the periodic runs.
+// The user channel from outside: each mode over a scripted day, refusals, periodic runs.
 #include <algorithm>
 #include <cstdio>
 
