@@ -12,6 +12,8 @@ bool Night() { return Control.phase == PHASE_NIGHT; }
 }  // namespace
 
 // The thermostat reloads the run, so the fan runs a work time on after the water cooled.
+// A start that falls due is the pass's only reason to run: a skipped night start drops
+// the demand of a run still going for that one pass, as the device does.
 void fw_FanStep() {
   bool run = false;
   if (Control.fanRequest || fw_IsDue(EE_ID_FAN_DATE, EE_ID_FAN_TIME)) {
@@ -19,9 +21,9 @@ void fw_FanStep() {
                     RunMinutes(ParamMirror[EE_ID_FAN_WORK_TIME]));
     run = Control.fanRequest || !Night() || fw_ParamBit(EE_ID_OPTIONS, 5);
     Control.fanRequest = false;
+  } else if (Control.fanRunLeft != 0) {
+    Control.demand |= CH_FAN;
   }
-  // A skipped night start does not cut short a run that is still going.
-  if (!run && Control.fanRunLeft != 0) Control.demand |= CH_FAN;
 
   Control.fanThermo = false;
   if (fw_ParamBit(EE_ID_OPTIONS_2, 2) && Control.adaptation != ADAPT_ILL_FISH) {
@@ -47,9 +49,9 @@ void fw_AirStep() {
     run = Control.airRequest || !Night() || fw_ParamBit(EE_ID_OPTIONS, 3);
     Control.airRequest = false;
     if (run) Control.airRunLeft = ParamMirror[EE_ID_AIR_WORK_TIME];
+  } else {
+    run = Control.airRunLeft != 0;
   }
-  // A skipped night start does not cut short a run that is still going.
-  if (!run) run = Control.airRunLeft != 0;
 
   Control.airAlarmRun = false;
   if (fw_ParamBit(EE_ID_OPTIONS_2, 4) && fw_ParamBit(EE_ID_ALARM_CODE, ALARM_WATER_HOT) &&

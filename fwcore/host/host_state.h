@@ -59,9 +59,10 @@ struct HostEeprom {
   std::atomic<int32_t> writes{0};
 };
 
-// The simulated clock: seconds since 1970 UTC.
+// The simulated clock: the wall-clock moment it was last set (milliseconds since 1970 UTC,
+// 0 = never) and the simulated time it was set to (seconds since 1970 UTC).
 struct HostClock {
-  std::atomic<int64_t> start{0};
+  std::atomic<int64_t> startMs{0};
   std::atomic<int64_t> base{0};
   std::atomic<int32_t> speed{1};
 };

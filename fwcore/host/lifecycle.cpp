@@ -115,7 +115,7 @@ void ResetHostState() {
   ee.reads.store(0, R);
   ee.writes.store(0, R);
 
-  Host.clock.start.store(0, R);
+  Host.clock.startMs.store(0, R);
   Host.clock.base.store(0, R);
   Host.clock.speed.store(1, R);
 

@@ -11,19 +11,27 @@ namespace {
 
 constexpr std::memory_order RELAXED = std::memory_order_relaxed;
 
-// Whole seconds of the wall clock (floor, also before 1970).
-int64_t WallSeconds() {
+// The wall clock in milliseconds; 0 is kept for "never set", so a clock set at exactly
+// that moment counts from 1 ms.
+int64_t WallMs() {
   const int64_t ms = host_NowMs();
-  return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  return ms != 0 ? ms : 1;
 }
 
-// base + speed * (now - start), wrapping instead of overflowing on absurd inputs.
+// base + speed * (now - start) in whole simulated seconds. The elapsed wall time is taken
+// to the millisecond before it is scaled, so at speed 1000 the clock moves one second
+// per wall millisecond instead of jumping 1000 seconds at every wall second (which would
+// step over the firmware's ten-minute service window). Wraps instead of overflowing on
+// absurd inputs.
 int64_t SimulatedNow() {
-  const uint64_t elapsed =
-      static_cast<uint64_t>(WallSeconds()) - static_cast<uint64_t>(Host.clock.start.load(RELAXED));
-  const auto speed = static_cast<uint64_t>(static_cast<int64_t>(Host.clock.speed.load(RELAXED)));
+  const int64_t elapsedMs = WallMs() - Host.clock.startMs.load(RELAXED);
+  const int64_t speed = Host.clock.speed.load(RELAXED);
+  const auto scaled =
+      static_cast<int64_t>(static_cast<uint64_t>(speed) * static_cast<uint64_t>(elapsedMs));
+  // Floor division, so a clock set in the future of the wall clock still counts evenly.
+  const int64_t seconds = scaled >= 0 ? scaled / 1000 : -((-scaled + 999) / 1000);
   return static_cast<int64_t>(static_cast<uint64_t>(Host.clock.base.load(RELAXED)) +
-                              speed * elapsed);
+                              static_cast<uint64_t>(seconds));
 }
 
 // The simulated time as local broken-down time (all zero if it cannot be converted).
@@ -40,7 +48,7 @@ void SetLocal(tm fields) {
   errno = 0;
   const time_t t = mktime(&fields);
   if (t == static_cast<time_t>(-1) && errno != 0) return;
-  Host.clock.start.store(WallSeconds(), RELAXED);
+  Host.clock.startMs.store(WallMs(), RELAXED);
   Host.clock.base.store(static_cast<int64_t>(t), RELAXED);
 }
 
@@ -48,10 +56,11 @@ void SetLocal(tm fields) {
 
 // The first init since load starts the clock at the wall-clock time; the speed returns to 1.
 void host_ClockInit() {
-  if (Host.clock.start.load(RELAXED) == 0) {
-    const int64_t now = WallSeconds();
-    Host.clock.start.store(now, RELAXED);
-    Host.clock.base.store(now, RELAXED);
+  if (Host.clock.startMs.load(RELAXED) == 0) {
+    const int64_t now = WallMs();
+    Host.clock.startMs.store(now, RELAXED);
+    const int64_t seconds = now >= 0 ? now / 1000 : -((-now + 999) / 1000);
+    Host.clock.base.store(seconds, RELAXED);
   }
   Host.clock.speed.store(1, RELAXED);
 }
@@ -92,7 +101,7 @@ void fwcore_RtcInit(uint32_t base_low, int32_t base_high, int speed) {
   const auto base = static_cast<int64_t>(
       static_cast<uint64_t>(static_cast<uint32_t>(base_high)) << 32 | base_low);
   if (base > 0) {
-    Host.clock.start.store(WallSeconds(), RELAXED);
+    Host.clock.startMs.store(WallMs(), RELAXED);
     Host.clock.base.store(base, RELAXED);
   }
 }

@@ -107,7 +107,9 @@ TEST(Control2Fan, RefusedDateMakesTheStartFallDueInEveryPassUntilMidnight) {
   }
   EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), Date(2013, 2, 23));
 
-  // Night from 22:00: the due starts are skipped and the last run runs out.
+  // Night from 22:00: every pass is a skipped start, so nothing keeps the fan on.
+  d.RunTo(LocalSeconds(2013, 2, 25, 22, 0, 30));
+  EXPECT_FALSE(d.h.Lamp("Fan"));
   d.RunTo(LocalSeconds(2013, 2, 25, 22, 40, 0));
   EXPECT_FALSE(d.h.Lamp("Fan"));
   // After midnight the time of day lies below the last start time: no longer due.

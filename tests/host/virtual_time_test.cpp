@@ -117,8 +117,28 @@ TEST_F(VirtualTimeTest, TheClockRunsInVirtualSecondsAndIsRepeatable) {
     return trace + " " + std::to_string(fwcore_GetRtcTime() - T0);
   };
   const std::string first = run();
-  EXPECT_EQ(first.substr(first.size() - 2), " 6");  // 2.5 s at speed 3: 2 whole seconds
+  EXPECT_EQ(first.substr(first.size() - 2), " 7");  // 2.5 s at speed 3: 7.5 s, whole seconds
   EXPECT_EQ(run(), first);
+}
+
+// At speed 1000 the simulated clock moves one second per virtual millisecond rather than
+// a thousand seconds at every whole second, so no minute of the device's day is skipped.
+std::vector<int64_t> rtcSeen;
+int RecordRtc(intptr_t, int64_t elapsed) {
+  rtcSeen.push_back(fwcore_GetRtcTime() - T0);
+  return elapsed >= 5 ? 1 : 0;
+}
+
+TEST_F(VirtualTimeTest, HighSpeedClockMovesEvenlyWithTheMilliseconds) {
+  OpenWith("");
+  UseVirtual(T0);
+  fwcore_Init(1);
+  hosttest::RtcInit(T0, 1000);
+  rtcSeen.clear();
+  ASSERT_EQ(fwcore_RunVirtual(&RecordRtc, 0), 1);
+  ASSERT_GE(rtcSeen.size(), 5u);
+  EXPECT_EQ(std::vector<int64_t>(rtcSeen.begin(), rtcSeen.begin() + 5),
+            (std::vector<int64_t>{1, 2, 3, 4, 5}));
 }
 
 // Inside the step a host may call everything except the four calls that would wait for
