@@ -81,7 +81,7 @@ constexpr Control kPanelControls[] = {
 constexpr Control kAboutControls[] = {
     {-1, K::Picture, "", 8, 8, 21, 20, PIC_ICON},
     {-1, K::CentredText, "RidivaruVov, Version 1.0", 44, 8, 114, 8, 0},
-    {-1, K::CentredText, "Vovororu aquarium controller simulator", 44, 20, 114, 8, 0},
+    {-1, K::CentredText, "Aquarium controller simulator", 44, 20, 114, 8, 0},
     {IDOK, K::DefaultButton, "OK", 124, 44, 40, 12, 0},
 };
 
@@ -123,6 +123,6 @@ const Dialog LOG_SELECT = {
 
 const char *const ABOUT_MENU_TEXT = "&About RidivaruVov...";
 const char *const ABOUT_LINE_1 = "RidivaruVov, Version 1.0";
-const char *const ABOUT_LINE_2 = "Vovororu aquarium controller simulator";
+const char *const ABOUT_LINE_2 = "Aquarium controller simulator";
 
 }  // namespace layout

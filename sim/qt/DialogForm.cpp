@@ -33,6 +33,16 @@ QLabel *MakeLabel(QWidget *parent, const char *text, Qt::Alignment horizontal) {
   return label;
 }
 
+// A check box that toggles on a click anywhere in its rectangle, as on the device's
+// framework, not only on its box and text.
+class DialogCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
 // Opens a date picker's calendar with its right edge under the picker's right edge.
 class RightAlignedPopup : public QObject {
  public:
@@ -69,6 +79,9 @@ QLocale ProcessLocale() {
 }
 
 QString ShortDateFormat(const QLocale &locale) {
+  // Without a national locale the short date is written as the panel's clock text is;
+  // the C locale's "1 Feb 2013" does not fit the picker.
+  if (locale.language() == QLocale::C) return QStringLiteral("dd.MM.yyyy");
   QString format = locale.dateFormat(QLocale::ShortFormat);
   if (!format.contains(QLatin1String("yyyy")))
     format.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
@@ -82,8 +95,16 @@ QString TimeFormat(const QLocale &locale) {
   return format.trimmed();
 }
 
+// The layout's texts were fitted to the device's dialog font, whose widths are those of
+// the common Arial-metric faces; a condensed face comes closest where none is installed.
 QFont DialogFont() {
   QFont font = QApplication::font();
+  QStringList families = {
+      QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+      QStringLiteral("Liberation Sans"),      QStringLiteral("Arimo"),
+      QStringLiteral("Nimbus Sans"),          QStringLiteral("DejaVu Sans Condensed")};
+  families.append(font.families().isEmpty() ? QStringList{font.family()} : font.families());
+  font.setFamilies(families);
   font.setPixelSize(FONT_PIXELS);
   return font;
 }
@@ -134,10 +155,10 @@ QWidget *DialogForm::Make(QDialog &dialog, const layout::Control &c) {
     case Kind::RightText: return MakeLabel(&dialog, c.text, Qt::AlignRight);
     case Kind::CentredText: return MakeLabel(&dialog, c.text, Qt::AlignHCenter);
     case Kind::HiddenText: return MakeLabel(&dialog, c.text, Qt::AlignLeft);
-    case Kind::CheckBox: return new QCheckBox(text, &dialog);
+    case Kind::CheckBox: return new DialogCheckBox(text, &dialog);
     case Kind::CheckBoxLeft: {
       // Text on the left, right-aligned against the box at the right edge.
-      auto *box = new QCheckBox(text, &dialog);
+      auto *box = new DialogCheckBox(text, &dialog);
       box->setLayoutDirection(Qt::RightToLeft);
       return box;
     }

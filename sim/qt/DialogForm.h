@@ -46,8 +46,9 @@ class DialogForm {
   std::map<int, QPixmap> pictures_;
 };
 
-// The dialog font: the desktop's sans-serif face at the em height of an 8-point dialog
-// font at 96 dpi.
+// The dialog font: a face with the widths of the device's dialog font where one is
+// installed, else the desktop's sans-serif face, at the em height of an 8-point font at
+// 96 dpi.
 QFont DialogFont();
 
 // The locale the C library runs with for dates and times (LC_TIME), as the toolkit's

@@ -24,6 +24,8 @@ constexpr int DluX(int units) { return MulDivRound(units, BASE_X_PX, BASE_X_UNIT
 constexpr int DluY(int units) { return MulDivRound(units, BASE_Y_PX, BASE_Y_UNITS); }
 
 // Position and size converted one by one, as a dialog template's fields are.
-inline QRect DluRect(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), DluY(h)); }
+inline QRect DluRect(int x, int y, int w, int h) {
+  return QRect(DluX(x), DluY(y), DluX(w), DluY(h));
+}
 
 }  // namespace qtwin

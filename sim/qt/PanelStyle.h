@@ -1,0 +1,12 @@
+// PanelStyle.h - one widget style for the program's dialogs on every desktop, with the
+// device's gap between a check box and its text (so the texts fit their layout widths)
+// and group boxes that are only a frame.
+#pragma once
+
+namespace qtwin {
+
+// Makes the program's style the application's style; call once after the application
+// object exists.
+void UsePanelStyle();
+
+}  // namespace qtwin

@@ -1,0 +1,100 @@
+// PanelWindow.h - the front panel window (dialog 102): the panel's widget operations on
+// real widgets, its commands, scrolls, timers and paints forwarded to the panel's logic.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "DialogForm.h"
+#include "IPanelWidgets.h"
+
+class CBFSimDlg;
+
+namespace qtwin {
+
+class PanelWindow : public QDialog, public IPanelWidgets {
+  Q_OBJECT
+
+ public:
+  explicit PanelWindow(QWidget *parent = nullptr);
+  ~PanelWindow() override;
+
+  // Builds the controls (with the process's locale in effect now), binds the panel and
+  // runs its initialisation; the window is not shown yet.
+  void Bind(CBFSimDlg &panel);
+  // Binds and shows the window without a modal loop of its own.
+  void Open(CBFSimDlg &panel);
+  // Binds and runs the window modally until the panel ends the dialog; unbinds before it
+  // returns the dialog's result.
+  int RunModal(CBFSimDlg &panel);
+  // Stops the panel's timers and forgets it: nothing reaches the panel afterwards.
+  void Unbind();
+
+  // ---- What the window shows, for tests and tools ----
+  CBFSimDlg *Panel() const { return panel_; }
+  QWidget *Control(int id) const { return form_.Widget(id); }
+  // The picture a lamp shows now; 0 for a control without one.
+  int PictureShown(int id) const;
+  // The display's area in client pixels, every stroke's pen included.
+  QRect DisplayRect() const;
+  bool TimerRunning(int id) const { return timers_.count(id) != 0; }
+  // Display repaints requested after timer-1 expiries (unchanged digits request none).
+  int DisplayRepaints() const { return displayRepaints_; }
+
+  // ---- IPanelWidgets ----
+  void SetText(int id, const char *text) override;
+  void SetPicture(int id, int picture) override;
+  void Enable(int id, bool enabled) override;
+  void SetCheck(int id, bool checked) override;
+  bool GetCheck(int id) override;
+  void SetTrackbarRange(int id, int min, int max) override;
+  void SetTrackbarPos(int id, int pos) override;
+  int GetTrackbarPos(int id) override;
+  void SetUpDownRange(int id, int min, int max) override;
+  void SetUpDownBuddy(int id, int buddy) override;
+  void SetUpDownPos(int id, int pos) override;
+  int GetUpDownPos(int id) override;
+  void SetDateTime(int id, const LocalDateTime &value) override;
+  LocalDateTime GetDateTime(int id) override;
+  void StartTimer(int id, int periodMs) override;
+  void StopTimer(int id) override;
+  void RedrawDisplay() override;
+  Rect GetControlRect(int id) override;
+  void SetWindowIcon(int picture) override;
+  void AddSystemMenuItem(int command, const char *text) override;
+  int RunLogSelectDialog(CVovororuLogSelectDlg &dialog) override;
+  void ShowAbout() override;
+  void EndDialog(int result) override;
+  void SetWaitCursor(bool on) override;
+  void ShowProblem(const char *text) override;
+
+  // Escape and the window's close box: the close command.
+  void reject() override;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void timerEvent(QTimerEvent *event) override;
+  // The system menu's item, where the window manager has no system menu of ours.
+  void contextMenuEvent(QContextMenuEvent *event) override;
+
+ private:
+  void Wire();
+
+  QString caption_;
+  DialogForm form_;
+  CBFSimDlg *panel_ = nullptr;
+  bool built_ = false;
+  std::map<int, int> timers_;  // panel timer id -> toolkit timer id
+  std::map<int, int> pictures_;
+  std::map<int, LocalDateTime> pickerValues_;
+  std::vector<std::pair<int, QString>> menuItems_;
+  uint8_t drawnDigits_[8] = {};
+  int displayRepaints_ = 0;
+  int waitCursors_ = 0;
+};
+
+}  // namespace qtwin

@@ -1,0 +1,34 @@
+// main.cpp - RidivaruVov: the aquarium controller's front panel window.
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "CBFSimApp.h"
+#include "PanelStyle.h"
+#include "PanelWindow.h"
+#include "QtPictures.h"
+#include "StartupGuard.h"
+
+int main(int argc, char **argv) {
+  std::string reason;
+  if (!qtwin::DisplayNamed(reason)) {
+    std::fprintf(stderr, "RidivaruVov: %s\n", reason.c_str());
+    return qtwin::EXIT_NO_DISPLAY;
+  }
+  std::unique_ptr<QApplication> app;
+  {
+    const qtwin::StartupGuard guard;
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  QApplication::setApplicationName(QStringLiteral("RidivaruVov"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setDesktopFileName(QStringLiteral("RidivaruVov"));
+  QApplication::setWindowIcon(qtwin::AppQIcon());
+  // One style everywhere, so the panel looks as laid out whatever the desktop's theme.
+  qtwin::UsePanelStyle();
+
+  qtwin::PanelWindow window;
+  CBFSimApp::Run(window, [&window](CBFSimDlg &panel) { return window.RunModal(panel); });
+  return 0;
+}
