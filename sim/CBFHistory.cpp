@@ -63,7 +63,8 @@ CBFHistory::~CBFHistory() {
 
 void CBFHistory::Reset() {
   std::lock_guard<std::mutex> guard(lock_);
-  for (int i = 0; i < LOG_EVENT_COUNT; ++i) last1_[i] = last2_[i] = 0;
+  for (std::atomic<uint32_t> &last : last_) last.store(0, std::memory_order_relaxed);
+  stampValid_ = false;
   open_.store(0, std::memory_order_relaxed);
 }
 
@@ -153,17 +154,41 @@ void CBFHistory::WriteLineLocked(const char *line, size_t length) {
   }
 }
 
+// Lines of one second share one local-time conversion: a power-up reads close to two
+// hundred EEPROM bytes within the same simulated second.
+const std::tm &CBFHistory::StampLocked(int64_t seconds) {
+  if (!stampValid_ || seconds != stampSecond_) {
+    stampTm_ = LocalTime(seconds);
+    stampSecond_ = seconds;
+    stampValid_ = true;
+  }
+  return stampTm_;
+}
+
 bool CBFHistory::Write(int event, uint16_t value1, uint16_t value2) {
   if (!IsOpen()) return false;
   if (event < 0 || event >= LOG_EVENT_COUNT) return false;
   if (((mask_.load(std::memory_order_relaxed) >> event) & 1u) == 0) return false;
 
-  std::lock_guard<std::mutex> guard(lock_);
-  if (last1_[event] == value1 && last2_[event] == value2) return true;
-  last1_[event] = value1;
-  last2_[event] = value2;
+  // The firmware offers its alarm code, sensor inputs and temperatures several times per
+  // pass, nearly always unchanged. Such a repeat is recognised from one atomic read and
+  // costs no lock: it drops exactly as it would have under the lock, placed just before
+  // the write that stored those values, whose line is then the last one of its event.
+  const uint32_t values = (static_cast<uint32_t>(value1) << 16) | value2;
+  if (last_[event].load(std::memory_order_relaxed) == values) return true;
+  WriteChanged(event, values);
+  return true;
+}
 
-  const std::tm t = LocalTime(fwcore_GetRtcTime());
+// Kept apart from Write, so that a dropped repeat never sets up the line buffers.
+void CBFHistory::WriteChanged(int event, uint32_t values) {
+  const auto value1 = static_cast<uint16_t>(values >> 16);
+  const auto value2 = static_cast<uint16_t>(values & 0xFFFF);
+  std::lock_guard<std::mutex> guard(lock_);
+  if (last_[event].load(std::memory_order_relaxed) == values) return;
+  last_[event].store(values, std::memory_order_relaxed);
+
+  const std::tm &t = StampLocked(fwcore_GetRtcTime());
   char column1[96];
   char column2[8] = "";
   FormatColumn1(column1, sizeof column1, event, value1);
@@ -174,11 +199,10 @@ bool CBFHistory::Write(int event, uint16_t value1, uint16_t value2) {
   int length = std::snprintf(line, sizeof line, "%04d.%02d.%02d\t%02d:%02d:%02d\t%s\t%s\t%s\n",
                              t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
                              t.tm_sec, LOG_EVENT_NAMES[event], column1, column2);
-  if (length < 0) return true;
+  if (length < 0) return;
   if (length >= static_cast<int>(sizeof line)) {
     length = sizeof line - 1;
     line[length - 1] = '\n';
   }
   WriteLineLocked(line, static_cast<size_t>(length));
-  return true;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -73,12 +74,19 @@ class CBFHistory {
   std::string ProblemText() const;
 
  private:
+  [[gnu::noinline]] void WriteChanged(int event, uint32_t values);
   void RecordProblemLocked(const char *what, int error);
   void WriteLineLocked(const char *line, size_t length);
+  const std::tm &StampLocked(int64_t seconds);
 
   mutable std::mutex lock_;
-  uint16_t last1_[LOG_EVENT_COUNT] = {};
-  uint16_t last2_[LOG_EVENT_COUNT] = {};
+  // Value 1 in the high half, value 2 in the low half of each event's last line; changed
+  // only under the lock, read without it by the repeat test.
+  std::atomic<uint32_t> last_[LOG_EVENT_COUNT] = {};
+  // The local time of the latest line's simulated second, converted once per second.
+  bool stampValid_ = false;
+  int64_t stampSecond_ = 0;
+  std::tm stampTm_{};
   std::string folder_;
   std::string fileName_;
   std::atomic<uint8_t> open_{0};

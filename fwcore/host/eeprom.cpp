@@ -33,8 +33,22 @@ void SetName(int address, const char *text) {
   slot[len] = '\0';
 }
 
+// A byte value 0..255 in decimal at out, without leading zeros; returns the end. Every
+// load and save spells 256 of these, which a formatted print would make the bulk of
+// their work.
+char *ByteDecimal(char *out, unsigned value) {
+  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
+  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  *out = '\0';
+  return out;
+}
+
 // "Addr" followed by the address in decimal, the byte's file key and first name.
-void AddrKey(int address, char (&out)[8]) { snprintf(out, sizeof out, "Addr%d", address); }
+void AddrKey(int address, char (&out)[8]) {
+  memcpy(out, "Addr", 4);
+  ByteDecimal(out + 4, static_cast<unsigned>(address));
+}
 
 // The address of a key "Addr<n>" (any case, no leading zeros), else -1.
 int AddrOfKey(std::string_view key) {
@@ -117,7 +131,7 @@ void host_EepromLoad() {
     ini::ForEachKey(text, EE_SECTION, &TakeEeKey, &img);
   }
   {
-    std::lock_guard<std::mutex> lock(HostLock);
+    std::lock_guard<SpinLock> lock(HostLock);
     memcpy(Host.ee.image, img.bytes, sizeof img.bytes);
     Host.ee.dirty = 0;
   }
@@ -133,7 +147,7 @@ void host_EepromSave() {
   if (!HaveFile()) return;
   uint8_t bytes[HOST_EE_SIZE];
   {
-    std::lock_guard<std::mutex> lock(HostLock);
+    std::lock_guard<SpinLock> lock(HostLock);
     if (Host.ee.dirty == 0) return;
     memcpy(bytes, Host.ee.image, sizeof bytes);
   }
@@ -142,11 +156,11 @@ void host_EepromSave() {
   ini::Assignment items[HOST_EE_SIZE];
   for (int i = 0; i < HOST_EE_SIZE; ++i) {
     AddrKey(i, keys[i]);
-    snprintf(values[i], sizeof values[i], "%u", static_cast<unsigned>(bytes[i]));
+    ByteDecimal(values[i], bytes[i]);
     items[i] = {keys[i], values[i]};
   }
   if (WriteKeys(EE_SECTION, items, HOST_EE_SIZE)) {
-    std::lock_guard<std::mutex> lock(HostLock);
+    std::lock_guard<SpinLock> lock(HostLock);
     Host.ee.dirty = 0;
   }
 }
@@ -157,7 +171,7 @@ uint8_t hal_EeRead(uint16_t address) {
   if (address >= HOST_EE_SIZE) return 0;
   uint8_t value = 0;
   {
-    std::lock_guard<std::mutex> lock(HostLock);
+    std::lock_guard<SpinLock> lock(HostLock);
     value = Host.ee.image[address];
   }
   const EeAccessCallback cb = Host.io.eeRead.fn.load(RELAXED);
@@ -170,7 +184,7 @@ void hal_EeWrite(uint16_t address, uint8_t value) {
   Host.ee.writes.fetch_add(1, RELAXED);
   if (address >= HOST_EE_SIZE) return;
   {
-    std::lock_guard<std::mutex> lock(HostLock);
+    std::lock_guard<SpinLock> lock(HostLock);
     Host.ee.image[address] = value;
     Host.ee.dirty = 1;
   }
@@ -199,7 +213,7 @@ int fwcore_GetEeWriteCounter() { return Host.ee.writes.load(RELAXED); }
 // The host's look at the image: no callback, not counted.
 int fwcore_GetEeByte(int address) {
   if (address < 0 || address >= HOST_EE_SIZE) return 0;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   return Host.ee.image[address];
 }
 

@@ -3,6 +3,7 @@
 
 #include <limits.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdint>
@@ -86,9 +87,38 @@ struct HostState {
   HostVirtual virt;
 };
 
-extern HostState Host;
 // The library lock: held only while single values are copied, never across a callback.
-extern std::mutex HostLock;
+// A holder lets go within a few instructions, so a waiter spins instead of sleeping in
+// the kernel, and gives up the processor should the holder have been preempted. Used
+// through std::lock_guard.
+class SpinLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire)) {
+      for (int spins = 0; held_.load(std::memory_order_relaxed); ++spins) {
+        if (spins < SPINS_BEFORE_YIELD) {
+          Pause();
+        } else {
+          sched_yield();
+          spins = 0;
+        }
+      }
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  static constexpr int SPINS_BEFORE_YIELD = 64;
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  std::atomic<bool> held_{false};
+};
+
+extern HostState Host;
+extern SpinLock HostLock;
 
 // Runs the firmware's main program, again after each restart request, until it returns
 // without one.

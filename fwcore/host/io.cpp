@@ -10,7 +10,7 @@ constexpr std::memory_order RELAXED = std::memory_order_relaxed;
 
 // Sets or clears the mask's bits of a port under the lock; true when the byte changed.
 bool StorePort(int port, uint8_t mask, bool set, uint8_t *result) {
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   const uint8_t old = Host.io.ports[port];
   const uint8_t next = set ? static_cast<uint8_t>(old | mask) : static_cast<uint8_t>(old & ~mask);
   *result = next;
@@ -21,7 +21,7 @@ bool StorePort(int port, uint8_t mask, bool set, uint8_t *result) {
 
 // Stores a whole byte into a port under the lock; true when it changed.
 bool StorePortByte(int port, uint8_t value) {
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   if (Host.io.ports[port] == value) return false;
   Host.io.ports[port] = value;
   return true;
@@ -47,14 +47,14 @@ extern "C" {
 // Ports outside 0..2 read as 0.
 unsigned char fwcore_GetPortByte(int port) {
   if (port < 0 || port >= HOST_PORTS) return 0;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   return Host.io.ports[port];
 }
 
 // Bits outside 0..7 read as 0.
 int fwcore_GetPortBit(int port, int bit) {
   if (port < 0 || port >= HOST_PORTS || bit < 0 || bit > 7) return 0;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   return (Host.io.ports[port] >> bit) & 1;
 }
 
@@ -79,21 +79,21 @@ void fwcore_SetADCValue(int channel, int value) {
   int v = static_cast<int16_t>(static_cast<uint16_t>(value));
   if (v < 0) v = 0;
   if (v > 1023) v = 1023;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   Host.io.adc[channel] = static_cast<int16_t>(v);
 }
 
 // Channels outside 0..18 read as 0.
 int16_t fwcore_GetADCValue(int channel) {
   if (channel < 0 || channel >= HOST_ADC_CHANNELS) return 0;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   return Host.io.adc[channel];
 }
 
 // Channels other than 0 and 1 read as 0.
 uint16_t fwcore_GetPwmValue(int channel) {
   if (channel < 0 || channel >= HOST_PWM_CHANNELS) return 0;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   return Host.io.pwm[channel];
 }
 
@@ -102,7 +102,7 @@ void fwcore_SetPwmDuty(int channel, int duty) {
   if (channel < 0 || channel >= HOST_PWM_CHANNELS) return;
   const auto d = static_cast<uint16_t>(duty);
   {
-    std::lock_guard<std::mutex> lock(HostLock);
+    std::lock_guard<SpinLock> lock(HostLock);
     if (Host.io.pwm[channel] == d) return;
     Host.io.pwm[channel] = d;
   }
@@ -145,13 +145,13 @@ void hal_SetPwm1(uint16_t duty) { fwcore_SetPwmDuty(1, duty); }
 // A channel outside the multiplexer keeps the previous selection.
 void hal_SelectAdcChannel(uint8_t channel) {
   if (channel >= HOST_ADC_CHANNELS) return;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   Host.io.adcSelect = channel;
 }
 
 // One conversion of the selected channel.
 int16_t hal_ReadAdc() {
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   return Host.io.adc[Host.io.adcSelect];
 }
 

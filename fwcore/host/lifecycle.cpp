@@ -15,7 +15,7 @@
 #include "ui/ui.h"
 
 HostState Host;
-std::mutex HostLock;
+SpinLock HostLock;
 
 namespace {
 
@@ -80,7 +80,7 @@ bool LifecycleRefused() {
 // anew, so that a thread abandoned by a forcible stop never races with the reset.
 void ResetHostState() {
   constexpr auto R = std::memory_order_relaxed;
-  std::lock_guard<std::mutex> lock(HostLock);
+  std::lock_guard<SpinLock> lock(HostLock);
   HostLifecycle &life = Host.life;
   life.open.store(0, R);
   memset(life.configPath, 0, sizeof life.configPath);
@@ -187,7 +187,7 @@ int fwcore_Init(int clear_io) {
   if (Host.life.open.load(std::memory_order_relaxed) == 0) return 0;
   host_EepromLoad();
   {
-    std::lock_guard<std::mutex> lock(HostLock);
+    std::lock_guard<SpinLock> lock(HostLock);
     if (clear_io != 0) {
       memset(Host.io.ports, 0, sizeof Host.io.ports);
       memset(Host.io.adc, 0, sizeof Host.io.adc);

@@ -34,11 +34,36 @@ int64_t SimulatedNow() {
                               static_cast<uint64_t>(seconds));
 }
 
-// The simulated time as local broken-down time (all zero if it cannot be converted).
+// The latest conversion of the calling thread and the time-zone setting it was made
+// under (tzset replaces the zone names and offset).
+struct LocalCache {
+  bool valid = false;
+  time_t seconds = 0;
+  long zoneOffset = 0;
+  const char *zoneNames[2] = {};
+  tm fields{};
+};
+thread_local LocalCache Converted;
+
+// The simulated time as local broken-down time (all zero if it cannot be converted). The
+// clock step reads six fields in a row and, at high speeds, every pass reads the clock:
+// a second already converted under the same zone is not converted again, and a read in
+// the next second still converts anew, so a pair of reads can straddle a change as ever.
 tm LocalNow() {
   const auto t = static_cast<time_t>(SimulatedNow());
+  LocalCache &c = Converted;
+  if (c.valid && c.seconds == t && c.zoneOffset == timezone && c.zoneNames[0] == tzname[0] &&
+      c.zoneNames[1] == tzname[1]) {
+    return c.fields;
+  }
   tm out{};
   if (localtime_r(&t, &out) == nullptr) out = tm{};
+  c.valid = true;
+  c.seconds = t;
+  c.zoneOffset = timezone;
+  c.zoneNames[0] = tzname[0];
+  c.zoneNames[1] = tzname[1];
+  c.fields = out;
   return out;
 }
 

@@ -1,0 +1,332 @@
+// bench_figures - the simulator's headline figures: main-loop passes per second with the
+// front panel's callbacks and with none, timer ticks per second with the panel's port
+// decoding, device days per wall second in the headless runner, and the EEPROM image's
+// load and save. Prints them as a table after the benchmarks' own lines and writes them
+// as JSON (--figures_json=PATH); the exit status is 1 when a target is missed.
+//   bench_figures [benchmark flags] [--figures_json=PATH]
+//                 [--runner=VOVSIM --runner_scenario=FILE --runner_days=DAYS]
+//                 [--profile=panel|bare|ticks|load|save[:COUNT]]   (fixed runs for callgrind)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fwcore.h"
+#include "host/hal.h"
+#include "rig.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int64_t WARMUP_MS = 12000;
+
+// One main-loop pass per benchmark iteration: the pass and its tick are the iteration.
+bool NextPass(void *ctx) { return static_cast<benchmark::State *>(ctx)->KeepRunning(); }
+
+// Figure 1: the firmware's throughput with the callbacks the panel registers: the event
+// log writing into its file, the lamp and digit decoding, the sensor answers.
+void BM_PassesWithPanel(benchmark::State &state) {
+  rig::PanelRig panel;
+  rig::RunPasses(WARMUP_MS, &NextPass, &state);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PassesWithPanel);
+
+// Figure 2: the firmware's own cost, no host callback registered.
+void BM_PassesBare(benchmark::State &state) {
+  rig::BareRig bare;
+  rig::RunPasses(WARMUP_MS, &NextPass, &state);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PassesBare);
+
+// Figure 3: the tick alone (beeper, one multiplexing step, the dividers) on a powered-up
+// device, with the panel decoding the port writes it causes.
+void BM_TicksWithPanel(benchmark::State &state) {
+  rig::PanelRig panel;
+  rig::WarmUp(WARMUP_MS);
+  for (auto _ : state) fwcore_Timer1_ISR();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TicksWithPanel);
+
+// Figure 5: the EEPROM image loaded from a configuration file holding all 256 keys and
+// the panel's settings, as every fwcore_Init does.
+void BM_EepromLoad(benchmark::State &state) {
+  rig::PanelRig panel;
+  rig::WarmUp(WARMUP_MS);
+  panel.Panel().OnCommand(1);  // power off: settings and the whole image saved
+  for (auto _ : state) fwcore_Init(1);
+}
+BENCHMARK(BM_EepromLoad)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Figure 5: a changed image saved at a stop: the file read, 256 keys replaced and the
+// file replaced atomically (written to a temporary file, flushed, renamed).
+void BM_EepromSave(benchmark::State &state) {
+  rig::PanelRig panel;
+  rig::WarmUp(WARMUP_MS);
+  panel.Panel().OnCommand(1);
+  uint8_t value = 0;
+  for (auto _ : state) {
+    hal_EeWrite(200, value++);
+    fwcore_Stop();
+  }
+}
+BENCHMARK(BM_EepromSave)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- fixed runs for profiling
+
+// Exactly n passes (or ticks) after the warm-up, without the benchmark library's timing,
+// so that two instruction counts under callgrind give the cost of one by difference.
+struct CountedPasses {
+  int64_t left;
+};
+bool CountedMore(void *ctx) { return --static_cast<CountedPasses *>(ctx)->left >= 0; }
+
+int Profile(const std::string &spec) {
+  const size_t colon = spec.find(':');
+  const std::string what = spec.substr(0, colon);
+  const int64_t n = colon == std::string::npos ? 100000 : std::stoll(spec.substr(colon + 1));
+  CountedPasses counted{n};
+  if (what == "panel") {
+    rig::PanelRig panel;
+    rig::RunPasses(WARMUP_MS, &CountedMore, &counted);
+  } else if (what == "bare") {
+    rig::BareRig bare;
+    rig::RunPasses(WARMUP_MS, &CountedMore, &counted);
+  } else if (what == "load" || what == "save") {
+    rig::PanelRig panel;
+    rig::WarmUp(WARMUP_MS);
+    panel.Panel().OnCommand(1);
+    for (int64_t i = 0; i < n; ++i) {
+      if (what == "load") {
+        fwcore_Init(1);
+      } else {
+        hal_EeWrite(200, static_cast<uint8_t>(i));
+        fwcore_Stop();
+      }
+    }
+  } else if (what == "ticks") {
+    rig::PanelRig panel;
+    rig::WarmUp(WARMUP_MS);
+    for (int64_t i = 0; i < n; ++i) fwcore_Timer1_ISR();
+  } else {
+    std::fprintf(stderr, "--profile=panel|bare|ticks|load|save[:count]\n");
+    return 2;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- figure 4: the runner
+
+// Wall seconds of one run of the runner, or a negative value when it failed.
+double TimeRunner(const std::string &runner, const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  argv.push_back(const_cast<char *>(runner.c_str()));
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, runner.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return static_cast<double>(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) * 1e-9;
+}
+
+// Figure 4: the scenario (a power-on and a long wait at speed 1000) run three times with
+// its event log kept; device days per wall second of the median run, NAN on a failure.
+double RunnerDaysPerSecond(const std::string &runner, const std::string &scenario, double days) {
+  rig::TempFolder folder;
+  const std::vector<std::string> args = {"run", scenario, "--log", folder.Path() + "/month.log"};
+  std::vector<double> seconds;
+  for (int i = 0; i < 3; ++i) {
+    const double s = TimeRunner(runner, args);
+    if (s <= 0) {
+      std::fprintf(stderr, "bench_figures: %s run %s failed\n", runner.c_str(), scenario.c_str());
+      return NAN;
+    }
+    seconds.push_back(s);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return days / seconds[1];
+}
+
+// ---------------------------------------------------------------- the table
+
+struct Figure {
+  const char *key;        // JSON key
+  const char *text;       // table row
+  const char *benchmark;  // source benchmark ("" for the runner)
+  bool perSecond;         // items per second, else microseconds per iteration
+  double target;          // 0: no target
+  double value = NAN;
+};
+
+std::vector<Figure> Figures() {
+  return {
+      {"passes_per_second", "1  main-loop passes/s, panel callbacks, 1 tick/pass",
+       "BM_PassesWithPanel", true, 2000000},
+      {"passes_per_second_no_callbacks", "2  main-loop passes/s, no callbacks", "BM_PassesBare",
+       true, 0},
+      {"ticks_per_second", "3  fwcore_Timer1_ISR calls/s, panel port decoding", "BM_TicksWithPanel",
+       true, 10000000},
+      {"runner_days_per_second", "4  device days per wall second, runner at speed 1000", "", false,
+       0},
+      {"eeprom_load_us", "5a EEPROM image load (256 keys), us", "BM_EepromLoad", false, 0},
+      {"eeprom_save_us", "5b EEPROM image save (256 keys), us", "BM_EepromSave", false, 0},
+  };
+}
+
+// Console output as usual, and the median of each benchmark's repetitions kept (the
+// single run when there is no repetition).
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs) {
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (aggregate && run.aggregate_name != "median") continue;
+      if (!aggregate && run.repetitions > 1) continue;
+      const auto items = run.counters.find("items_per_second");
+      Result &r = results[name];
+      r.perSecond = items != run.counters.end() ? items->second.value : NAN;
+      r.micros = run.GetAdjustedRealTime() * Micros(run.time_unit);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  struct Result {
+    double perSecond = NAN;
+    double micros = NAN;
+  };
+  std::map<std::string, Result> results;
+
+ private:
+  static double Micros(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond: return 1e-3;
+      case benchmark::kMicrosecond: return 1;
+      case benchmark::kMillisecond: return 1e3;
+      default: return 1e6;
+    }
+  }
+};
+
+std::string Grouped(double v) {
+  char digits[32];
+  const int n = std::snprintf(digits, sizeof digits, "%.0f", v);
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0 && digits[i - 1] != '-') s.push_back(',');
+    s.push_back(digits[i]);
+  }
+  return s;
+}
+
+std::string Shown(const Figure &f) {
+  if (std::isnan(f.value)) return "n/a";
+  if (f.value >= 1000) return Grouped(f.value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", f.value);
+  return text;
+}
+
+// Strips "--name=value" from the arguments; the value, or "" when absent.
+std::string TakeFlag(int &argc, char **argv, const char *name) {
+  const std::string prefix = std::string("--") + name + "=";
+  std::string value;
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+      value = argv[i] + prefix.size();
+    } else {
+      argv[out++] = argv[i];
+    }
+  }
+  argc = out;
+  return value;
+}
+
+std::string JsonNumber(double v) {
+  if (std::isnan(v)) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+// {"passes_per_second": ..., ..., "targets": {"passes_per_second": 2000000, ...}}
+void WriteJson(const std::string &path, const std::vector<Figure> &figures) {
+  std::ofstream out(path);
+  out << "{\n";
+  for (const Figure &f : figures) out << "  \"" << f.key << "\": " << JsonNumber(f.value) << ",\n";
+  out << "  \"targets\": {";
+  const char *separator = "";
+  for (const Figure &f : figures) {
+    if (f.target <= 0) continue;
+    out << separator << "\"" << f.key << "\": " << JsonNumber(f.target);
+    separator = ", ";
+  }
+  out << "}\n}\n";
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::string jsonPath = TakeFlag(argc, argv, "figures_json");
+  const std::string runner = TakeFlag(argc, argv, "runner");
+  const std::string runnerScenario = TakeFlag(argc, argv, "runner_scenario");
+  const std::string runnerDays = TakeFlag(argc, argv, "runner_days");
+  const std::string profile = TakeFlag(argc, argv, "profile");
+  if (!profile.empty()) return Profile(profile);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  CollectingReporter reporter(isatty(1) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                        : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::vector<Figure> figures = Figures();
+  for (Figure &f : figures) {
+    if (f.benchmark[0] == '\0') continue;
+    const auto it = reporter.results.find(f.benchmark);
+    if (it == reporter.results.end()) continue;
+    f.value = f.perSecond ? it->second.perSecond : it->second.micros;
+  }
+  if (!runner.empty() && !runnerScenario.empty() && !runnerDays.empty()) {
+    figures[3].value = RunnerDaysPerSecond(runner, runnerScenario, std::stod(runnerDays));
+  }
+
+  bool missed = false;
+  std::printf("\n%-56s %16s %14s\n", "Figure", "Value", "Target");
+  for (const Figure &f : figures) {
+    std::string target = "";
+    if (f.target > 0) {
+      const bool met = !std::isnan(f.value) && f.value >= f.target;
+      missed = missed || !met;
+      target = ">= " + Grouped(f.target) + (met ? "  ok" : "  MISSED");
+    }
+    std::printf("%-56s %16s %14s\n", f.text, Shown(f).c_str(), target.c_str());
+  }
+  if (!jsonPath.empty()) WriteJson(jsonPath, figures);
+  return missed ? 1 : 0;
+}

@@ -1,0 +1,125 @@
+// rig.cpp - the benchmark rigs: null widgets, private folders, panel and bare library.
+#include "rig.h"
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <filesystem>
+
+#include "PanelLayout.h"
+#include "fwcore.h"
+#include "host/testing.h"
+
+namespace rig {
+
+int NullWidgets::Clamp(const Range &r, int pos) {
+  return pos < r.min ? r.min : (pos > r.max ? r.max : pos);
+}
+
+void NullWidgets::SetTrackbarRange(int id, int min, int max) {
+  Range &r = trackbars_[id];
+  r.min = min;
+  r.max = max;
+  r.pos = Clamp(r, r.pos);
+}
+
+void NullWidgets::SetTrackbarPos(int id, int pos) {
+  Range &r = trackbars_[id];
+  r.pos = Clamp(r, pos);
+}
+
+void NullWidgets::SetUpDownRange(int id, int min, int max) {
+  Range &r = updowns_[id];
+  r.min = min;
+  r.max = max;
+  r.pos = Clamp(r, r.pos);
+}
+
+void NullWidgets::SetUpDownPos(int id, int pos) {
+  Range &r = updowns_[id];
+  r.pos = Clamp(r, pos);
+}
+
+TempFolder::TempFolder() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "fwbench-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+int64_t StartSeconds() {
+  tm t{};
+  t.tm_year = 2013 - 1900;
+  t.tm_mon = 1;
+  t.tm_mday = 25;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&t));
+}
+
+namespace {
+
+void FreshLibraryOnVirtualClock() {
+  fwtest_ResetAll();
+  const int64_t start = StartSeconds();
+  fwcore_UseVirtualClock(static_cast<uint32_t>(start), static_cast<int32_t>(start >> 32));
+}
+
+void ClosedLibrary() {
+  fwcore_Close();
+  fwtest_ResetAll();
+}
+
+}  // namespace
+
+PanelRig::PanelRig() {
+  FreshLibraryOnVirtualClock();
+  panel_ = std::make_unique<CBFSimDlg>(widgets_, folder_.Path() + "/fwcore_Vovororu.cfg",
+                                       folder_.Path() + "/log");
+  panel_->OnInitDialog();
+  panel_->OnCommand(IDOK);
+}
+
+PanelRig::~PanelRig() {
+  panel_.reset();
+  ClosedLibrary();
+}
+
+BareRig::BareRig() {
+  FreshLibraryOnVirtualClock();
+  fwcore_Open((folder_.Path() + "/fwcore_Vovororu.cfg").c_str());
+  fwcore_Init(1);
+  const int64_t start = StartSeconds();
+  fwcore_RtcInit(static_cast<uint32_t>(start), static_cast<int32_t>(start >> 32), 1);
+}
+
+BareRig::~BareRig() { ClosedLibrary(); }
+
+namespace {
+
+struct PassRun {
+  int64_t warmupMs;
+  MorePasses more;
+  void *ctx;
+};
+
+int PassStep(intptr_t ctx, int64_t elapsed) {
+  const auto *run = reinterpret_cast<const PassRun *>(ctx);
+  fwcore_Timer1_ISR();
+  if (elapsed <= run->warmupMs) return elapsed == run->warmupMs && run->more == nullptr ? 1 : 0;
+  return run->more(run->ctx) ? 0 : 1;
+}
+
+}  // namespace
+
+void RunPasses(int64_t warmupMs, MorePasses more, void *ctx) {
+  PassRun run{warmupMs, more, ctx};
+  fwcore_RunVirtual(&PassStep, reinterpret_cast<intptr_t>(&run));
+}
+
+void WarmUp(int64_t warmupMs) { RunPasses(warmupMs, nullptr, nullptr); }
+
+}  // namespace rig
