@@ -1,0 +1,175 @@
+// FaceShot.cpp - drawing the device face into an image. The drawing is deterministic: the
+// same face gives the same pixels, so pictures compare exactly.
+#include "FaceShot.h"
+
+#ifdef VOVSIM_HAVE_QTGUI
+
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <memory>
+
+#include "CSegmentDisplay.h"
+#include "DialogUnits.h"
+#include "LampPictures.h"
+#include "PainterSurface.h"
+#include "PanelLayout.h"
+#include "QtPictures.h"
+
+namespace vovsim {
+namespace {
+
+// The "Controller" group box of the panel holds the whole face.
+constexpr int kFaceW = 176, kFaceH = 196;  // dialog units
+
+std::unique_ptr<QGuiApplication> &App() {
+  static std::unique_ptr<QGuiApplication> app;
+  return app;
+}
+
+// Fonts need the toolkit's application object; the offscreen platform opens no window.
+void EnsureApp() {
+  if (App() || QGuiApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "vovsim";
+  static char *argv[] = {name, nullptr};
+  App() = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Legends in the dialog font's size and the faces the window prefers (the layout's texts
+// fit the common Arial-metric faces, a condensed face where none is installed), without
+// grey edge pixels.
+QFont FaceFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
+  font.setPixelSize(qtwin::FONT_PIXELS);
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+int LampIndexOf(int id) {
+  for (int i = 0; i < LAMP_COUNT; ++i)
+    if (LAMP_CONTROLS[i] == id) return i;
+  return -1;
+}
+
+QImage RenderFace(const FacePicture &face) {
+  EnsureApp();
+  QImage image(qtwin::DluX(kFaceW), qtwin::DluY(kFaceH), QImage::Format_ARGB32);
+  image.fill(QColor(240, 240, 240));
+  QPainter painter(&image);
+  painter.setFont(FaceFont());
+
+  // The group box: a frame below its caption.
+  const QRect box = qtwin::DluRect(0, 0, kFaceW, kFaceH).adjusted(0, 0, -1, -1);
+  painter.setPen(QColor(160, 160, 160));
+  painter.drawRect(box.adjusted(2, 6, -2, -2));
+  const QRect caption(10, 0, 64, 13);
+  painter.fillRect(caption, QColor(240, 240, 240));
+  painter.setPen(Qt::black);
+  painter.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Controller"));
+
+  for (int i = 0; i < layout::PANEL.count; ++i) {
+    const layout::Control &c = layout::PANEL.controls[i];
+    if (c.x + c.w > kFaceW || c.y + c.h > kFaceH) continue;
+    const QRect r = qtwin::DluRect(c.x, c.y, c.w, c.h);
+    switch (c.kind) {
+      case layout::Kind::Lamp: {
+        const int lamp = LampIndexOf(c.id);
+        const QImage picture = qtwin::ImageOf(LampPicture(lamp >= 0 ? face.lampPictures[lamp] : c.picture));
+        painter.drawImage(r.x() + (r.width() - picture.width()) / 2,
+                          r.y() + (r.height() - picture.height()) / 2, picture);
+        break;
+      }
+      case layout::Kind::PushButton:
+      case layout::Kind::DefaultButton:
+        painter.fillRect(r.adjusted(0, 0, -1, -1), QColor(225, 225, 225));
+        painter.setPen(QColor(112, 112, 112));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::black);
+        painter.drawText(r, Qt::AlignCenter, QString::fromUtf8(c.text));
+        break;
+      case layout::Kind::Text:
+        painter.setPen(Qt::black);
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(c.text));
+        break;
+      default: break;
+    }
+  }
+
+  // The digits last, as the panel paints its display: antialiased strokes, round ends.
+  if (face.display != nullptr) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    qtwin::PainterSurface surface(painter);
+    face.display->Draw(surface);
+  }
+  painter.end();
+  return image;
+}
+
+}  // namespace
+
+bool ScreenshotsAvailable() { return true; }
+
+bool SaveFace(const FacePicture &face, const std::string &path, std::string *error) {
+  const QImage image = RenderFace(face);
+  if (!image.save(QString::fromStdString(path), "PNG")) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+long CompareFace(const FacePicture &face, const std::string &reference, std::string *error) {
+  const QImage image = RenderFace(face);
+  QImage ref(QString::fromStdString(reference));
+  if (ref.isNull()) {
+    *error = "cannot read the picture " + reference;
+    return -1;
+  }
+  ref = ref.convertToFormat(QImage::Format_ARGB32);
+  if (ref.size() != image.size()) {
+    *error = reference + " is " + std::to_string(ref.width()) + " x " + std::to_string(ref.height()) +
+             " pixels, the face " + std::to_string(image.width()) + " x " + std::to_string(image.height());
+    return -1;
+  }
+  long differing = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    const auto *b = reinterpret_cast<const QRgb *>(ref.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) differing += a[x] != b[x];
+  }
+  return differing;
+}
+
+void ShutdownScreenshots() { App().reset(); }
+
+}  // namespace vovsim
+
+#else  // built without QtGui
+
+namespace vovsim {
+
+bool ScreenshotsAvailable() { return false; }
+
+bool SaveFace(const FacePicture &, const std::string &, std::string *error) {
+  *error = "screenshots are unavailable: vovsim was built without QtGui";
+  return false;
+}
+
+long CompareFace(const FacePicture &, const std::string &, std::string *error) {
+  *error = "screenshots are unavailable: vovsim was built without QtGui";
+  return -1;
+}
+
+void ShutdownScreenshots() {}
+
+}  // namespace vovsim
+
+#endif

@@ -1,0 +1,181 @@
+// HeadlessWidgets.cpp - control state, virtual-time timers and the recording of what the
+// window would show.
+#include "HeadlessWidgets.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "CBFSimDlg.h"
+#include "DeviceFace.h"
+#include "PanelLayout.h"
+
+namespace vovsim {
+
+const int LAMP_CONTROLS[LAMP_COUNT] = {
+    IDC_LAMP_LIGHT, IDC_LAMP_USER,    IDC_LAMP_HEATER, IDC_LAMP_FAN,     IDC_LAMP_FILTER, IDC_LAMP_AIR,
+    IDC_LAMP_SENS1, IDC_LAMP_SENS2,   IDC_LAMP_NIGHT,  IDC_LAMP_MORNING, IDC_LAMP_DAY,    IDC_LAMP_EVENING,
+    IDC_LAMP_PAUSE, IDC_LAMP_STOP,    IDC_LAMP_ALARM,  IDC_LAMP_SERVICE,
+};
+
+namespace {
+
+// Dialog units to pixels with the dialog font's base units (6 x 13 pixels per 4 x 8
+// units), rounded as a dialog template is converted; the window lays out the same way.
+int MulDivRound(int a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  return static_cast<int>(p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c));
+}
+int DluX(int units) { return MulDivRound(units, 6, 4); }
+int DluY(int units) { return MulDivRound(units, 13, 8); }
+
+int LampOfControl(int id) {
+  for (int i = 0; i < LAMP_COUNT; ++i)
+    if (LAMP_CONTROLS[i] == id) return i;
+  return -1;
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+// Every control starts as the layout gives it: texts, and each lamp its lit picture.
+HeadlessWidgets::HeadlessWidgets(const int64_t &now) : now_(now) {
+  for (int i = 0; i < layout::PANEL.count; ++i) {
+    const layout::Control &c = layout::PANEL.controls[i];
+    if (c.id == -1) continue;
+    Control &control = At(c.id);
+    control.text = c.text != nullptr ? c.text : "";
+    control.picture = c.picture;
+    const int lamp = LampOfControl(c.id);
+    if (lamp >= 0) lamps_[lamp].lit = c.picture != 0 && c.picture != PIC_OFF;
+  }
+}
+
+void HeadlessWidgets::SetText(int id, const char *text) { At(id).text = text != nullptr ? text : ""; }
+
+void HeadlessWidgets::SetPicture(int id, int picture) {
+  At(id).picture = picture;
+  const int lamp = LampOfControl(id);
+  if (lamp < 0) return;
+  Lamp &l = lamps_[lamp];
+  const bool lit = picture != PIC_OFF;
+  if (lit == l.lit) return;
+  l.lit = lit;
+  ++l.changes;
+  l.changedAt[1] = l.changedAt[0];
+  l.changedAt[0] = now_;
+}
+
+void HeadlessWidgets::Enable(int id, bool enabled) { At(id).enabled = enabled; }
+void HeadlessWidgets::SetCheck(int id, bool checked) { At(id).checked = checked; }
+bool HeadlessWidgets::GetCheck(int id) { return At(id).checked; }
+
+void HeadlessWidgets::SetTrackbarRange(int id, int min, int max) {
+  Control &c = At(id);
+  c.min = min;
+  c.max = max;
+  c.pos = Clamp(c.pos, min, max);
+}
+
+void HeadlessWidgets::SetTrackbarPos(int id, int pos) {
+  Control &c = At(id);
+  c.pos = Clamp(pos, c.min, c.max);
+}
+
+int HeadlessWidgets::GetTrackbarPos(int id) { return At(id).pos; }
+
+void HeadlessWidgets::SetUpDownRange(int id, int min, int max) { SetTrackbarRange(id, min, max); }
+
+void HeadlessWidgets::SetUpDownBuddy(int id, int buddy) { At(id).buddy = buddy; }
+
+void HeadlessWidgets::SetUpDownPos(int id, int pos) {
+  Control &c = At(id);
+  c.pos = Clamp(pos, c.min, c.max);
+  if (c.buddy != 0) At(c.buddy).text = std::to_string(c.pos);
+}
+
+int HeadlessWidgets::GetUpDownPos(int id) { return At(id).pos; }
+
+void HeadlessWidgets::SetDateTime(int id, const LocalDateTime &value) { At(id).when = value; }
+LocalDateTime HeadlessWidgets::GetDateTime(int id) { return At(id).when; }
+
+// A running timer restarts with the new period; the first expiry is one period from now.
+void HeadlessWidgets::StartTimer(int id, int periodMs) {
+  if (id < 1 || id > 4) return;
+  Timer &t = timers_[id];
+  t.running = true;
+  t.period = periodMs < 1 ? 1 : periodMs;
+  t.due = now_ + t.period;
+}
+
+void HeadlessWidgets::StopTimer(int id) {
+  if (id >= 1 && id <= 4) timers_[id].running = false;
+}
+
+int64_t HeadlessWidgets::NextTimerDue() const {
+  int64_t next = INT64_MAX;
+  for (int id = 1; id <= 4; ++id)
+    if (timers_[id].running && timers_[id].due < next) next = timers_[id].due;
+  return next;
+}
+
+void HeadlessWidgets::FireDueTimers(CBFSimDlg &panel, int64_t now) {
+  for (int id = 1; id <= 4; ++id) {
+    Timer &t = timers_[id];
+    while (t.running && t.due <= now) {
+      t.due += t.period;
+      panel.OnTimer(id);
+    }
+  }
+}
+
+// The window repaints the display after each timer-1 expiry; what it would paint is kept,
+// with the moments each position was last seen lit, for judging blinking text.
+void HeadlessWidgets::RedrawDisplay() {
+  if (panel_ == nullptr) return;
+  const uint8_t *d = panel_->Display().Digits();
+  for (int p = 0; p < 4; ++p) {
+    shown_[p] = d[p];
+    const uint8_t picture = d[p] & static_cast<uint8_t>(~face::SEG_POINT);
+    if (picture != 0) {
+      lastLit_[p] = picture;
+      lastLitAt_[p] = now_;
+    }
+    if (d[p] & face::SEG_POINT) lastPointAt_[p] = now_;
+  }
+}
+
+Rect HeadlessWidgets::GetControlRect(int id) {
+  for (int i = 0; i < layout::PANEL.count; ++i) {
+    const layout::Control &c = layout::PANEL.controls[i];
+    if (c.id != id) continue;
+    const int x = DluX(c.x), y = DluY(c.y);
+    return Rect{x, y, x + DluX(c.w), y + DluY(c.h)};
+  }
+  return Rect{};
+}
+
+// No step opens the log selection; it is cancelled as the window's Escape would.
+int HeadlessWidgets::RunLogSelectDialog(CVovororuLogSelectDlg &) { return IDCANCEL; }
+
+void HeadlessWidgets::ShowProblem(const char *text) {
+  problem_ = text != nullptr ? text : "";
+  if (!problem_.empty()) std::fprintf(stderr, "vovsim: %s\n", problem_.c_str());
+}
+
+bool HeadlessWidgets::IsEnabled(int id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() || found->second.enabled;
+}
+
+std::string HeadlessWidgets::Text(int id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? "" : found->second.text;
+}
+
+int HeadlessWidgets::Picture(int id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? 0 : found->second.picture;
+}
+
+}  // namespace vovsim

@@ -1,0 +1,118 @@
+// HeadlessWidgets.h - the panel's widget operations without a window: every control keeps
+// its state, the four timers run on the runner's virtual clock, and what the window would
+// show (lamp pictures, the drawn digits) is recorded with the virtual time of each change.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "IPanelWidgets.h"
+
+class CBFSimDlg;
+
+namespace vovsim {
+
+constexpr int LAMP_COUNT = 16;
+// Lamp control ids in face::LampNames order: group A bits 0..7, then group B bits 0..7.
+extern const int LAMP_CONTROLS[LAMP_COUNT];
+
+class HeadlessWidgets : public IPanelWidgets {
+ public:
+  // `now` is the runner's virtual time in milliseconds, read whenever a timer starts or
+  // something the window shows changes.
+  explicit HeadlessWidgets(const int64_t &now);
+
+  // The panel whose display RedrawDisplay shows.
+  void Attach(const CBFSimDlg *panel) { panel_ = panel; }
+
+  // ---- IPanelWidgets ----
+  void SetText(int id, const char *text) override;
+  void SetPicture(int id, int picture) override;
+  void Enable(int id, bool enabled) override;
+  void SetCheck(int id, bool checked) override;
+  bool GetCheck(int id) override;
+  void SetTrackbarRange(int id, int min, int max) override;
+  void SetTrackbarPos(int id, int pos) override;
+  int GetTrackbarPos(int id) override;
+  void SetUpDownRange(int id, int min, int max) override;
+  void SetUpDownBuddy(int id, int buddy) override;
+  void SetUpDownPos(int id, int pos) override;
+  int GetUpDownPos(int id) override;
+  void SetDateTime(int id, const LocalDateTime &value) override;
+  LocalDateTime GetDateTime(int id) override;
+  void StartTimer(int id, int periodMs) override;
+  void StopTimer(int id) override;
+  void RedrawDisplay() override;
+  Rect GetControlRect(int id) override;
+  void SetWindowIcon(int) override {}
+  void AddSystemMenuItem(int, const char *) override {}
+  int RunLogSelectDialog(CVovororuLogSelectDlg &) override;
+  void ShowAbout() override {}
+  void EndDialog(int result) override { endResult_ = result; }
+  void SetWaitCursor(bool) override {}
+  void ShowProblem(const char *text) override;
+
+  // ---- Timers on virtual time ----
+  // The earliest expiry of a running timer; INT64_MAX when none runs.
+  int64_t NextTimerDue() const;
+  // Runs, in the order of their ids, the handlers of the timers that have expired by
+  // `now`, each as often as its period has passed.
+  void FireDueTimers(CBFSimDlg &panel, int64_t now);
+  bool TimerRunning(int id) const { return id >= 1 && id <= 4 && timers_[id].running; }
+  int TimerPeriod(int id) const { return id >= 1 && id <= 4 ? timers_[id].period : 0; }
+
+  // ---- What the window shows ----
+  bool IsEnabled(int id) const;
+  std::string Text(int id) const;
+  int Picture(int id) const;
+  bool LampLit(int lamp) const { return lamps_[lamp].lit; }
+  // Changes of a lamp between lit and dark since the start, and when the last two were.
+  uint64_t LampChanges(int lamp) const { return lamps_[lamp].changes; }
+  int64_t LampLastChange(int lamp, int back) const { return lamps_[lamp].changedAt[back & 1]; }
+  // The digit bytes the last redraw showed; for each position the last lit picture
+  // (point ignored) and when it was last seen, and when its point was last seen lit.
+  const uint8_t *ShownDigits() const { return shown_; }
+  uint8_t LastLit(int pos) const { return lastLit_[pos]; }
+  int64_t LastLitAt(int pos) const { return lastLitAt_[pos]; }
+  int64_t LastPointAt(int pos) const { return lastPointAt_[pos]; }
+  int EndResult() const { return endResult_; }
+  const std::string &Problem() const { return problem_; }
+
+ private:
+  struct Control {
+    std::string text;
+    int picture = 0;
+    bool enabled = true;
+    bool checked = false;
+    int min = 0, max = 100, pos = 0;
+    int buddy = 0;
+    LocalDateTime when{};
+  };
+  struct Timer {
+    bool running = false;
+    int period = 0;
+    int64_t due = 0;
+  };
+  struct Lamp {
+    bool lit = false;
+    uint64_t changes = 0;
+    int64_t changedAt[2] = {-1, -1};  // [0] the latest, [1] the one before
+  };
+
+  Control &At(int id) { return controls_[id]; }
+
+  const int64_t &now_;
+  const CBFSimDlg *panel_ = nullptr;
+  std::map<int, Control> controls_;
+  Timer timers_[5];
+  Lamp lamps_[LAMP_COUNT];
+  uint8_t shown_[4] = {};
+  uint8_t lastLit_[4] = {};
+  int64_t lastLitAt_[4] = {-1, -1, -1, -1};
+  int64_t lastPointAt_[4] = {-1, -1, -1, -1};
+  int endResult_ = 0;
+  std::string problem_;
+};
+
+}  // namespace vovsim

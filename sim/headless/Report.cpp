@@ -1,0 +1,168 @@
+// Report.cpp - result lines, the JUnit report and the parameter listing.
+#include "Report.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "ParamTable.h"
+#include "Values.h"
+#include "fwcore.h"
+
+namespace vovsim {
+namespace {
+
+const char *Verdict(Outcome o) {
+  switch (o) {
+    case Outcome::Passed: return "PASS";
+    case Outcome::Failed: return "FAIL";
+    case Outcome::TimedOut: return "TIME";
+  }
+  return "?";
+}
+
+std::string Speed(int64_t virtualMs, double wallSeconds) {
+  char text[64];
+  if (wallSeconds <= 0) return "speed not measurable";
+  std::snprintf(text, sizeof text, "%.0f virtual ms per wall ms", static_cast<double>(virtualMs) / (wallSeconds * 1000));
+  return text;
+}
+
+std::string Xml(const std::string &s) {
+  std::string out;
+  for (const char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') out += '?';
+        else out += c;
+    }
+  }
+  return out;
+}
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", s);
+  return text;
+}
+
+}  // namespace
+
+std::string ResultLine(const ScenarioReport &r) {
+  const RunResult &x = r.result;
+  char memory[32];
+  std::snprintf(memory, sizeof memory, "%.1f MB", x.peakRssKb / 1024.0);
+  return std::string(Verdict(x.outcome)) + "  " + r.file + "  " + r.name + "  (" + std::to_string(x.steps) +
+         " steps, " + FormatDuration(x.virtualMs) + " virtual in " + Seconds(x.wallSeconds) + " s: " +
+         Speed(x.virtualMs, x.wallSeconds) + ", peak memory " + memory + ")";
+}
+
+std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
+  int passed = 0, failed = 0, timedOut = 0, unavailable = 0;
+  int64_t virtualMs = 0;
+  double wall = 0;
+  for (const ScenarioReport &r : reports) {
+    passed += r.result.outcome == Outcome::Passed;
+    failed += r.result.outcome == Outcome::Failed;
+    timedOut += r.result.outcome == Outcome::TimedOut;
+    unavailable += r.result.unavailable;
+    virtualMs += r.result.virtualMs;
+    wall += r.result.wallSeconds;
+  }
+  std::string line = "vovsim: " + std::to_string(reports.size()) + " scenario" + (reports.size() == 1 ? "" : "s") +
+                     ": " + std::to_string(passed) + " passed";
+  if (failed > 0) line += ", " + std::to_string(failed) + " failed";
+  if (timedOut > 0) line += ", " + std::to_string(timedOut) + " out of time";
+  if (unavailable > 0) line += ", " + std::to_string(unavailable) + " screenshot steps unavailable";
+  line += "; " + FormatDuration(virtualMs) + " of virtual time in " + Seconds(wall) + " s of wall time: " +
+          Speed(virtualMs, wall);
+  return line;
+}
+
+bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &reports, std::string *error) {
+  int failures = 0;
+  double wall = 0;
+  for (const ScenarioReport &r : reports) {
+    failures += r.result.outcome != Outcome::Passed;
+    wall += r.result.wallSeconds;
+  }
+  const std::string count = std::to_string(reports.size());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out << "<testsuites name=\"vovsim\" tests=\"" << count << "\" failures=\"" << failures
+      << "\" errors=\"0\" time=\"" << Seconds(wall) << "\">\n";
+  out << "  <testsuite name=\"vovsim\" tests=\"" << count << "\" failures=\"" << failures
+      << "\" errors=\"0\" skipped=\"0\" time=\"" << Seconds(wall) << "\">\n";
+  for (const ScenarioReport &r : reports) {
+    std::string stem = r.file.substr(r.file.rfind('/') + 1);
+    stem = stem.substr(0, stem.rfind('.'));
+    out << "    <testcase classname=\"vovsim." << Xml(stem) << "\" name=\"" << Xml(r.name) << "\" file=\""
+        << Xml(r.file) << "\" time=\"" << Seconds(r.result.wallSeconds) << "\">\n";
+    if (r.result.outcome != Outcome::Passed) {
+      const std::string &m = r.result.message;
+      const std::string first = m.substr(0, m.find('\n'));
+      out << "      <failure type=\"" << (r.result.outcome == Outcome::TimedOut ? "timeout" : "expectation")
+          << "\" message=\"" << Xml(first) << "\">" << Xml(m) << "</failure>\n";
+    }
+    out << "      <system-out>" << Xml("virtual time " + FormatDuration(r.result.virtualMs) + "\n" + r.result.notes)
+        << "</system-out>\n";
+    out << "    </testcase>\n";
+  }
+  out << "  </testsuite>\n</testsuites>\n";
+  out.close();
+  if (!out) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+// The image is loaded by the library itself, so the file reads exactly as the device
+// would read it; loading writes nothing.
+int PrintParams(const std::string &configPath) {
+  struct stat st {};
+  if (configPath.empty() || ::stat(configPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "vovsim params: %s: no such configuration file\n", configPath.c_str());
+    return 2;
+  }
+  if (std::ifstream(configPath).fail()) {
+    std::fprintf(stderr, "vovsim params: %s: cannot read the file\n", configPath.c_str());
+    return 2;
+  }
+  if (fwcore_Open(configPath.c_str()) != 1 || fwcore_Init(0) != 1) {
+    std::fprintf(stderr, "vovsim params: %s: the firmware library cannot load it\n", configPath.c_str());
+    return 2;
+  }
+  uint8_t image[256];
+  bool erased = true;
+  for (int a = 0; a < 256; ++a) {
+    image[a] = static_cast<uint8_t>(fwcore_GetEeByte(a));
+    erased = erased && image[a] == 0xFF;
+  }
+  fwcore_Close();
+
+  std::printf("Parameters in %s [EEProm]\n", configPath.c_str());
+  if (erased) std::printf("(no EEPROM bytes stored: every byte reads 255, as in an erased EEPROM)\n");
+  std::printf("%3s  %-38s %-12s %-7s %s\n", "#", "parameter", "value", "raw", "");
+  int outside = 0;
+  for (int i = 0; i < PARAM_COUNT; ++i) {
+    const auto v = static_cast<uint16_t>(image[2 * i] | image[2 * i + 1] << 8);
+    char raw[16];
+    std::snprintf(raw, sizeof raw, "0x%04X", v);
+    std::string mark;
+    if (!ParamInRange(i, v)) {
+      mark = "outside " + ParamRangeText(i);
+      ++outside;
+    }
+    std::printf("%3d  %-38s %-12s %-7s %s\n", i, PARAMS[i].name, FormatParam(i, v).c_str(), raw, mark.c_str());
+  }
+  std::printf("%d of %d values outside their range\n", outside, PARAM_COUNT);
+  return 0;
+}
+
+}  // namespace vovsim

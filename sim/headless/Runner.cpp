@@ -1,0 +1,456 @@
+// Runner.cpp - the virtual-time engine of a scenario run. While the device is on, the
+// firmware runs inside fwcore_RunVirtual and every virtual millisecond calls back here:
+// the panel's timers fire (timer 1 feeds the tick) and the scenario's steps advance.
+// While it is off, the runner moves the virtual clock itself from one timer expiry or
+// step deadline to the next. The power command, which stops the library, is made between
+// virtual runs.
+#include "ScenarioRun.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "DeviceFace.h"
+#include "FaceShot.h"
+#include "PanelLayout.h"
+#include "Values.h"
+#include "fwcore.h"
+
+namespace vovsim {
+namespace {
+
+// Port 2 select pins: one of them rises at the end of every tick's multiplexing step.
+constexpr int kSelectPins = 0xF9;
+
+bool CopyFile(const std::string &from, const std::string &to, std::string *error) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) *error = "cannot copy " + from + " to " + to + ": " + ec.message();
+  return !ec;
+}
+
+uint64_t FileSize(const std::string &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+void SetRtcSeconds(int64_t seconds) {
+  fwcore_UseVirtualClock(static_cast<uint32_t>(seconds), static_cast<int32_t>(seconds >> 32));
+}
+
+}  // namespace
+
+RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
+  ScenarioRun run(scenario, options);
+  return run.Run();
+}
+
+ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
+    : sc_(scenario), opt_(options), w_(now_) {}
+
+ScenarioRun::~ScenarioRun() {
+  panel_.reset();
+  if (!tempDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir_, ec);
+  }
+}
+
+RunResult ScenarioRun::Run() {
+  const auto wallStart = std::chrono::steady_clock::now();
+  std::string error;
+  if (Prepare(&error)) {
+    Loop();
+  } else {
+    result_.outcome = Outcome::Failed;
+    result_.message = sc_.file + ": " + error;
+  }
+  Conclude();
+  result_.virtualMs = now_;
+  result_.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) result_.peakRssKb = usage.ru_maxrss;
+  return result_;
+}
+
+// A private folder for the run's configuration file and logs; the header's settings are
+// stored as the panel's own, so that the panel starts with them as it would after a
+// session in the window; the library's clock starts at the pickers' date and time.
+bool ScenarioRun::Prepare(std::string *error) {
+  const Header &h = sc_.header;
+  setenv("TZ", h.timezone.c_str(), 1);
+  tzset();
+
+  const char *tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vovsim-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/'));
+    return false;
+  }
+  tempDir_ = pattern;
+  configPath_ = tempDir_ + "/fwcore_Vovororu.cfg";
+  logDir_ = tempDir_ + "/logs";
+  if (!h.configCopy.empty() && !CopyFile(h.configCopy, configPath_, error)) return false;
+
+  // The toolkit of the screenshots keeps its runtime files in the run's folder too.
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", tempDir_.c_str(), 1);
+  if (fwcore_Open(configPath_.c_str()) != 1) {
+    *error = "the firmware library could not be opened";
+    return false;
+  }
+  bool stored = true;
+  auto store = [&stored](const char *key, const std::optional<int> &v) {
+    if (v && fwcore_SetConfigInt(key, *v) != 1) stored = false;
+  };
+  store(CBFSimDlg::KEY_AQUA_TEMP, h.water);
+  store(CBFSimDlg::KEY_AIR_TEMP, h.air);
+  store(CBFSimDlg::KEY_SENSOR1, h.sensor1);
+  store(CBFSimDlg::KEY_SENSOR2, h.sensor2);
+  store(CBFSimDlg::KEY_AUTO_TEMP, h.autoTemp);
+  store(CBFSimDlg::KEY_TIME_SCALE, h.speed);
+  if (!stored) {
+    *error = "cannot write the starting settings into " + configPath_;
+    return false;
+  }
+
+  // The header's date and time go into the pickers as a user would put them there, so
+  // that even 00:00 (which the settings store as "none") is taken as it is.
+  LocalDateTime start = CBFSimDlg::PickerTimeOf(fwcore_GetConfigInt(CBFSimDlg::KEY_RTC_YMD, 0),
+                                                fwcore_GetConfigInt(CBFSimDlg::KEY_RTC_HM, 0));
+  if (h.year) {
+    start.year = *h.year;
+    start.month = *h.month;
+    start.day = *h.day;
+  }
+  if (h.hour) {
+    start.hour = *h.hour;
+    start.minute = *h.minute;
+  }
+  start.second = 0;
+  const int64_t seconds = LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
+  SetRtcSeconds(seconds);
+  libStartMs_ = libMs_ = seconds * 1000;
+
+  panel_ = std::make_unique<CBFSimDlg>(w_, configPath_, logDir_);
+  w_.Attach(panel_.get());
+  panel_->OnInitDialog();
+  if (h.year || h.hour) {
+    w_.SetDateTime(IDC_DATE, start);
+    w_.SetDateTime(IDC_TIME, start);
+  }
+
+  if (!opt_.vcdFile.empty()) {
+    const auto ctx = reinterpret_cast<intptr_t>(this);
+    fwcore_SetupIoPortNotify(&PortCallback, ctx);
+    fwcore_SetupPwmNotify(&PwmCallback, ctx);
+    uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
+        fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
+        fwcore_GetPwmValue(0), fwcore_GetPwmValue(1), static_cast<uint32_t>(fwcore_GetADCValue(0))};
+    if (!vcd_.Open(opt_.vcdFile, "vovsim: " + sc_.header.name, initial, error)) return false;
+  }
+  MarkLog();
+  return true;
+}
+
+void ScenarioRun::Loop() {
+  while (!done_) {
+    if (panel_->Running()) {
+      if (!pendingPower_) {
+        runStartNow_ = now_;
+        runStartLib_ = libMs_;
+        leaveRun_ = false;
+        yield_ = false;
+        if (fwcore_RunVirtual(&StepCallback, reinterpret_cast<intptr_t>(this)) != 1) {
+          Fail("the firmware library refused to run in virtual time");
+          break;
+        }
+        if (!pendingPower_ && !done_) {
+          Fail("the firmware stopped without being asked to");
+          break;
+        }
+      }
+      if (pendingPower_) CompletePendingPower();
+      continue;
+    }
+    yield_ = false;
+    Advance();
+    if (done_ || panel_->Running()) continue;
+    // Off: on to the next timer expiry or step deadline.
+    int64_t next = w_.NextTimerDue();
+    if (pc_ < sc_.steps.size()) next = std::min(next, Wake(sc_.steps[pc_]));
+    if (next <= now_) next = now_ + 1;
+    if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
+      now_ = opt_.timeoutMs + 1;
+      SyncLibraryClock();
+      TimeOut();
+      break;
+    }
+    now_ = next;
+    SyncLibraryClock();
+    dumpTick_ = 0;
+    w_.FireDueTimers(*panel_, now_);
+    SampleSignals();
+    if (opt_.trace) Trace();
+  }
+}
+
+// The panel goes as when its window closes: a running firmware is stopped (its EEPROM
+// saved), no "LogOFF" line, no settings saved. Then the outputs the user asked for.
+void ScenarioRun::Conclude() {
+  if (panel_) {
+    SampleSignals();
+    panel_.reset();
+  }
+  std::string error;
+  if (!vcd_.Close(DumpTime(), &error) && result_.outcome == Outcome::Passed) {
+    result_.outcome = Outcome::Failed;
+    result_.message = sc_.file + ": --vcd: " + error;
+  }
+  if (!opt_.configFile.empty()) {
+    std::error_code ec;
+    if (std::filesystem::exists(configPath_, ec)) {
+      // Replaced in one step: a reader never sees half a file.
+      const std::string to = opt_.configFile + ".vovsim-new";
+      if (CopyFile(configPath_, to, &error)) std::filesystem::rename(to, opt_.configFile, ec);
+      if ((!error.empty() || ec) && result_.outcome == Outcome::Passed) {
+        result_.outcome = Outcome::Failed;
+        result_.message = sc_.file + ": --config: " + (error.empty() ? ec.message() : error);
+      }
+    } else {
+      result_.notes += "no configuration file was written, so " + opt_.configFile + " was not either\n";
+    }
+  }
+  if (!opt_.logFile.empty()) {
+    std::ofstream out(opt_.logFile, std::ios::binary | std::ios::trunc);
+    for (const std::string &f : logFiles_) {
+      std::ifstream in(f, std::ios::binary);
+      out << in.rdbuf();
+    }
+    if (!out && result_.outcome == Outcome::Passed) {
+      result_.outcome = Outcome::Failed;
+      result_.message = sc_.file + ": --log: cannot write " + opt_.logFile;
+    }
+  }
+  ShutdownScreenshots();
+}
+
+int ScenarioRun::StepCallback(intptr_t ctx, int64_t elapsed) {
+  return reinterpret_cast<ScenarioRun *>(ctx)->OnVirtualMs(elapsed);
+}
+
+// One virtual millisecond of a running device. Once the run is to end nothing fires: in
+// the window the panel stops its timers and then waits inside fwcore_Stop until the
+// firmware finishes its pass.
+int ScenarioRun::OnVirtualMs(int64_t elapsed) {
+  now_ = runStartNow_ + elapsed;
+  libMs_ = runStartLib_ + elapsed;
+  if (leaveRun_) return 1;
+  if (opt_.timeoutMs > 0 && now_ > opt_.timeoutMs) {
+    TimeOut();
+    return 1;
+  }
+  dumpTick_ = 0;
+  inTick_ = true;
+  w_.FireDueTimers(*panel_, now_);
+  inTick_ = false;
+  SampleSignals();
+  if (opt_.trace) Trace();
+  Advance();
+  return leaveRun_ ? 1 : 0;
+}
+
+// While the device is off the library's clock follows the runner's in whole seconds,
+// the only steps fwcore_UseVirtualClock can make; it never goes back.
+// One line whenever the display or a lamp changes: what a scenario's author needs to see
+// to write its expectations.
+void ScenarioRun::Trace() {
+  std::string lamps;
+  for (int i = 0; i < LAMP_COUNT; ++i)
+    if (w_.LampLit(i)) lamps += std::string(lamps.empty() ? "" : ", ") + face::LampNames[i];
+  const std::string shown = "\"" + ShownText() + "\"  lamps: " + (lamps.empty() ? "none" : lamps);
+  if (shown == traced_) return;
+  traced_ = shown;
+  std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(now_).c_str(), FormatLocal(fwcore_GetRtcTime()).c_str(),
+               shown.c_str());
+}
+
+// While the device is off the library's clock follows the runner's in whole seconds,
+// the only steps fwcore_UseVirtualClock can make; it never goes back.
+void ScenarioRun::SyncLibraryClock() {
+  const int64_t seconds = (libStartMs_ + now_) / 1000;
+  if (seconds * 1000 <= libMs_) return;
+  SetRtcSeconds(seconds);
+  libMs_ = seconds * 1000;
+}
+
+void ScenarioRun::PowerCommand() {
+  SampleSignals();
+  panel_->OnCommand(IDOK);
+  if (panel_->Running()) NoteLogFile();
+  SampleSignals();
+}
+
+void ScenarioRun::CompletePendingPower() {
+  pendingPower_ = false;
+  leaveRun_ = false;
+  PowerCommand();
+  CompleteStep();
+}
+
+// Runs the steps as far as the virtual time allows.
+void ScenarioRun::Advance() {
+  while (!done_ && !leaveRun_ && !yield_) {
+    if (pc_ >= sc_.steps.size()) {
+      Finished();
+      return;
+    }
+    const Step &s = sc_.steps[pc_];
+    bool complete = false;
+    if (!started_) {
+      started_ = true;
+      stepStart_ = now_;
+      progress_ = 0;
+      switch (s.kind) {
+        case StepKind::Power:
+        case StepKind::Reset:
+        case StepKind::Press:
+        case StepKind::Hold:
+        case StepKind::Set:
+        case StepKind::Clock:
+        case StepKind::Wait:
+        case StepKind::Ramp:
+          MarkLog();
+          markLine_ = s.line;
+          break;
+        default: break;
+      }
+      complete = Begin(s);
+    } else {
+      complete = Poll(s);
+    }
+    if (done_ || !complete) return;
+    CompleteStep();
+  }
+}
+
+void ScenarioRun::CompleteStep() {
+  ++pc_;
+  started_ = false;
+  ++result_.steps;
+}
+
+void ScenarioRun::Finished() {
+  done_ = true;
+  leaveRun_ = true;
+}
+
+std::string ScenarioRun::Where() const {
+  return "\n  at " + FormatDuration(now_) + " of virtual time, device clock " + FormatLocal(fwcore_GetRtcTime());
+}
+
+void ScenarioRun::Fail(const std::string &what) {
+  if (done_) return;
+  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  result_.outcome = Outcome::Failed;
+  result_.message = s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
+                                 : sc_.file + ": " + what;
+  result_.message += Where();
+  done_ = true;
+  leaveRun_ = true;
+}
+
+void ScenarioRun::TimeOut() {
+  if (done_) return;
+  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  result_.outcome = Outcome::TimedOut;
+  result_.message = sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
+  if (s != nullptr) result_.message += " during line " + std::to_string(s->line) + ": " + s->source;
+  result_.message += Where();
+  done_ = true;
+  leaveRun_ = true;
+}
+
+// ---------------------------------------------------------------- value change dump
+
+// Every port write reaches the dump before the panel; the rising select pin that ends a
+// tick's multiplexing step moves the dump's clock on by one tick.
+void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
+  auto *run = reinterpret_cast<ScenarioRun *>(ctx);
+  if (port >= 0 && port <= 2)
+    run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port), static_cast<uint32_t>(value & 0xFF),
+                     run->DumpTime());
+  if (port == 2 && run->inTick_ && (value & mask & kSelectPins) != 0) ++run->dumpTick_;
+  CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
+}
+
+void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
+  auto *run = reinterpret_cast<ScenarioRun *>(ctx);
+  if (channel == 0 || channel == 1)
+    run->vcd_.Change(channel == 0 ? VcdWriter::PWM0 : VcdWriter::PWM1, static_cast<uint32_t>(duty & 0xFFFF),
+                     run->DumpTime());
+  CBFSimDlg::OnPwm(reinterpret_cast<intptr_t>(run->panel_.get()), channel, duty);
+}
+
+// Values that change without a callback: the key level, and everything fwcore_Init clears.
+void ScenarioRun::SampleSignals() {
+  if (!vcd_.IsOpen()) return;
+  const int64_t t = DumpTime();
+  for (int p = 0; p < 3; ++p)
+    vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + p), fwcore_GetPortByte(p), t);
+  vcd_.Change(VcdWriter::PWM0, fwcore_GetPwmValue(0), t);
+  vcd_.Change(VcdWriter::PWM1, fwcore_GetPwmValue(1), t);
+  vcd_.Change(VcdWriter::ADC0, static_cast<uint32_t>(fwcore_GetADCValue(0)) & 0x3FF, t);
+}
+
+// ---------------------------------------------------------------- event log
+
+void ScenarioRun::NoteLogFile() {
+  CBFHistory &log = panel_->History();
+  if (!log.IsOpen()) return;
+  const std::string name = log.FileName();
+  if (logFiles_.empty() || logFiles_.back() != name) logFiles_.push_back(name);
+}
+
+// Lines written from now on are the ones an expect-log looks at.
+void ScenarioRun::MarkLog() {
+  if (panel_ && panel_->History().IsOpen() && !logFiles_.empty()) {
+    markFile_ = logFiles_.size() - 1;
+    markOffset_ = FileSize(logFiles_.back());
+  } else {
+    markFile_ = logFiles_.size();
+    markOffset_ = 0;
+  }
+}
+
+// Reads the lines one by one, so that a long log costs no memory.
+void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
+  LogLine line;
+  std::string *fields[5] = {&line.date, &line.time, &line.name, &line.column1, &line.column2};
+  for (size_t f = markFile_; f < logFiles_.size(); ++f) {
+    std::ifstream in(logFiles_[f], std::ios::binary);
+    if (f == markFile_) in.seekg(static_cast<std::streamoff>(markOffset_));
+    for (std::string text; std::getline(in, text);) {
+      for (std::string *field : fields) field->clear();
+      size_t start = 0;
+      for (std::string *field : fields) {
+        const size_t tab = text.find('\t', start);
+        *field = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+      if (!take(line)) return;
+    }
+  }
+}
+
+}  // namespace vovsim

@@ -1,0 +1,620 @@
+// Scenario.cpp - reading a scenario file: YAML into the header and the steps, with every
+// name and value checked, and errors reported with the file and the line.
+#include "Scenario.h"
+
+#include <sys/stat.h>
+#include <yaml-cpp/yaml.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "CBFHistory.h"
+#include "DeviceFace.h"
+#include "PanelLayout.h"
+#include "ParamTable.h"
+#include "Values.h"
+
+namespace vovsim {
+namespace {
+
+// A problem found while loading, at a line of the file.
+struct LoadError {
+  int line;
+  std::string what;
+};
+
+constexpr int kSpeedUpDownMax = 200;  // the panel's Speed control goes no higher
+
+struct StepName {
+  const char *name;
+  StepKind kind;
+};
+constexpr StepName kSteps[] = {
+    {"power", StepKind::Power},
+    {"reset", StepKind::Reset},
+    {"press", StepKind::Press},
+    {"hold", StepKind::Hold},
+    {"set", StepKind::Set},
+    {"clock", StepKind::Clock},
+    {"wait", StepKind::Wait},
+    {"expect-display", StepKind::ExpectDisplay},
+    {"wait-display", StepKind::WaitDisplay},
+    {"expect-lamp", StepKind::ExpectLamp},
+    {"wait-lamp", StepKind::WaitLamp},
+    {"ramp", StepKind::Ramp},
+    {"expect-param", StepKind::ExpectParam},
+    {"expect-log", StepKind::ExpectLog},
+    {"screenshot", StepKind::Screenshot},
+};
+
+std::string StepNames() {
+  std::string names;
+  for (const StepName &s : kSteps) names += (names.empty() ? "" : ", ") + std::string(s.name);
+  return names;
+}
+
+std::string LampNamesText() {
+  std::string names;
+  for (const char *n : face::LampNames) names += (names.empty() ? "" : ", ") + std::string(n);
+  return names;
+}
+
+std::string KeyNamesText() {
+  std::string names;
+  for (int k = 1; k <= 12; ++k) names += (names.empty() ? "" : ", ") + KeyName(k);
+  return names;
+}
+
+std::string DirOf(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string Resolve(const std::string &dir, const std::string &path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return dir + "/" + path;
+}
+
+bool IsReadableFile(const std::string &path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream in(path, std::ios::binary);
+  return in.good();
+}
+
+bool IsUpperHex(const std::string &s) {
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return !s.empty();
+}
+
+bool IsDecimal(const std::string &s) {
+  if (s.empty() || s.size() > 5) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return s.size() == 1 || s[0] != '0';
+}
+
+// "NAME_L" or "NAME_H" with the name of an EEPROM byte: a parameter or "Addr<n>".
+bool IsEeByteName(const std::string &s) {
+  if (s.size() < 3 || s[s.size() - 2] != '_' || (s.back() != 'L' && s.back() != 'H')) return false;
+  const std::string name = s.substr(0, s.size() - 2);
+  if (ParamIndex(name) >= 0) return true;
+  return name.size() > 4 && name.compare(0, 4, "Addr") == 0 && IsDecimal(name.substr(4));
+}
+
+class Loader {
+ public:
+  Loader(const std::string &path, const std::string &text) : path_(path), dir_(DirOf(path)) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines_.push_back(line);
+  }
+
+  void Load(const YAML::Node &root, Scenario *out) {
+    out->file = path_;
+    if (!root.IsMap()) throw LoadError{LineOf(root, 1), "a scenario is a mapping with a header and `steps:`"};
+    bool haveSteps = false;
+    std::set<std::string> seen;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+      const std::string key = KeyText(it->first, seen);
+      const YAML::Node v = it->second;  // a copy: the iterator hands out a temporary
+      const int line = LineOf(v, LineOf(it->first, 1));
+      Header &h = out->header;
+      if (key == "name") {
+        h.name = Scalar(v, line, "name");
+      } else if (key == "config") {
+        const std::string c = Scalar(v, line, "config");
+        if (c != "fresh") {
+          h.configCopy = Resolve(dir_, c);
+          if (!IsReadableFile(h.configCopy))
+            throw LoadError{line, "config: cannot read the configuration file " + h.configCopy +
+                                      " (give a file to copy, or `fresh`)"};
+        }
+      } else if (key == "clock") {
+        ClockFields(v, line, &h.year, &h.month, &h.day, &h.hour, &h.minute);
+      } else if (key == "speed") {
+        h.speed = Integer(v, line, "speed", 1, 1000);
+      } else if (key == "water" || key == "air") {
+        (key == "water" ? h.water : h.air) = Temperature(v, line, key);
+      } else if (key == "sensor1" || key == "sensor2" || key == "autotemp") {
+        const int on = Switch(v, line, key) ? 1 : 0;
+        (key == "sensor1" ? h.sensor1 : key == "sensor2" ? h.sensor2 : h.autoTemp) = on;
+      } else if (key == "timezone") {
+        h.timezone = Scalar(v, line, "timezone");
+        if (h.timezone != "UTC" && !IsReadableFile("/usr/share/zoneinfo/" + h.timezone))
+          throw LoadError{line, "timezone: no time zone named " + h.timezone};
+      } else if (key == "steps") {
+        haveSteps = true;
+        Steps(v, line, out);
+      } else {
+        throw LoadError{LineOf(it->first, line),
+                        "unknown header key `" + key +
+                            "` (the header has name, config, clock, speed, water, air, sensor1, "
+                            "sensor2, autotemp, timezone and steps)"};
+      }
+    }
+    if (!haveSteps) throw LoadError{LineOf(root, 1), "the scenario has no `steps:` list"};
+    if (out->header.name.empty()) {
+      std::string base = path_.substr(path_.rfind('/') + 1);
+      out->header.name = base.substr(0, base.rfind('.'));
+    }
+  }
+
+ private:
+  static int LineOf(const YAML::Node &n, int fallback) {
+    const YAML::Mark m = n.Mark();
+    return m.is_null() || m.line < 0 ? fallback : m.line + 1;
+  }
+
+  std::string Source(int line) const {
+    if (line < 1 || line > static_cast<int>(lines_.size())) return "";
+    std::string s = lines_[line - 1];
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    s = s.substr(first);
+    if (s.size() >= 2 && s[0] == '-' && s[1] == ' ') s = s.substr(2);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    return s;
+  }
+
+  static std::string KeyText(const YAML::Node &key, std::set<std::string> &seen) {
+    if (!key.IsScalar()) throw LoadError{LineOf(key, 1), "a key must be a plain name"};
+    const std::string k = key.Scalar();
+    if (!seen.insert(k).second) throw LoadError{LineOf(key, 1), "`" + k + "` is given twice"};
+    return k;
+  }
+
+  static std::string Scalar(const YAML::Node &v, int line, const std::string &what) {
+    if (!v.IsScalar()) throw LoadError{line, what + ": expected a single value"};
+    return v.Scalar();
+  }
+
+  static int Integer(const YAML::Node &v, int line, const std::string &what, int lo, int hi) {
+    const std::string s = Scalar(v, line, what);
+    uint32_t n = 0;
+    if (!ParseUnsigned(s, &n) || static_cast<int64_t>(n) < lo || static_cast<int64_t>(n) > hi)
+      throw LoadError{line, what + ": `" + s + "` is not a whole number in " + std::to_string(lo) +
+                                ".." + std::to_string(hi)};
+    return static_cast<int>(n);
+  }
+
+  static int Temperature(const YAML::Node &v, int line, const std::string &what) {
+    const std::string s = Scalar(v, line, what);
+    int tenths = 0;
+    if (!ParseTenths(s, &tenths))
+      throw LoadError{line, what + ": `" + s + "` is not a temperature in degrees, like 25.0"};
+    if (tenths < 150 || tenths > 450)
+      throw LoadError{line, what + ": " + s + " is outside the slider's range 15.0..45.0"};
+    return tenths;
+  }
+
+  static bool Switch(const YAML::Node &v, int line, const std::string &what) {
+    const std::string s = Scalar(v, line, what);
+    bool on = false;
+    if (!ParseSwitch(s, &on)) throw LoadError{line, what + ": `" + s + "` is not on or off"};
+    return on;
+  }
+
+  static int64_t Duration(const YAML::Node &v, int line, const std::string &what) {
+    const std::string s = Scalar(v, line, what);
+    int64_t ms = 0;
+    if (!ParseDuration(s, &ms))
+      throw LoadError{line, what + ": `" + s +
+                                "` is not a duration, like 200ms, 3s, 1.5min, 2h 30min or 1d"};
+    return ms;
+  }
+
+  static int Key(const YAML::Node &v, int line, const std::string &what) {
+    const std::string s = Scalar(v, line, what);
+    const int key = KeyCode(s);
+    if (key == 0) throw LoadError{line, what + ": unknown key `" + s + "` (the keys: " + KeyNamesText() + ")"};
+    return key;
+  }
+
+  static void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::optional<int> *mo,
+                          std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi) {
+    if (!v.IsMap()) throw LoadError{line, "clock: expected {date: yyyy-mm-dd, time: hh:mm}"};
+    std::set<std::string> seen;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string key = KeyText(it->first, seen);
+      const int l = LineOf(it->second, line);
+      const std::string s = Scalar(it->second, l, "clock " + key);
+      if (key == "date") {
+        int yy = 0, mm = 0, dd = 0;
+        if (!ParseDate(s, &yy, &mm, &dd))
+          throw LoadError{l, "clock date: `" + s + "` is not a date yyyy-mm-dd of 1970..2099"};
+        *y = yy;
+        *mo = mm;
+        *d = dd;
+      } else if (key == "time") {
+        int hh = 0, mm = 0;
+        if (!ParseTimeOfDay(s, &hh, &mm)) throw LoadError{l, "clock time: `" + s + "` is not a time hh:mm"};
+        *h = hh;
+        *mi = mm;
+      } else {
+        throw LoadError{LineOf(it->first, l), "clock: unknown key `" + key + "` (date, time)"};
+      }
+    }
+    if (seen.empty()) throw LoadError{line, "clock: give a date, a time or both"};
+  }
+
+  static DisplayPattern Display(const YAML::Node &v, int line, const std::string &what) {
+    DisplayPattern p;
+    p.text = Scalar(v, line, what);
+    const LoadError notFour{line, what + ": `" + p.text +
+                                      "` is not four display characters (quote text with blanks, "
+                                      "like \" 9.00\")"};
+    int n = 0;
+    for (const char c : p.text) {
+      if (c == '.' && n > 0 && !p.point[n - 1]) {
+        p.point[n - 1] = true;
+        continue;
+      }
+      const uint8_t seg = face::SegmentsOf(c);
+      if (seg == 0xFF)
+        throw LoadError{line, what + ": the display cannot show `" + std::string(1, c) +
+                                  "` (it shows 0-9, b c d h n o q r t u, A C E F G H I J L O P S U "
+                                  "V X Y Z, - _ ? ^ [ ], blank, and . after a character)"};
+      if (n == 4) throw notFour;
+      p.segments[n++] = seg;
+    }
+    if (n != 4) throw notFour;
+    return p;
+  }
+
+  static LampState Lamp(const YAML::Node &v, int line, const std::string &name) {
+    const std::string s = Scalar(v, line, name);
+    if (s == "on") return LampState::On;
+    if (s == "off") return LampState::Off;
+    if (s == "blinking") return LampState::Blinking;
+    throw LoadError{line, name + ": `" + s + "` is not on, off or blinking"};
+  }
+
+  // {NAME: state, ...}; `within` too for wait-lamp.
+  static void Lamps(const YAML::Node &v, int line, Step *step, bool withWithin) {
+    if (!v.IsMap() || v.size() == 0)
+      throw LoadError{line, "expected lamps and their states, like {Heater: on, Pause: blinking}"};
+    std::set<std::string> seen;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string key = KeyText(it->first, seen);
+      const int l = LineOf(it->second, line);
+      if (withWithin && key == "within") {
+        step->ms = Duration(it->second, l, "within");
+        continue;
+      }
+      const int lamp = face::LampIndex(key);
+      if (lamp < 0)
+        throw LoadError{LineOf(it->first, l), "unknown lamp `" + key + "` (the lamps: " + LampNamesText() + ")"};
+      step->lamps.push_back({lamp, Lamp(it->second, l, key)});
+    }
+    if (step->lamps.empty()) throw LoadError{line, "name at least one lamp"};
+  }
+
+  static void CheckLogValue(int event, const std::string &s, bool column2, int line) {
+    bool ok = false;
+    const char *form = "";
+    if (column2) {
+      ok = (event == LOG_EERD || event == LOG_EEWR) && s.size() == 4 && s[0] == '0' && s[1] == 'x' &&
+           IsUpperHex(s.substr(2));
+      form = "only EERD and EEWR lines have a second column, the byte as 0x1F";
+    } else {
+      switch (event) {
+        case LOG_AIR_T:
+        case LOG_AQUA_T: {
+          const size_t dot = s.find('.');
+          ok = dot != std::string::npos && dot + 2 == s.size() && IsDecimal(s.substr(0, dot)) &&
+               s[dot + 1] >= '0' && s[dot + 1] <= '9';
+          form = "degrees with one decimal, like 25.3";
+          break;
+        }
+        case LOG_ALARM:
+        case LOG_SERVICE:
+          ok = s.size() == 6 && s[0] == '0' && s[1] == 'x' && IsUpperHex(s.substr(2));
+          form = "four hex digits, like 0x0104";
+          break;
+        case LOG_EERD: {
+          const size_t close = s.find(") ");
+          ok = s.size() > 4 && s[0] == '(' && close != std::string::npos &&
+               IsDecimal(s.substr(1, close - 1)) && IsEeByteName(s.substr(close + 2));
+          form = "the address and the byte's name, like (4) EE_ID_BEEPER_OPT_L";
+          break;
+        }
+        case LOG_EEWR:
+          ok = IsEeByteName(s);
+          form = "the byte's name, like EE_ID_DEVICE_STATE_L";
+          break;
+        default:
+          ok = IsDecimal(s);
+          form = "a whole number";
+          break;
+      }
+    }
+    if (!ok)
+      throw LoadError{line, std::string(column2 ? "column2" : "value") + ": `" + s + "` never appears in a " +
+                                LOG_EVENT_NAMES[event] + " line (" + form + ")"};
+  }
+
+  void Steps(const YAML::Node &list, int line, Scenario *out) {
+    if (list.IsNull()) return;
+    if (!list.IsSequence()) throw LoadError{line, "steps: expected a list of steps, each starting with -"};
+    for (const YAML::Node &item : list) {
+      Step step;
+      step.line = LineOf(item, line);
+      step.source = Source(step.line);
+      std::string name;
+      YAML::Node arg;
+      if (item.IsScalar()) {
+        name = item.Scalar();
+      } else if (item.IsMap() && item.size() == 1) {
+        name = item.begin()->first.Scalar();
+        arg = item.begin()->second;
+      } else {
+        throw LoadError{step.line, "a step is one name with its arguments, like `press: Heater`"};
+      }
+      const StepName *found = nullptr;
+      for (const StepName &s : kSteps)
+        if (name == s.name) found = &s;
+      if (found == nullptr)
+        throw LoadError{step.line, "unknown step `" + name + "` (the steps: " + StepNames() + ")"};
+      step.kind = found->kind;
+      const int l = LineOf(arg, step.line);
+      const bool noArg = !arg.IsDefined() || arg.IsNull();
+      if (noArg && step.kind != StepKind::Reset) throw LoadError{step.line, name + ": needs an argument"};
+      StepArguments(name, arg, l, &step);
+      out->steps.push_back(std::move(step));
+    }
+  }
+
+  void StepArguments(const std::string &name, const YAML::Node &arg, int l, Step *step) {
+    switch (step->kind) {
+      case StepKind::Power: {
+        const std::string s = Scalar(arg, l, name);
+        if (s != "on" && s != "off") throw LoadError{l, "power: `" + s + "` is not on or off"};
+        step->on = s == "on";
+        break;
+      }
+      case StepKind::Reset:
+        if (arg.IsDefined() && !arg.IsNull()) throw LoadError{l, "reset: takes no argument"};
+        break;
+      case StepKind::Press: step->key = Key(arg, l, name); break;
+      case StepKind::Hold: {
+        if (!arg.IsMap()) throw LoadError{l, "hold: expected {key: KEY, for: DURATION}"};
+        std::set<std::string> seen;
+        for (auto it = arg.begin(); it != arg.end(); ++it) {
+          const std::string key = KeyText(it->first, seen);
+          const int kl = LineOf(it->second, l);
+          if (key == "key")
+            step->key = Key(it->second, kl, "hold key");
+          else if (key == "for")
+            step->ms = Duration(it->second, kl, "hold for");
+          else
+            throw LoadError{LineOf(it->first, kl), "hold: unknown key `" + key + "` (key, for)"};
+        }
+        if (step->key == 0 || !seen.count("for")) throw LoadError{l, "hold: give both key and for"};
+        if (step->ms < 200) throw LoadError{l, "hold: for must be at least 200ms, one click of the panel"};
+        break;
+      }
+      case StepKind::Set: {
+        if (!arg.IsMap() || arg.size() == 0)
+          throw LoadError{l, "set: expected controls and values, like {water: 26.0, sensor1: on}"};
+        std::set<std::string> seen;
+        for (auto it = arg.begin(); it != arg.end(); ++it) {
+          const std::string key = KeyText(it->first, seen);
+          const int kl = LineOf(it->second, l);
+          Setting s;
+          if (key == "water" || key == "air") {
+            s.field = key == "water" ? Setting::Water : Setting::Air;
+            s.value = Temperature(it->second, kl, key);
+          } else if (key == "sensor1" || key == "sensor2" || key == "autotemp") {
+            s.field = key == "sensor1" ? Setting::Sensor1 : key == "sensor2" ? Setting::Sensor2 : Setting::AutoTemp;
+            s.value = Switch(it->second, kl, key) ? 1 : 0;
+          } else if (key == "speed") {
+            s.field = Setting::Speed;
+            const std::string v = Scalar(it->second, kl, key);
+            uint32_t n = 0;
+            if (!ParseUnsigned(v, &n) || n < 1 || n > kSpeedUpDownMax)
+              throw LoadError{kl, "speed: `" + v +
+                                      "` is not a speed of the panel's Speed control, 1..200 (speeds up "
+                                      "to 1000 are set in the header)"};
+            s.value = static_cast<int>(n);
+          } else {
+            throw LoadError{LineOf(it->first, kl),
+                            "set: unknown control `" + key + "` (water, air, sensor1, sensor2, autotemp, speed)"};
+          }
+          step->settings.push_back(s);
+        }
+        break;
+      }
+      case StepKind::Clock:
+        ClockFields(arg, l, &step->year, &step->month, &step->day, &step->hour, &step->minute);
+        break;
+      case StepKind::Wait: step->ms = Duration(arg, l, name); break;
+      case StepKind::ExpectDisplay: step->display = Display(arg, l, name); break;
+      case StepKind::WaitDisplay: {
+        step->ms = DEFAULT_WITHIN_MS;
+        if (arg.IsScalar()) {
+          step->display = Display(arg, l, name);
+          break;
+        }
+        if (!arg.IsMap()) throw LoadError{l, "wait-display: expected {text: TEXT, within: DURATION}"};
+        std::set<std::string> seen;
+        for (auto it = arg.begin(); it != arg.end(); ++it) {
+          const std::string key = KeyText(it->first, seen);
+          const int kl = LineOf(it->second, l);
+          if (key == "text")
+            step->display = Display(it->second, kl, "wait-display text");
+          else if (key == "within")
+            step->ms = Duration(it->second, kl, "within");
+          else
+            throw LoadError{LineOf(it->first, kl), "wait-display: unknown key `" + key + "` (text, within)"};
+        }
+        if (!seen.count("text")) throw LoadError{l, "wait-display: give the text"};
+        break;
+      }
+      case StepKind::ExpectLamp: Lamps(arg, l, step, false); break;
+      case StepKind::WaitLamp:
+        step->ms = DEFAULT_WITHIN_MS;
+        Lamps(arg, l, step, true);
+        break;
+      case StepKind::Ramp: {
+        if (!arg.IsMap()) throw LoadError{l, "ramp: expected {water: TO, over: DURATION} or {air: TO, over: ...}"};
+        std::set<std::string> seen;
+        int sliders = 0;
+        for (auto it = arg.begin(); it != arg.end(); ++it) {
+          const std::string key = KeyText(it->first, seen);
+          const int kl = LineOf(it->second, l);
+          if (key == "water" || key == "air") {
+            step->ramp.field = key == "water" ? Setting::Water : Setting::Air;
+            step->ramp.value = Temperature(it->second, kl, key);
+            ++sliders;
+          } else if (key == "over") {
+            step->ms = Duration(it->second, kl, "over");
+          } else {
+            throw LoadError{LineOf(it->first, kl), "ramp: unknown key `" + key + "` (water or air, over)"};
+          }
+        }
+        if (sliders != 1) throw LoadError{l, "ramp: give one slider, water or air, and its end temperature"};
+        if (!seen.count("over") || step->ms <= 0) throw LoadError{l, "ramp: give the time it takes, over"};
+        break;
+      }
+      case StepKind::ExpectParam: {
+        if (!arg.IsMap() || arg.size() == 0)
+          throw LoadError{l, "expect-param: expected parameters and values, like {EE_ID_TARGET_AQUA_TEMP: 26.0}"};
+        std::set<std::string> seen;
+        for (auto it = arg.begin(); it != arg.end(); ++it) {
+          const std::string key = KeyText(it->first, seen);
+          const int kl = LineOf(it->second, l);
+          const int index = ParamIndex(key);
+          if (index < 0) throw LoadError{LineOf(it->first, kl), "unknown parameter `" + key + "`"};
+          ParamExpect p;
+          p.index = index;
+          p.text = Scalar(it->second, kl, key);
+          if (!ParseParam(index, p.text, &p.value))
+            throw LoadError{kl, key + ": `" + p.text + "` is not " + ParamNotation(index)};
+          step->params.push_back(p);
+        }
+        break;
+      }
+      case StepKind::ExpectLog: {
+        if (!arg.IsMap()) throw LoadError{l, "expect-log: expected {event: NAME, value: VALUE}"};
+        std::set<std::string> seen;
+        int valueLine = l, column2Line = l;
+        for (auto it = arg.begin(); it != arg.end(); ++it) {
+          const std::string key = KeyText(it->first, seen);
+          const int kl = LineOf(it->second, l);
+          const std::string s = Scalar(it->second, kl, key);
+          if (key == "event") {
+            for (int e = 0; e < LOG_EVENT_COUNT; ++e)
+              if (s == LOG_EVENT_NAMES[e]) step->event = e;
+            if (step->event < 0) {
+              std::string names;
+              for (const char *n : LOG_EVENT_NAMES) names += (names.empty() ? "" : ", ") + std::string(n);
+              throw LoadError{kl, "event: unknown log event `" + s + "` (the events: " + names + ")"};
+            }
+          } else if (key == "value") {
+            step->value = s;
+            valueLine = kl;
+          } else if (key == "column2") {
+            step->column2 = s;
+            column2Line = kl;
+          } else {
+            throw LoadError{LineOf(it->first, kl), "expect-log: unknown key `" + key + "` (event, value, column2)"};
+          }
+        }
+        if (step->event < 0) throw LoadError{l, "expect-log: give the event"};
+        if (step->value) CheckLogValue(step->event, *step->value, false, valueLine);
+        if (step->column2) CheckLogValue(step->event, *step->column2, true, column2Line);
+        break;
+      }
+      case StepKind::Screenshot: {
+        if (!arg.IsMap()) throw LoadError{l, "screenshot: expected {save: NAME.png, compare-with: FILE}"};
+        std::set<std::string> seen;
+        for (auto it = arg.begin(); it != arg.end(); ++it) {
+          const std::string key = KeyText(it->first, seen);
+          const int kl = LineOf(it->second, l);
+          const std::string s = Scalar(it->second, kl, key);
+          if (key == "save") {
+            if (s.size() < 5 || s.compare(s.size() - 4, 4, ".png") != 0 || s.find('/') != std::string::npos ||
+                s[0] == '.')
+              throw LoadError{kl, "save: `" + s + "` is not a file name ending in .png"};
+            step->save = s;
+          } else if (key == "compare-with") {
+            step->compareWith = Resolve(dir_, s);
+            if (!IsReadableFile(step->compareWith))
+              throw LoadError{kl, "compare-with: cannot read the picture " + step->compareWith};
+          } else {
+            throw LoadError{LineOf(it->first, kl), "screenshot: unknown key `" + key + "` (save, compare-with)"};
+          }
+        }
+        if (seen.empty()) throw LoadError{l, "screenshot: give save, compare-with or both"};
+        break;
+      }
+    }
+  }
+
+  std::string path_;
+  std::string dir_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+std::string KeyName(int key) {
+  if (key < 1 || key > 12) return "";
+  for (int i = 0; i < layout::PANEL.count; ++i)
+    if (layout::PANEL.controls[i].id == KEY_BUTTONS[key - 1]) return layout::PANEL.controls[i].text;
+  return "";
+}
+
+int KeyCode(const std::string &name) {
+  for (int k = 1; k <= 12; ++k)
+    if (name == KeyName(k)) return k;
+  return 0;
+}
+
+bool LoadScenario(const std::string &path, Scenario *out, std::string *error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot read the scenario file";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  *out = Scenario{};
+  try {
+    Loader loader(path, text.str());
+    loader.Load(YAML::Load(text.str()), out);
+  } catch (const LoadError &e) {
+    *error = path + ":" + std::to_string(e.line) + ": " + e.what;
+    return false;
+  } catch (const YAML::Exception &e) {
+    const int line = e.mark.is_null() ? 1 : e.mark.line + 1;
+    *error = path + ":" + std::to_string(line) + ": not valid YAML: " + e.msg;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vovsim

@@ -1,0 +1,42 @@
+// Vcd.h - a value change dump (IEEE 1364 VCD, as waveform viewers read it) of the
+// simulated controller's ports 0 to 2, PWM channels 0 and 1 and analog channel 0.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vovsim {
+
+class VcdWriter {
+ public:
+  enum Signal { PORT0, PORT1, PORT2, PWM0, PWM1, ADC0, SIGNAL_COUNT };
+
+  VcdWriter() = default;
+  ~VcdWriter();
+  VcdWriter(const VcdWriter &) = delete;
+  VcdWriter &operator=(const VcdWriter &) = delete;
+
+  // Creates the file and writes the header with the initial values at time 0; false (with
+  // the reason) when the file cannot be created.
+  bool Open(const std::string &path, const std::string &title, const uint32_t initial[SIGNAL_COUNT],
+            std::string *error);
+  bool IsOpen() const { return file_ != nullptr; }
+  // A new value at `us` microseconds of virtual time; times never go backwards (an earlier
+  // time is taken as the latest one written) and unchanged values write nothing.
+  void Change(Signal signal, uint32_t value, int64_t us);
+  uint32_t Value(Signal signal) const { return values_[signal]; }
+  // Marks the end of the run at `endUs` and finishes the file; false when a write failed.
+  bool Close(int64_t endUs, std::string *error);
+
+ private:
+  void WriteValue(Signal signal, uint32_t value);
+
+  std::FILE *file_ = nullptr;
+  std::string path_;
+  uint32_t values_[SIGNAL_COUNT] = {};
+  int64_t lastTime_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace vovsim

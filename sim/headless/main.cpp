@@ -1,0 +1,289 @@
+// main.cpp - vovsim, the headless runner: the command line, one fresh process per
+// scenario (so that every scenario meets the firmware as freshly loaded), the reports and
+// the exit status: 0 all held, 1 an expectation failed, 2 a scenario cannot be read
+// (nothing is run), 3 the virtual-time limit ran out first.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Report.h"
+#include "Runner.h"
+#include "Scenario.h"
+#include "SimPaths.h"
+#include "Values.h"
+
+namespace {
+
+using vovsim::Outcome;
+using vovsim::RunResult;
+
+constexpr int EXIT_PASSED = 0, EXIT_FAILED = 1, EXIT_UNREADABLE = 2, EXIT_TIMED_OUT = 3;
+
+const char kUsage[] =
+    "usage: vovsim run SCENARIO.yaml... [--log FILE] [--vcd FILE] [--shots DIR] [--config FILE]\n"
+    "                  [--junit FILE] [--timeout DURATION] [--trace]\n"
+    "       vovsim params [--config FILE]\n"
+    "\n"
+    "run     runs the scenarios in virtual time; exit status 0 when every expectation held,\n"
+    "        1 when one failed, 2 when a scenario cannot be read, 3 when the virtual-time\n"
+    "        limit ran out first.\n"
+    "  --log FILE        keep the panel's event log of the run\n"
+    "  --vcd FILE        write a value change dump of ports 0-2, PWM 0-1 and analog channel 0\n"
+    "  --shots DIR       save the screenshots of the scenarios' screenshot steps\n"
+    "  --config FILE     keep the run's configuration file (EEPROM and panel settings)\n"
+    "  --junit FILE      write a JUnit XML report, one test case per scenario\n"
+    "  --timeout DURATION  virtual-time limit of each scenario, like 10min or 2d\n"
+    "  --trace           print the display and the lit lamps whenever they change\n"
+    "  With several scenarios each FILE gets the scenario's name before its extension.\n"
+    "params  prints the 97 parameters of a configuration file's [EEProm] section, decoded;\n"
+    "        the file defaults to the window's own configuration file.\n";
+
+int Usage(const std::string &problem) {
+  if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
+  std::fputs(kUsage, stderr);
+  return EXIT_UNREADABLE;
+}
+
+// FILE for one scenario; with several, "run.log" becomes "run.STEM.log".
+std::string OutputPath(const std::string &base, const std::string &stem, bool several) {
+  if (base.empty() || !several) return base;
+  const size_t slash = base.rfind('/');
+  const size_t dot = base.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+    return base + "." + stem;
+  return base.substr(0, dot) + "." + stem + base.substr(dot);
+}
+
+// The result crosses from the scenario's process to the runner's as text: six numbers,
+// then the lengths and bytes of the notes and the message.
+std::string Encode(const RunResult &r) {
+  char head[256];
+  std::snprintf(head, sizeof head, "%d %lld %.6f %ld %d %d %zu %zu\n", static_cast<int>(r.outcome),
+                static_cast<long long>(r.virtualMs), r.wallSeconds, r.peakRssKb, r.steps, r.unavailable,
+                r.notes.size(), r.message.size());
+  return head + r.notes + r.message;
+}
+
+bool Decode(const std::string &text, RunResult *r) {
+  const size_t end = text.find('\n');
+  if (end == std::string::npos) return false;
+  int outcome = 0;
+  long long virtualMs = 0;
+  size_t notes = 0, message = 0;
+  if (std::sscanf(text.substr(0, end).c_str(), "%d %lld %lf %ld %d %d %zu %zu", &outcome, &virtualMs,
+                  &r->wallSeconds, &r->peakRssKb, &r->steps, &r->unavailable, &notes, &message) != 8)
+    return false;
+  if (end + 1 + notes + message != text.size()) return false;
+  r->outcome = static_cast<Outcome>(outcome);
+  r->virtualMs = virtualMs;
+  r->notes = text.substr(end + 1, notes);
+  r->message = text.substr(end + 1 + notes, message);
+  return true;
+}
+
+bool WriteAll(int fd, const std::string &data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Runs one scenario in a child process, whose library and firmware start as loaded.
+RunResult RunIsolated(const vovsim::Scenario &scenario, const vovsim::RunOptions &options) {
+  RunResult failed;
+  failed.outcome = Outcome::Failed;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    failed.message = scenario.file + ": cannot start the run: " + std::strerror(errno);
+    return failed;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    failed.message = scenario.file + ": cannot start the run: " + std::strerror(errno);
+    return failed;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    const RunResult r = vovsim::RunScenario(scenario, options);
+    const bool sent = WriteAll(fds[1], Encode(r));
+    ::close(fds[1]);
+    std::fflush(stdout);
+    std::exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string data;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  RunResult r;
+  if (!Decode(data, &r)) {
+    failed.message = scenario.file + ": the run ended abnormally (" +
+                     (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                          : "exit status " + std::to_string(WEXITSTATUS(status))) +
+                     ")";
+    return failed;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    r.outcome = Outcome::Failed;
+    r.message += (r.message.empty() ? "" : "\n") + scenario.file + ": the run ended with " +
+                 (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                      : "exit status " + std::to_string(WEXITSTATUS(status)));
+  }
+  return r;
+}
+
+struct Args {
+  std::vector<std::string> files;
+  vovsim::RunOptions options;
+  std::string junit;
+  std::string config;
+  bool haveConfig = false;
+};
+
+// Options may stand before or after the files, as "--opt VALUE" or "--opt=VALUE".
+bool ParseArgs(int argc, char **argv, int first, bool run, Args *a, std::string *problem) {
+  for (int i = first; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      if (!run) {
+        *problem = "params takes no file names; use --config FILE";
+        return false;
+      }
+      a->files.push_back(arg);
+      continue;
+    }
+    if (run && arg == "--trace") {
+      a->options.trace = true;
+      continue;
+    }
+    std::string value;
+    const size_t eq = arg.find('=');
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      *problem = arg + " needs a value";
+      return false;
+    }
+    if (value.empty()) {
+      *problem = arg + " needs a value";
+      return false;
+    }
+    if (arg == "--config") {
+      a->config = value;
+      a->haveConfig = true;
+    } else if (run && arg == "--log") {
+      a->options.logFile = value;
+    } else if (run && arg == "--vcd") {
+      a->options.vcdFile = value;
+    } else if (run && arg == "--shots") {
+      a->options.shotsDir = value;
+    } else if (run && arg == "--junit") {
+      a->junit = value;
+    } else if (run && arg == "--timeout") {
+      if (!vovsim::ParseDuration(value, &a->options.timeoutMs) || a->options.timeoutMs <= 0) {
+        *problem = "--timeout: `" + value + "` is not a duration, like 10min or 2d";
+        return false;
+      }
+    } else {
+      *problem = "unknown option " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+int Run(const Args &a) {
+  // Everything is read and checked before anything runs.
+  std::vector<vovsim::Scenario> scenarios(a.files.size());
+  bool unreadable = false;
+  for (size_t i = 0; i < a.files.size(); ++i) {
+    std::string error;
+    if (!vovsim::LoadScenario(a.files[i], &scenarios[i], &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      unreadable = true;
+    }
+  }
+  if (unreadable) {
+    std::fprintf(stderr, "vovsim: nothing was run\n");
+    return EXIT_UNREADABLE;
+  }
+
+  const bool several = scenarios.size() > 1;
+  std::set<std::string> stems;
+  std::vector<vovsim::ScenarioReport> reports;
+  for (const vovsim::Scenario &s : scenarios) {
+    std::string stem = s.file.substr(s.file.rfind('/') + 1);
+    stem = stem.substr(0, stem.rfind('.'));
+    for (int n = 2; !stems.insert(stem).second; ++n) stem += "-" + std::to_string(n);
+    vovsim::RunOptions options = a.options;
+    options.logFile = OutputPath(a.options.logFile, stem, several);
+    options.vcdFile = OutputPath(a.options.vcdFile, stem, several);
+    options.configFile = OutputPath(a.haveConfig ? a.config : "", stem, several);
+    vovsim::ScenarioReport report{s.file, s.header.name, RunIsolated(s, options)};
+    std::fputs(report.result.notes.c_str(), stdout);
+    std::printf("%s\n", vovsim::ResultLine(report).c_str());
+    if (report.result.outcome != Outcome::Passed) std::fprintf(stderr, "%s\n", report.result.message.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    reports.push_back(std::move(report));
+  }
+  std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
+
+  int status = EXIT_PASSED;
+  for (const vovsim::ScenarioReport &r : reports) {
+    if (r.result.outcome == Outcome::Failed) status = EXIT_FAILED;
+    if (r.result.outcome == Outcome::TimedOut && status == EXIT_PASSED) status = EXIT_TIMED_OUT;
+  }
+  if (!a.junit.empty()) {
+    std::string error;
+    if (!vovsim::WriteJUnit(a.junit, reports, &error)) {
+      std::fprintf(stderr, "vovsim: --junit: %s\n", error.c_str());
+      if (status == EXIT_PASSED) status = EXIT_FAILED;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) return Usage("");
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return EXIT_PASSED;
+  }
+  if (command != "run" && command != "params") return Usage("unknown command " + command);
+  Args args;
+  std::string problem;
+  if (!ParseArgs(argc, argv, 2, command == "run", &args, &problem)) return Usage(problem);
+  if (command == "params") return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePath());
+  if (args.files.empty()) return Usage("run needs at least one scenario file");
+  return Run(args);
+}
