@@ -45,8 +45,9 @@ void EnsureApp() {
 // grey edge pixels.
 QFont FaceFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
+  font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
   font.setPixelSize(qtwin::FONT_PIXELS);
   font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferFullHinting);
@@ -73,7 +74,8 @@ QImage RenderFace(const FacePicture &face) {
   const QRect caption(10, 0, 64, 13);
   painter.fillRect(caption, QColor(240, 240, 240));
   painter.setPen(Qt::black);
-  painter.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Controller"));
+  painter.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Controller"));
 
   for (int i = 0; i < layout::PANEL.count; ++i) {
     const layout::Control &c = layout::PANEL.controls[i];
@@ -82,7 +84,8 @@ QImage RenderFace(const FacePicture &face) {
     switch (c.kind) {
       case layout::Kind::Lamp: {
         const int lamp = LampIndexOf(c.id);
-        const QImage picture = qtwin::ImageOf(LampPicture(lamp >= 0 ? face.lampPictures[lamp] : c.picture));
+        const QImage picture =
+            qtwin::ImageOf(LampPicture(lamp >= 0 ? face.lampPictures[lamp] : c.picture));
         painter.drawImage(r.x() + (r.width() - picture.width()) / 2,
                           r.y() + (r.height() - picture.height()) / 2, picture);
         break;
@@ -135,8 +138,9 @@ long CompareFace(const FacePicture &face, const std::string &reference, std::str
   }
   ref = ref.convertToFormat(QImage::Format_ARGB32);
   if (ref.size() != image.size()) {
-    *error = reference + " is " + std::to_string(ref.width()) + " x " + std::to_string(ref.height()) +
-             " pixels, the face " + std::to_string(image.width()) + " x " + std::to_string(image.height());
+    *error = reference + " is " + std::to_string(ref.width()) + " x " +
+             std::to_string(ref.height()) + " pixels, the face " + std::to_string(image.width()) +
+             " x " + std::to_string(image.height());
     return -1;
   }
   long differing = 0;

@@ -12,9 +12,10 @@
 namespace vovsim {
 
 const int LAMP_CONTROLS[LAMP_COUNT] = {
-    IDC_LAMP_LIGHT, IDC_LAMP_USER,    IDC_LAMP_HEATER, IDC_LAMP_FAN,     IDC_LAMP_FILTER, IDC_LAMP_AIR,
-    IDC_LAMP_SENS1, IDC_LAMP_SENS2,   IDC_LAMP_NIGHT,  IDC_LAMP_MORNING, IDC_LAMP_DAY,    IDC_LAMP_EVENING,
-    IDC_LAMP_PAUSE, IDC_LAMP_STOP,    IDC_LAMP_ALARM,  IDC_LAMP_SERVICE,
+    IDC_LAMP_LIGHT,  IDC_LAMP_USER,    IDC_LAMP_HEATER, IDC_LAMP_FAN,
+    IDC_LAMP_FILTER, IDC_LAMP_AIR,     IDC_LAMP_SENS1,  IDC_LAMP_SENS2,
+    IDC_LAMP_NIGHT,  IDC_LAMP_MORNING, IDC_LAMP_DAY,    IDC_LAMP_EVENING,
+    IDC_LAMP_PAUSE,  IDC_LAMP_STOP,    IDC_LAMP_ALARM,  IDC_LAMP_SERVICE,
 };
 
 namespace {
@@ -51,7 +52,9 @@ HeadlessWidgets::HeadlessWidgets(const int64_t &now) : now_(now) {
   }
 }
 
-void HeadlessWidgets::SetText(int id, const char *text) { At(id).text = text != nullptr ? text : ""; }
+void HeadlessWidgets::SetText(int id, const char *text) {
+  At(id).text = text != nullptr ? text : "";
+}
 
 void HeadlessWidgets::SetPicture(int id, int picture) {
   At(id).picture = picture;

@@ -25,7 +25,8 @@ const char *Verdict(Outcome o) {
 std::string Speed(int64_t virtualMs, double wallSeconds) {
   char text[64];
   if (wallSeconds <= 0) return "speed not measurable";
-  std::snprintf(text, sizeof text, "%.0f virtual ms per wall ms", static_cast<double>(virtualMs) / (wallSeconds * 1000));
+  std::snprintf(text, sizeof text, "%.0f virtual ms per wall ms",
+                static_cast<double>(virtualMs) / (wallSeconds * 1000));
   return text;
 }
 
@@ -38,8 +39,10 @@ std::string Xml(const std::string &s) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') out += '?';
-        else out += c;
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
+          out += '?';
+        else
+          out += c;
     }
   }
   return out;
@@ -57,9 +60,10 @@ std::string ResultLine(const ScenarioReport &r) {
   const RunResult &x = r.result;
   char memory[32];
   std::snprintf(memory, sizeof memory, "%.1f MB", x.peakRssKb / 1024.0);
-  return std::string(Verdict(x.outcome)) + "  " + r.file + "  " + r.name + "  (" + std::to_string(x.steps) +
-         " steps, " + FormatDuration(x.virtualMs) + " virtual in " + Seconds(x.wallSeconds) + " s: " +
-         Speed(x.virtualMs, x.wallSeconds) + ", peak memory " + memory + ")";
+  return std::string(Verdict(x.outcome)) + "  " + r.file + "  " + r.name + "  (" +
+         std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) + " virtual in " +
+         Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) + ", peak memory " +
+         memory + ")";
 }
 
 std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
@@ -74,17 +78,18 @@ std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
     virtualMs += r.result.virtualMs;
     wall += r.result.wallSeconds;
   }
-  std::string line = "vovsim: " + std::to_string(reports.size()) + " scenario" + (reports.size() == 1 ? "" : "s") +
-                     ": " + std::to_string(passed) + " passed";
+  std::string line = "vovsim: " + std::to_string(reports.size()) + " scenario" +
+                     (reports.size() == 1 ? "" : "s") + ": " + std::to_string(passed) + " passed";
   if (failed > 0) line += ", " + std::to_string(failed) + " failed";
   if (timedOut > 0) line += ", " + std::to_string(timedOut) + " out of time";
   if (unavailable > 0) line += ", " + std::to_string(unavailable) + " screenshot steps unavailable";
-  line += "; " + FormatDuration(virtualMs) + " of virtual time in " + Seconds(wall) + " s of wall time: " +
-          Speed(virtualMs, wall);
+  line += "; " + FormatDuration(virtualMs) + " of virtual time in " + Seconds(wall) +
+          " s of wall time: " + Speed(virtualMs, wall);
   return line;
 }
 
-bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &reports, std::string *error) {
+bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &reports,
+                std::string *error) {
   int failures = 0;
   double wall = 0;
   for (const ScenarioReport &r : reports) {
@@ -101,15 +106,17 @@ bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &repo
   for (const ScenarioReport &r : reports) {
     std::string stem = r.file.substr(r.file.rfind('/') + 1);
     stem = stem.substr(0, stem.rfind('.'));
-    out << "    <testcase classname=\"vovsim." << Xml(stem) << "\" name=\"" << Xml(r.name) << "\" file=\""
-        << Xml(r.file) << "\" time=\"" << Seconds(r.result.wallSeconds) << "\">\n";
+    out << "    <testcase classname=\"vovsim." << Xml(stem) << "\" name=\"" << Xml(r.name)
+        << "\" file=\"" << Xml(r.file) << "\" time=\"" << Seconds(r.result.wallSeconds) << "\">\n";
     if (r.result.outcome != Outcome::Passed) {
       const std::string &m = r.result.message;
       const std::string first = m.substr(0, m.find('\n'));
-      out << "      <failure type=\"" << (r.result.outcome == Outcome::TimedOut ? "timeout" : "expectation")
-          << "\" message=\"" << Xml(first) << "\">" << Xml(m) << "</failure>\n";
+      out << "      <failure type=\""
+          << (r.result.outcome == Outcome::TimedOut ? "timeout" : "expectation") << "\" message=\""
+          << Xml(first) << "\">" << Xml(m) << "</failure>\n";
     }
-    out << "      <system-out>" << Xml("virtual time " + FormatDuration(r.result.virtualMs) + "\n" + r.result.notes)
+    out << "      <system-out>"
+        << Xml("virtual time " + FormatDuration(r.result.virtualMs) + "\n" + r.result.notes)
         << "</system-out>\n";
     out << "    </testcase>\n";
   }
@@ -135,7 +142,8 @@ int PrintParams(const std::string &configPath) {
     return 2;
   }
   if (fwcore_Open(configPath.c_str()) != 1 || fwcore_Init(0) != 1) {
-    std::fprintf(stderr, "vovsim params: %s: the firmware library cannot load it\n", configPath.c_str());
+    std::fprintf(stderr, "vovsim params: %s: the firmware library cannot load it\n",
+                 configPath.c_str());
     return 2;
   }
   uint8_t image[256];
@@ -147,8 +155,19 @@ int PrintParams(const std::string &configPath) {
   fwcore_Close();
 
   std::printf("Parameters in %s [EEProm]\n", configPath.c_str());
-  if (erased) std::printf("(no EEPROM bytes stored: every byte reads 255, as in an erased EEPROM)\n");
-  std::printf("%3s  %-38s %-12s %-7s %s\n", "#", "parameter", "value", "raw", "");
+  if (erased)
+    std::printf("(no EEPROM bytes stored: every byte reads 255, as in an erased EEPROM)\n");
+  // Columns: index, name, the value in its kind's notation, the raw word, the remark.
+  auto row = [](const char *index, const char *name, const std::string &value, const char *raw,
+                const std::string &remark) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%3s  %-38s %-12s %-7s %s", index, name, value.c_str(), raw,
+                  remark.c_str());
+    std::string line = text;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  };
+  row("#", "parameter", "value", "raw", "");
   int outside = 0;
   for (int i = 0; i < PARAM_COUNT; ++i) {
     const auto v = static_cast<uint16_t>(image[2 * i] | image[2 * i + 1] << 8);
@@ -159,7 +178,7 @@ int PrintParams(const std::string &configPath) {
       mark = "outside " + ParamRangeText(i);
       ++outside;
     }
-    std::printf("%3d  %-38s %-12s %-7s %s\n", i, PARAMS[i].name, FormatParam(i, v).c_str(), raw, mark.c_str());
+    row(std::to_string(i).c_str(), PARAMS[i].name, FormatParam(i, v), raw, mark);
   }
   std::printf("%d of %d values outside their range\n", outside, PARAM_COUNT);
   return 0;

@@ -21,7 +21,8 @@ std::string ResultLine(const ScenarioReport &r);
 // "N scenarios: ... passed, ... failed; virtual time in wall time: speed".
 std::string SummaryLine(const std::vector<ScenarioReport> &reports);
 // The JUnit XML report, one test case per scenario; false with the reason on failure.
-bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &reports, std::string *error);
+bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &reports,
+                std::string *error);
 
 // Prints the 97 parameters of a configuration file's [EEProm] section; the exit status.
 int PrintParams(const std::string &configPath);

@@ -4,8 +4,6 @@
 // While it is off, the runner moves the virtual clock itself from one timer expiry or
 // step deadline to the next. The power command, which stops the library, is made between
 // virtual runs.
-#include "ScenarioRun.h"
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include "DeviceFace.h"
 #include "FaceShot.h"
 #include "PanelLayout.h"
+#include "ScenarioRun.h"
 #include "Values.h"
 #include "fwcore.h"
 
@@ -92,7 +91,8 @@ bool ScenarioRun::Prepare(std::string *error) {
   tzset();
 
   const char *tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vovsim-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vovsim-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/'));
     return false;
@@ -137,7 +137,8 @@ bool ScenarioRun::Prepare(std::string *error) {
     start.minute = *h.minute;
   }
   start.second = 0;
-  const int64_t seconds = LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
+  const int64_t seconds =
+      LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
   SetRtcSeconds(seconds);
   libStartMs_ = libMs_ = seconds * 1000;
 
@@ -227,7 +228,8 @@ void ScenarioRun::Conclude() {
         result_.message = sc_.file + ": --config: " + (error.empty() ? ec.message() : error);
       }
     } else {
-      result_.notes += "no configuration file was written, so " + opt_.configFile + " was not either\n";
+      result_.notes +=
+          "no configuration file was written, so " + opt_.configFile + " was not either\n";
     }
   }
   if (!opt_.logFile.empty()) {
@@ -280,8 +282,8 @@ void ScenarioRun::Trace() {
   const std::string shown = "\"" + ShownText() + "\"  lamps: " + (lamps.empty() ? "none" : lamps);
   if (shown == traced_) return;
   traced_ = shown;
-  std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(now_).c_str(), FormatLocal(fwcore_GetRtcTime()).c_str(),
-               shown.c_str());
+  std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(now_).c_str(),
+               FormatLocal(fwcore_GetRtcTime()).c_str(), shown.c_str());
 }
 
 // While the device is off the library's clock follows the runner's in whole seconds,
@@ -355,15 +357,17 @@ void ScenarioRun::Finished() {
 }
 
 std::string ScenarioRun::Where() const {
-  return "\n  at " + FormatDuration(now_) + " of virtual time, device clock " + FormatLocal(fwcore_GetRtcTime());
+  return "\n  at " + FormatDuration(now_) + " of virtual time, device clock " +
+         FormatLocal(fwcore_GetRtcTime());
 }
 
 void ScenarioRun::Fail(const std::string &what) {
   if (done_) return;
   const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
   result_.outcome = Outcome::Failed;
-  result_.message = s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
-                                 : sc_.file + ": " + what;
+  result_.message =
+      s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
+                   : sc_.file + ": " + what;
   result_.message += Where();
   done_ = true;
   leaveRun_ = true;
@@ -373,7 +377,8 @@ void ScenarioRun::TimeOut() {
   if (done_) return;
   const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
   result_.outcome = Outcome::TimedOut;
-  result_.message = sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
+  result_.message =
+      sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
   if (s != nullptr) result_.message += " during line " + std::to_string(s->line) + ": " + s->source;
   result_.message += Where();
   done_ = true;
@@ -387,8 +392,8 @@ void ScenarioRun::TimeOut() {
 void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
   if (port >= 0 && port <= 2)
-    run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port), static_cast<uint32_t>(value & 0xFF),
-                     run->DumpTime());
+    run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
+                     static_cast<uint32_t>(value & 0xFF), run->DumpTime());
   if (port == 2 && run->inTick_ && (value & mask & kSelectPins) != 0) ++run->dumpTick_;
   CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
 }
@@ -396,8 +401,8 @@ void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
 void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
   if (channel == 0 || channel == 1)
-    run->vcd_.Change(channel == 0 ? VcdWriter::PWM0 : VcdWriter::PWM1, static_cast<uint32_t>(duty & 0xFFFF),
-                     run->DumpTime());
+    run->vcd_.Change(channel == 0 ? VcdWriter::PWM0 : VcdWriter::PWM1,
+                     static_cast<uint32_t>(duty & 0xFFFF), run->DumpTime());
   CBFSimDlg::OnPwm(reinterpret_cast<intptr_t>(run->panel_.get()), channel, duty);
 }
 

@@ -35,7 +35,9 @@ const char *StateName(LampState s) {
   return "";
 }
 
-int SliderOf(Setting::Field field) { return field == Setting::Water ? IDC_AQUA_TEMP : IDC_AIR_TEMP; }
+int SliderOf(Setting::Field field) {
+  return field == Setting::Water ? IDC_AQUA_TEMP : IDC_AIR_TEMP;
+}
 
 std::string Quoted(const std::string &s) { return "\"" + s + "\""; }
 
@@ -76,13 +78,11 @@ bool ScenarioRun::Begin(const Step &s) {
       panel_->OnCommand(IDC_SET_CLOCK);
       return true;
     case StepKind::ExpectDisplay:
-      if (!DisplayShows(s.display)) Fail("expected " + Quoted(s.display.text) + ", seen " + Quoted(ShownText()));
+      if (!DisplayShows(s.display))
+        Fail("expected " + Quoted(s.display.text) + ", seen " + Quoted(ShownText()));
       return true;
     case StepKind::ExpectLamp:
-      for (int i = 0; i < LAMP_COUNT; ++i) {
-        lampLitAtStart_[i] = w_.LampLit(i);
-        lampChangesAtStart_[i] = w_.LampChanges(i);
-      }
+      for (int i = 0; i < LAMP_COUNT; ++i) lampChangesAtStart_[i] = w_.LampChanges(i);
       return Poll(s);
     case StepKind::Ramp:
       if (!w_.IsEnabled(SliderOf(s.ramp.field))) {
@@ -161,7 +161,8 @@ int64_t ScenarioRun::Wake(const Step &s) const {
   switch (s.kind) {
     case StepKind::Press: return stepStart_ + kClickMs + KEY_RELEASE_GAP_MS;
     case StepKind::Hold:
-      return progress_ < HoldClicks(s) ? HoldClickTime(s, progress_) : stepStart_ + s.ms + KEY_RELEASE_GAP_MS;
+      return progress_ < HoldClicks(s) ? HoldClickTime(s, progress_)
+                                       : stepStart_ + s.ms + KEY_RELEASE_GAP_MS;
     case StepKind::ExpectLamp: return stepStart_ + LAMP_WINDOW_MS;
     case StepKind::Ramp: {
       const int total = std::abs(s.ramp.value - rampFrom_);
@@ -253,8 +254,8 @@ bool ScenarioRun::DisplayShows(const DisplayPattern &p) const {
   for (int i = 0; i < 4; ++i) {
     const uint8_t picture = d[i] & static_cast<uint8_t>(~face::SEG_POINT);
     const bool segmentsOk = picture == p.segments[i] ||
-                            (picture == 0 && w_.LastLit(i) == p.segments[i] && w_.LastLitAt(i) >= 0 &&
-                             now_ - w_.LastLitAt(i) <= kDigitDarkMs);
+                            (picture == 0 && w_.LastLit(i) == p.segments[i] &&
+                             w_.LastLitAt(i) >= 0 && now_ - w_.LastLitAt(i) <= kDigitDarkMs);
     const bool pointOk = !p.point[i] || (d[i] & face::SEG_POINT) != 0 ||
                          (w_.LastPointAt(i) >= 0 && now_ - w_.LastPointAt(i) <= kPointDarkMs);
     if (!segmentsOk || !pointOk) return false;
@@ -307,8 +308,8 @@ void ScenarioRun::JudgeLamps(const Step &s) {
       what = lit ? "on" : "off";
     }
     if (!ok)
-      seen += std::string(seen.empty() ? "" : "; ") + face::LampNames[l.lamp] + ": expected " + StateName(l.state) +
-              ", seen " + what;
+      seen += std::string(seen.empty() ? "" : "; ") + face::LampNames[l.lamp] + ": expected " +
+              StateName(l.state) + ", seen " + what;
   }
   if (!seen.empty()) Fail(seen + " (watched for " + FormatDuration(LAMP_WINDOW_MS) + ")");
 }
@@ -318,12 +319,13 @@ void ScenarioRun::JudgeLamps(const Step &s) {
 void ScenarioRun::CheckParams(const Step &s) {
   std::string seen;
   for (const ParamExpect &p : s.params) {
-    const auto v = static_cast<uint16_t>(fwcore_GetEeByte(2 * p.index) | fwcore_GetEeByte(2 * p.index + 1) << 8);
+    const auto v = static_cast<uint16_t>(fwcore_GetEeByte(2 * p.index) |
+                                         fwcore_GetEeByte(2 * p.index + 1) << 8);
     if (v == p.value) continue;
     char raw[16];
     std::snprintf(raw, sizeof raw, "0x%04X", v);
-    seen += std::string(seen.empty() ? "" : "; ") + PARAMS[p.index].name + ": expected " + p.text + ", seen " +
-            FormatParam(p.index, v) + " (" + raw + ")";
+    seen += std::string(seen.empty() ? "" : "; ") + PARAMS[p.index].name + ": expected " + p.text +
+            ", seen " + FormatParam(p.index, v) + " (" + raw + ")";
   }
   if (!seen.empty()) Fail(seen);
 }
@@ -358,7 +360,8 @@ void ScenarioRun::CheckLog(const Step &s) {
     for (const LogLine &l : last)
       seen += " [" + l.time + " " + l.column1 + (l.column2.empty() ? "" : " " + l.column2) + "]";
   }
-  const std::string since = markLine_ > 0 ? "since the step at line " + std::to_string(markLine_) : "since the start";
+  const std::string since =
+      markLine_ > 0 ? "since the step at line " + std::to_string(markLine_) : "since the start";
   Fail("expected a log line " + expected + " " + since + ", seen " + seen);
 }
 
@@ -367,7 +370,8 @@ void ScenarioRun::CheckLog(const Step &s) {
 void ScenarioRun::Screenshot(const Step &s) {
   if (!ScreenshotsAvailable()) {
     ++result_.unavailable;
-    result_.notes += sc_.file + ":" + std::to_string(s.line) + ": screenshot unavailable: vovsim was built "
+    result_.notes += sc_.file + ":" + std::to_string(s.line) +
+                     ": screenshot unavailable: vovsim was built "
                      "without QtGui\n";
     return;
   }
@@ -377,7 +381,8 @@ void ScenarioRun::Screenshot(const Step &s) {
   std::string error;
   if (!s.save.empty()) {
     if (opt_.shotsDir.empty()) {
-      result_.notes += sc_.file + ":" + std::to_string(s.line) + ": " + s.save + " not saved (no --shots DIR)\n";
+      result_.notes +=
+          sc_.file + ":" + std::to_string(s.line) + ": " + s.save + " not saved (no --shots DIR)\n";
     } else {
       std::error_code ec;
       std::filesystem::create_directories(opt_.shotsDir, ec);
@@ -392,8 +397,8 @@ void ScenarioRun::Screenshot(const Step &s) {
     if (differing < 0)
       Fail(error);
     else if (differing > 0)
-      Fail("the face differs from " + s.compareWith + " in " + std::to_string(differing) + " pixel" +
-           (differing > 1 ? "s" : ""));
+      Fail("the face differs from " + s.compareWith + " in " + std::to_string(differing) +
+           " pixel" + (differing > 1 ? "s" : ""));
   }
 }
 

@@ -14,18 +14,13 @@
 #include "DeviceFace.h"
 #include "PanelLayout.h"
 #include "ParamTable.h"
+#include "ScenarioFields.h"
 #include "Values.h"
 
 namespace vovsim {
 namespace {
 
-// A problem found while loading, at a line of the file.
-struct LoadError {
-  int line;
-  std::string what;
-};
-
-constexpr int kSpeedUpDownMax = 200;  // the panel's Speed control goes no higher
+using namespace fields;
 
 struct StepName {
   const char *name;
@@ -55,18 +50,6 @@ std::string StepNames() {
   return names;
 }
 
-std::string LampNamesText() {
-  std::string names;
-  for (const char *n : face::LampNames) names += (names.empty() ? "" : ", ") + std::string(n);
-  return names;
-}
-
-std::string KeyNamesText() {
-  std::string names;
-  for (int k = 1; k <= 12; ++k) names += (names.empty() ? "" : ", ") + KeyName(k);
-  return names;
-}
-
 std::string DirOf(const std::string &path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -84,27 +67,6 @@ bool IsReadableFile(const std::string &path) {
   return in.good();
 }
 
-bool IsUpperHex(const std::string &s) {
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  return !s.empty();
-}
-
-bool IsDecimal(const std::string &s) {
-  if (s.empty() || s.size() > 5) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return s.size() == 1 || s[0] != '0';
-}
-
-// "NAME_L" or "NAME_H" with the name of an EEPROM byte: a parameter or "Addr<n>".
-bool IsEeByteName(const std::string &s) {
-  if (s.size() < 3 || s[s.size() - 2] != '_' || (s.back() != 'L' && s.back() != 'H')) return false;
-  const std::string name = s.substr(0, s.size() - 2);
-  if (ParamIndex(name) >= 0) return true;
-  return name.size() > 4 && name.compare(0, 4, "Addr") == 0 && IsDecimal(name.substr(4));
-}
-
 class Loader {
  public:
   Loader(const std::string &path, const std::string &text) : path_(path), dir_(DirOf(path)) {
@@ -114,7 +76,8 @@ class Loader {
 
   void Load(const YAML::Node &root, Scenario *out) {
     out->file = path_;
-    if (!root.IsMap()) throw LoadError{LineOf(root, 1), "a scenario is a mapping with a header and `steps:`"};
+    if (!root.IsMap())
+      throw LoadError{LineOf(root, 1), "a scenario is a mapping with a header and `steps:`"};
     bool haveSteps = false;
     std::set<std::string> seen;
     for (auto it = root.begin(); it != root.end(); ++it) {
@@ -163,11 +126,6 @@ class Loader {
   }
 
  private:
-  static int LineOf(const YAML::Node &n, int fallback) {
-    const YAML::Mark m = n.Mark();
-    return m.is_null() || m.line < 0 ? fallback : m.line + 1;
-  }
-
   std::string Source(int line) const {
     if (line < 1 || line > static_cast<int>(lines_.size())) return "";
     std::string s = lines_[line - 1];
@@ -179,186 +137,10 @@ class Loader {
     return s;
   }
 
-  static std::string KeyText(const YAML::Node &key, std::set<std::string> &seen) {
-    if (!key.IsScalar()) throw LoadError{LineOf(key, 1), "a key must be a plain name"};
-    const std::string k = key.Scalar();
-    if (!seen.insert(k).second) throw LoadError{LineOf(key, 1), "`" + k + "` is given twice"};
-    return k;
-  }
-
-  static std::string Scalar(const YAML::Node &v, int line, const std::string &what) {
-    if (!v.IsScalar()) throw LoadError{line, what + ": expected a single value"};
-    return v.Scalar();
-  }
-
-  static int Integer(const YAML::Node &v, int line, const std::string &what, int lo, int hi) {
-    const std::string s = Scalar(v, line, what);
-    uint32_t n = 0;
-    if (!ParseUnsigned(s, &n) || static_cast<int64_t>(n) < lo || static_cast<int64_t>(n) > hi)
-      throw LoadError{line, what + ": `" + s + "` is not a whole number in " + std::to_string(lo) +
-                                ".." + std::to_string(hi)};
-    return static_cast<int>(n);
-  }
-
-  static int Temperature(const YAML::Node &v, int line, const std::string &what) {
-    const std::string s = Scalar(v, line, what);
-    int tenths = 0;
-    if (!ParseTenths(s, &tenths))
-      throw LoadError{line, what + ": `" + s + "` is not a temperature in degrees, like 25.0"};
-    if (tenths < 150 || tenths > 450)
-      throw LoadError{line, what + ": " + s + " is outside the slider's range 15.0..45.0"};
-    return tenths;
-  }
-
-  static bool Switch(const YAML::Node &v, int line, const std::string &what) {
-    const std::string s = Scalar(v, line, what);
-    bool on = false;
-    if (!ParseSwitch(s, &on)) throw LoadError{line, what + ": `" + s + "` is not on or off"};
-    return on;
-  }
-
-  static int64_t Duration(const YAML::Node &v, int line, const std::string &what) {
-    const std::string s = Scalar(v, line, what);
-    int64_t ms = 0;
-    if (!ParseDuration(s, &ms))
-      throw LoadError{line, what + ": `" + s +
-                                "` is not a duration, like 200ms, 3s, 1.5min, 2h 30min or 1d"};
-    return ms;
-  }
-
-  static int Key(const YAML::Node &v, int line, const std::string &what) {
-    const std::string s = Scalar(v, line, what);
-    const int key = KeyCode(s);
-    if (key == 0) throw LoadError{line, what + ": unknown key `" + s + "` (the keys: " + KeyNamesText() + ")"};
-    return key;
-  }
-
-  static void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::optional<int> *mo,
-                          std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi) {
-    if (!v.IsMap()) throw LoadError{line, "clock: expected {date: yyyy-mm-dd, time: hh:mm}"};
-    std::set<std::string> seen;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      const std::string key = KeyText(it->first, seen);
-      const int l = LineOf(it->second, line);
-      const std::string s = Scalar(it->second, l, "clock " + key);
-      if (key == "date") {
-        int yy = 0, mm = 0, dd = 0;
-        if (!ParseDate(s, &yy, &mm, &dd))
-          throw LoadError{l, "clock date: `" + s + "` is not a date yyyy-mm-dd of 1970..2099"};
-        *y = yy;
-        *mo = mm;
-        *d = dd;
-      } else if (key == "time") {
-        int hh = 0, mm = 0;
-        if (!ParseTimeOfDay(s, &hh, &mm)) throw LoadError{l, "clock time: `" + s + "` is not a time hh:mm"};
-        *h = hh;
-        *mi = mm;
-      } else {
-        throw LoadError{LineOf(it->first, l), "clock: unknown key `" + key + "` (date, time)"};
-      }
-    }
-    if (seen.empty()) throw LoadError{line, "clock: give a date, a time or both"};
-  }
-
-  static DisplayPattern Display(const YAML::Node &v, int line, const std::string &what) {
-    DisplayPattern p;
-    p.text = Scalar(v, line, what);
-    const LoadError notFour{line, what + ": `" + p.text +
-                                      "` is not four display characters (quote text with blanks, "
-                                      "like \" 9.00\")"};
-    int n = 0;
-    for (const char c : p.text) {
-      if (c == '.' && n > 0 && !p.point[n - 1]) {
-        p.point[n - 1] = true;
-        continue;
-      }
-      const uint8_t seg = face::SegmentsOf(c);
-      if (seg == 0xFF)
-        throw LoadError{line, what + ": the display cannot show `" + std::string(1, c) +
-                                  "` (it shows 0-9, b c d h n o q r t u, A C E F G H I J L O P S U "
-                                  "V X Y Z, - _ ? ^ [ ], blank, and . after a character)"};
-      if (n == 4) throw notFour;
-      p.segments[n++] = seg;
-    }
-    if (n != 4) throw notFour;
-    return p;
-  }
-
-  static LampState Lamp(const YAML::Node &v, int line, const std::string &name) {
-    const std::string s = Scalar(v, line, name);
-    if (s == "on") return LampState::On;
-    if (s == "off") return LampState::Off;
-    if (s == "blinking") return LampState::Blinking;
-    throw LoadError{line, name + ": `" + s + "` is not on, off or blinking"};
-  }
-
-  // {NAME: state, ...}; `within` too for wait-lamp.
-  static void Lamps(const YAML::Node &v, int line, Step *step, bool withWithin) {
-    if (!v.IsMap() || v.size() == 0)
-      throw LoadError{line, "expected lamps and their states, like {Heater: on, Pause: blinking}"};
-    std::set<std::string> seen;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      const std::string key = KeyText(it->first, seen);
-      const int l = LineOf(it->second, line);
-      if (withWithin && key == "within") {
-        step->ms = Duration(it->second, l, "within");
-        continue;
-      }
-      const int lamp = face::LampIndex(key);
-      if (lamp < 0)
-        throw LoadError{LineOf(it->first, l), "unknown lamp `" + key + "` (the lamps: " + LampNamesText() + ")"};
-      step->lamps.push_back({lamp, Lamp(it->second, l, key)});
-    }
-    if (step->lamps.empty()) throw LoadError{line, "name at least one lamp"};
-  }
-
-  static void CheckLogValue(int event, const std::string &s, bool column2, int line) {
-    bool ok = false;
-    const char *form = "";
-    if (column2) {
-      ok = (event == LOG_EERD || event == LOG_EEWR) && s.size() == 4 && s[0] == '0' && s[1] == 'x' &&
-           IsUpperHex(s.substr(2));
-      form = "only EERD and EEWR lines have a second column, the byte as 0x1F";
-    } else {
-      switch (event) {
-        case LOG_AIR_T:
-        case LOG_AQUA_T: {
-          const size_t dot = s.find('.');
-          ok = dot != std::string::npos && dot + 2 == s.size() && IsDecimal(s.substr(0, dot)) &&
-               s[dot + 1] >= '0' && s[dot + 1] <= '9';
-          form = "degrees with one decimal, like 25.3";
-          break;
-        }
-        case LOG_ALARM:
-        case LOG_SERVICE:
-          ok = s.size() == 6 && s[0] == '0' && s[1] == 'x' && IsUpperHex(s.substr(2));
-          form = "four hex digits, like 0x0104";
-          break;
-        case LOG_EERD: {
-          const size_t close = s.find(") ");
-          ok = s.size() > 4 && s[0] == '(' && close != std::string::npos &&
-               IsDecimal(s.substr(1, close - 1)) && IsEeByteName(s.substr(close + 2));
-          form = "the address and the byte's name, like (4) EE_ID_BEEPER_OPT_L";
-          break;
-        }
-        case LOG_EEWR:
-          ok = IsEeByteName(s);
-          form = "the byte's name, like EE_ID_DEVICE_STATE_L";
-          break;
-        default:
-          ok = IsDecimal(s);
-          form = "a whole number";
-          break;
-      }
-    }
-    if (!ok)
-      throw LoadError{line, std::string(column2 ? "column2" : "value") + ": `" + s + "` never appears in a " +
-                                LOG_EVENT_NAMES[event] + " line (" + form + ")"};
-  }
-
   void Steps(const YAML::Node &list, int line, Scenario *out) {
     if (list.IsNull()) return;
-    if (!list.IsSequence()) throw LoadError{line, "steps: expected a list of steps, each starting with -"};
+    if (!list.IsSequence())
+      throw LoadError{line, "steps: expected a list of steps, each starting with -"};
     for (const YAML::Node &item : list) {
       Step step;
       step.line = LineOf(item, line);
@@ -381,7 +163,8 @@ class Loader {
       step.kind = found->kind;
       const int l = LineOf(arg, step.line);
       const bool noArg = !arg.IsDefined() || arg.IsNull();
-      if (noArg && step.kind != StepKind::Reset) throw LoadError{step.line, name + ": needs an argument"};
+      if (noArg && step.kind != StepKind::Reset)
+        throw LoadError{step.line, name + ": needs an argument"};
       StepArguments(name, arg, l, &step);
       out->steps.push_back(std::move(step));
     }
@@ -413,7 +196,8 @@ class Loader {
             throw LoadError{LineOf(it->first, kl), "hold: unknown key `" + key + "` (key, for)"};
         }
         if (step->key == 0 || !seen.count("for")) throw LoadError{l, "hold: give both key and for"};
-        if (step->ms < 200) throw LoadError{l, "hold: for must be at least 200ms, one click of the panel"};
+        if (step->ms < 200)
+          throw LoadError{l, "hold: for must be at least 200ms, one click of the panel"};
         break;
       }
       case StepKind::Set: {
@@ -428,20 +212,24 @@ class Loader {
             s.field = key == "water" ? Setting::Water : Setting::Air;
             s.value = Temperature(it->second, kl, key);
           } else if (key == "sensor1" || key == "sensor2" || key == "autotemp") {
-            s.field = key == "sensor1" ? Setting::Sensor1 : key == "sensor2" ? Setting::Sensor2 : Setting::AutoTemp;
+            s.field = key == "sensor1"   ? Setting::Sensor1
+                      : key == "sensor2" ? Setting::Sensor2
+                                         : Setting::AutoTemp;
             s.value = Switch(it->second, kl, key) ? 1 : 0;
           } else if (key == "speed") {
             s.field = Setting::Speed;
             const std::string v = Scalar(it->second, kl, key);
             uint32_t n = 0;
-            if (!ParseUnsigned(v, &n) || n < 1 || n > kSpeedUpDownMax)
-              throw LoadError{kl, "speed: `" + v +
-                                      "` is not a speed of the panel's Speed control, 1..200 (speeds up "
-                                      "to 1000 are set in the header)"};
+            if (!ParseUnsigned(v, &n) || n < 1 || n > SPEED_UP_DOWN_MAX)
+              throw LoadError{
+                  kl, "speed: `" + v +
+                          "` is not a speed of the panel's Speed control, 1..200 (speeds up "
+                          "to 1000 are set in the header)"};
             s.value = static_cast<int>(n);
           } else {
             throw LoadError{LineOf(it->first, kl),
-                            "set: unknown control `" + key + "` (water, air, sensor1, sensor2, autotemp, speed)"};
+                            "set: unknown control `" + key +
+                                "` (water, air, sensor1, sensor2, autotemp, speed)"};
           }
           step->settings.push_back(s);
         }
@@ -458,7 +246,8 @@ class Loader {
           step->display = Display(arg, l, name);
           break;
         }
-        if (!arg.IsMap()) throw LoadError{l, "wait-display: expected {text: TEXT, within: DURATION}"};
+        if (!arg.IsMap())
+          throw LoadError{l, "wait-display: expected {text: TEXT, within: DURATION}"};
         std::set<std::string> seen;
         for (auto it = arg.begin(); it != arg.end(); ++it) {
           const std::string key = KeyText(it->first, seen);
@@ -468,7 +257,8 @@ class Loader {
           else if (key == "within")
             step->ms = Duration(it->second, kl, "within");
           else
-            throw LoadError{LineOf(it->first, kl), "wait-display: unknown key `" + key + "` (text, within)"};
+            throw LoadError{LineOf(it->first, kl),
+                            "wait-display: unknown key `" + key + "` (text, within)"};
         }
         if (!seen.count("text")) throw LoadError{l, "wait-display: give the text"};
         break;
@@ -479,7 +269,8 @@ class Loader {
         Lamps(arg, l, step, true);
         break;
       case StepKind::Ramp: {
-        if (!arg.IsMap()) throw LoadError{l, "ramp: expected {water: TO, over: DURATION} or {air: TO, over: ...}"};
+        if (!arg.IsMap())
+          throw LoadError{l, "ramp: expected {water: TO, over: DURATION} or {air: TO, over: ...}"};
         std::set<std::string> seen;
         int sliders = 0;
         for (auto it = arg.begin(); it != arg.end(); ++it) {
@@ -492,16 +283,21 @@ class Loader {
           } else if (key == "over") {
             step->ms = Duration(it->second, kl, "over");
           } else {
-            throw LoadError{LineOf(it->first, kl), "ramp: unknown key `" + key + "` (water or air, over)"};
+            throw LoadError{LineOf(it->first, kl),
+                            "ramp: unknown key `" + key + "` (water or air, over)"};
           }
         }
-        if (sliders != 1) throw LoadError{l, "ramp: give one slider, water or air, and its end temperature"};
-        if (!seen.count("over") || step->ms <= 0) throw LoadError{l, "ramp: give the time it takes, over"};
+        if (sliders != 1)
+          throw LoadError{l, "ramp: give one slider, water or air, and its end temperature"};
+        if (!seen.count("over") || step->ms <= 0)
+          throw LoadError{l, "ramp: give the time it takes, over"};
         break;
       }
       case StepKind::ExpectParam: {
         if (!arg.IsMap() || arg.size() == 0)
-          throw LoadError{l, "expect-param: expected parameters and values, like {EE_ID_TARGET_AQUA_TEMP: 26.0}"};
+          throw LoadError{
+              l,
+              "expect-param: expected parameters and values, like {EE_ID_TARGET_AQUA_TEMP: 26.0}"};
         std::set<std::string> seen;
         for (auto it = arg.begin(); it != arg.end(); ++it) {
           const std::string key = KeyText(it->first, seen);
@@ -530,8 +326,10 @@ class Loader {
               if (s == LOG_EVENT_NAMES[e]) step->event = e;
             if (step->event < 0) {
               std::string names;
-              for (const char *n : LOG_EVENT_NAMES) names += (names.empty() ? "" : ", ") + std::string(n);
-              throw LoadError{kl, "event: unknown log event `" + s + "` (the events: " + names + ")"};
+              for (const char *n : LOG_EVENT_NAMES)
+                names += (names.empty() ? "" : ", ") + std::string(n);
+              throw LoadError{kl,
+                              "event: unknown log event `" + s + "` (the events: " + names + ")"};
             }
           } else if (key == "value") {
             step->value = s;
@@ -540,7 +338,8 @@ class Loader {
             step->column2 = s;
             column2Line = kl;
           } else {
-            throw LoadError{LineOf(it->first, kl), "expect-log: unknown key `" + key + "` (event, value, column2)"};
+            throw LoadError{LineOf(it->first, kl),
+                            "expect-log: unknown key `" + key + "` (event, value, column2)"};
           }
         }
         if (step->event < 0) throw LoadError{l, "expect-log: give the event"};
@@ -549,15 +348,16 @@ class Loader {
         break;
       }
       case StepKind::Screenshot: {
-        if (!arg.IsMap()) throw LoadError{l, "screenshot: expected {save: NAME.png, compare-with: FILE}"};
+        if (!arg.IsMap())
+          throw LoadError{l, "screenshot: expected {save: NAME.png, compare-with: FILE}"};
         std::set<std::string> seen;
         for (auto it = arg.begin(); it != arg.end(); ++it) {
           const std::string key = KeyText(it->first, seen);
           const int kl = LineOf(it->second, l);
           const std::string s = Scalar(it->second, kl, key);
           if (key == "save") {
-            if (s.size() < 5 || s.compare(s.size() - 4, 4, ".png") != 0 || s.find('/') != std::string::npos ||
-                s[0] == '.')
+            if (s.size() < 5 || s.compare(s.size() - 4, 4, ".png") != 0 ||
+                s.find('/') != std::string::npos || s[0] == '.')
               throw LoadError{kl, "save: `" + s + "` is not a file name ending in .png"};
             step->save = s;
           } else if (key == "compare-with") {
@@ -565,7 +365,8 @@ class Loader {
             if (!IsReadableFile(step->compareWith))
               throw LoadError{kl, "compare-with: cannot read the picture " + step->compareWith};
           } else {
-            throw LoadError{LineOf(it->first, kl), "screenshot: unknown key `" + key + "` (save, compare-with)"};
+            throw LoadError{LineOf(it->first, kl),
+                            "screenshot: unknown key `" + key + "` (save, compare-with)"};
           }
         }
         if (seen.empty()) throw LoadError{l, "screenshot: give save, compare-with or both"};

@@ -56,11 +56,11 @@ struct Setting {
 
 struct Step {
   StepKind kind = StepKind::Wait;
-  int line = 0;         // 1-based line in the scenario file
-  std::string source;   // the step's line as written, for reports
-  bool on = false;      // power
-  int key = 0;          // press, hold: key code 1..12
-  int64_t ms = 0;       // wait, hold's for, the within of waits, ramp's over
+  int line = 0;        // 1-based line in the scenario file
+  std::string source;  // the step's line as written, for reports
+  bool on = false;     // power
+  int key = 0;         // press, hold: key code 1..12
+  int64_t ms = 0;      // wait, hold's for, the within of waits, ramp's over
   std::vector<Setting> settings;
   std::optional<int> year, month, day, hour, minute;  // clock
   DisplayPattern display;

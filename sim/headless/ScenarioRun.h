@@ -98,7 +98,6 @@ class ScenarioRun {
   int progress_ = 0;           // clicks of a hold so far
   int rampFrom_ = 0;           // a ramp's first slider position, tenths
   int rampMoves_ = 0;          // and its moves of one tenth so far
-  bool lampLitAtStart_[LAMP_COUNT] = {};
   uint64_t lampChangesAtStart_[LAMP_COUNT] = {};
 
   std::vector<std::string> logFiles_;

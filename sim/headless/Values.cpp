@@ -23,7 +23,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool ReadDigits(const std::string &text, size_t &pos, int64_t *value, size_t max = 15) {
   const size_t start = pos;
   int64_t v = 0;
-  while (pos < text.size() && IsDigit(text[pos]) && pos - start < max) v = v * 10 + (text[pos++] - '0');
+  while (pos < text.size() && IsDigit(text[pos]) && pos - start < max)
+    v = v * 10 + (text[pos++] - '0');
   if (pos == start || (pos < text.size() && IsDigit(text[pos]))) return false;
   *value = v;
   return true;
@@ -128,7 +129,8 @@ bool ParseTenths(const std::string &text, int *tenths) {
 std::string FormatTenths(int tenths) {
   const int magnitude = tenths < 0 ? -tenths : tenths;
   char text[32];
-  std::snprintf(text, sizeof text, "%s%d.%d", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10);
+  std::snprintf(text, sizeof text, "%s%d.%d", tenths < 0 ? "-" : "", magnitude / 10,
+                magnitude % 10);
   return text;
 }
 

@@ -34,7 +34,9 @@ bool VcdWriter::Open(const std::string &path, const std::string &title,
   path_ = path;
   std::fprintf(file_, "$comment\n  %s\n$end\n", title.c_str());
   std::fprintf(file_, "$version\n  vovsim 1.0\n$end\n");
-  std::fprintf(file_, "$comment\n  Virtual time. The 15 timer ticks of one timer-1 expiry are 1 us apart.\n$end\n");
+  std::fprintf(
+      file_,
+      "$comment\n  Virtual time. The 15 timer ticks of one timer-1 expiry are 1 us apart.\n$end\n");
   std::fprintf(file_, "$timescale 1us $end\n$scope module vovororu $end\n");
   for (const SignalDef &s : kSignals)
     std::fprintf(file_, "$var wire %d %c %s [%d:0] $end\n", s.width, s.code, s.name, s.width - 1);

@@ -66,8 +66,8 @@ std::string OutputPath(const std::string &base, const std::string &stem, bool se
 std::string Encode(const RunResult &r) {
   char head[256];
   std::snprintf(head, sizeof head, "%d %lld %.6f %ld %d %d %zu %zu\n", static_cast<int>(r.outcome),
-                static_cast<long long>(r.virtualMs), r.wallSeconds, r.peakRssKb, r.steps, r.unavailable,
-                r.notes.size(), r.message.size());
+                static_cast<long long>(r.virtualMs), r.wallSeconds, r.peakRssKb, r.steps,
+                r.unavailable, r.notes.size(), r.message.size());
   return head + r.notes + r.message;
 }
 
@@ -77,8 +77,9 @@ bool Decode(const std::string &text, RunResult *r) {
   int outcome = 0;
   long long virtualMs = 0;
   size_t notes = 0, message = 0;
-  if (std::sscanf(text.substr(0, end).c_str(), "%d %lld %lf %ld %d %d %zu %zu", &outcome, &virtualMs,
-                  &r->wallSeconds, &r->peakRssKb, &r->steps, &r->unavailable, &notes, &message) != 8)
+  if (std::sscanf(text.substr(0, end).c_str(), "%d %lld %lf %ld %d %d %zu %zu", &outcome,
+                  &virtualMs, &r->wallSeconds, &r->peakRssKb, &r->steps, &r->unavailable, &notes,
+                  &message) != 8)
     return false;
   if (end + 1 + notes + message != text.size()) return false;
   r->outcome = static_cast<Outcome>(outcome);
@@ -248,7 +249,9 @@ int Run(const Args &a) {
     vovsim::ScenarioReport report{s.file, s.header.name, RunIsolated(s, options)};
     std::fputs(report.result.notes.c_str(), stdout);
     std::printf("%s\n", vovsim::ResultLine(report).c_str());
-    if (report.result.outcome != Outcome::Passed) std::fprintf(stderr, "%s\n", report.result.message.c_str());
+    std::fflush(stdout);
+    if (report.result.outcome != Outcome::Passed)
+      std::fprintf(stderr, "%s\n", report.result.message.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
     reports.push_back(std::move(report));
@@ -283,7 +286,8 @@ int main(int argc, char **argv) {
   Args args;
   std::string problem;
   if (!ParseArgs(argc, argv, 2, command == "run", &args, &problem)) return Usage(problem);
-  if (command == "params") return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePath());
+  if (command == "params")
+    return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePath());
   if (args.files.empty()) return Usage("run needs at least one scenario file");
   return Run(args);
 }

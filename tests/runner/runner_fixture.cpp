@@ -12,7 +12,9 @@
 
 namespace runnertest {
 
-bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
 
 void RunnerTest::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vovsim-test-XXXXXX").string();
@@ -69,7 +71,8 @@ Outcome RunnerTest::Vovsim(const std::vector<std::string> &args) const {
   }
   Outcome o;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.status = WEXITSTATUS(status);
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    o.status = WEXITSTATUS(status);
   o.out = Slurp(outPath);
   o.err = Slurp(errPath);
   return o;

@@ -83,12 +83,18 @@ struct ParamCase {
 
 // One row per kind, in the notation `vovsim params` prints.
 const ParamCase kParams[] = {
-    {"EE_ID_MORNING_TIME", "07:30", 0x071E},     {"EE_ID_USER_DATE", "2013-02-23", 0x3217},
-    {"EE_ID_END_ADAPTATION_DATE", "none", 0},    {"EE_ID_TARGET_AQUA_TEMP", "26.0", 260},
-    {"EE_ID_NIGHT_TEMP_DELTA", "0.5", 5},        {"EE_ID_OPTIONS", "0x73D2", 0x73D2},
-    {"EE_ID_DEVICE_CPU", "0x3D", 0x3D},          {"EE_ID_SERVICE_CHECK_WATER_PERIOD", "7 d", 7},
-    {"EE_ID_ILL_FISH_ADAPTATION_TIME", "168 h", 168}, {"EE_ID_MIN_HEATER_TIME", "60 s", 60},
-    {"EE_ID_USER_MODE", "0", 0},                 {"EE_ID_TEMP_SENSOR_1_ADDR", "65535", 0xFFFF},
+    {"EE_ID_MORNING_TIME", "07:30", 0x071E},
+    {"EE_ID_USER_DATE", "2013-02-23", 0x3217},
+    {"EE_ID_END_ADAPTATION_DATE", "none", 0},
+    {"EE_ID_TARGET_AQUA_TEMP", "26.0", 260},
+    {"EE_ID_NIGHT_TEMP_DELTA", "0.5", 5},
+    {"EE_ID_OPTIONS", "0x73D2", 0x73D2},
+    {"EE_ID_DEVICE_CPU", "0x3D", 0x3D},
+    {"EE_ID_SERVICE_CHECK_WATER_PERIOD", "7 d", 7},
+    {"EE_ID_ILL_FISH_ADAPTATION_TIME", "168 h", 168},
+    {"EE_ID_MIN_HEATER_TIME", "60 s", 60},
+    {"EE_ID_USER_MODE", "0", 0},
+    {"EE_ID_TEMP_SENSOR_1_ADDR", "65535", 0xFFFF},
 };
 
 TEST(RunnerNotation, ParametersReadAndPrintInTheirKindsNotation) {
@@ -125,7 +131,8 @@ TEST(RunnerNotation, HostParameterTableMatchesTheFirmwaresRowByRow) {
     EXPECT_EQ(host.max, fw.max);
     EXPECT_EQ(host.def, fw.def);
     EXPECT_EQ(static_cast<int>(host.kind), static_cast<int>(fw.kind));
-    EXPECT_EQ(vovsim::ParamInRange(i, fw.def), fw.max == 0xFFFF || (fw.def >= fw.min && fw.def <= fw.max));
+    EXPECT_EQ(vovsim::ParamInRange(i, fw.def),
+              fw.max == 0xFFFF || (fw.def >= fw.min && fw.def <= fw.max));
     // Every default reads back from its own notation.
     uint16_t v = 0;
     EXPECT_TRUE(vovsim::ParseParam(i, vovsim::FormatParam(i, fw.def), &v));

@@ -33,14 +33,17 @@ struct FailureCase {
 const FailureCase kFailures[] = {
     {"display", "", "  - power: on\n  - wait: 10s\n  - expect-display: \"9999\"\n", 6,
      "expected \"9999\", seen \""},
-    {"wait for the display", "", "  - power: on\n  - wait-display: {text: \"9999\", within: 2s}\n", 5,
-     "expected \"9999\" within 0:00:02.000, seen"},
-    {"lamp", "", "  - power: on\n  - wait: 10s\n  - expect-lamp: {Night: on}\n", 6, "Night: expected on, seen off"},
-    {"parameter", "", "  - power: on\n  - wait: 10s\n  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 27.0}\n", 6,
+    {"wait for the display", "", "  - power: on\n  - wait-display: {text: \"9999\", within: 2s}\n",
+     5, "expected \"9999\" within 0:00:02.000, seen"},
+    {"lamp", "", "  - power: on\n  - wait: 10s\n  - expect-lamp: {Night: on}\n", 6,
+     "Night: expected on, seen off"},
+    {"parameter", "",
+     "  - power: on\n  - wait: 10s\n  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 27.0}\n", 6,
      "EE_ID_TARGET_AQUA_TEMP: expected 27.0, seen 26.0 (0x0104)"},
     {"log line", "", "  - power: on\n  - wait: 10s\n  - expect-log: {event: State, value: 3}\n", 6,
      "expected a log line \"State\" 3 since the step at line 5, seen 2 other State lines"},
-    {"disabled Reset", "", "  - reset\n", 4, "the Reset button is disabled while the device is off"},
+    {"disabled Reset", "", "  - reset\n", 4,
+     "the Reset button is disabled while the device is off"},
     {"disabled water slider", "autotemp: on\n", "  - set: {water: 26.0}\n", 5,
      "the Aqua Temp slider is disabled while Auto Temp is on"},
     {"power on twice", "", "  - power: on\n  - power: on\n", 5, "the device is already on"},
@@ -49,8 +52,9 @@ const FailureCase kFailures[] = {
 TEST_F(RunnerTest, WrongExpectationFailsWithFileLineStepExpectedSeenAndVirtualTime) {
   for (const FailureCase &c : kFailures) {
     SCOPED_TRACE(c.name);
-    const std::string text = std::string("name: case\nclock: {date: 2013-02-25, time: \"12:00\"}\n") + c.header +
-                             "steps:\n" + c.steps;
+    const std::string text =
+        std::string("name: case\nclock: {date: 2013-02-25, time: \"12:00\"}\n") + c.header +
+        "steps:\n" + c.steps;
     Write("case.yaml", text);
     const Outcome o = Vovsim({"run", "case.yaml"});
     EXPECT_EQ(o.status, 1);
@@ -77,35 +81,50 @@ struct MalformedCase {
 const MalformedCase kMalformed[] = {
     // steps, the bad one on line 4
     {"unknown step", "name: x\nsteps:\n  - power: on\n  - jump: 3\n", 4, "unknown step `jump`"},
-    {"unknown key", "name: x\nsteps:\n  - power: on\n  - press: Enterr\n", 4, "unknown key `Enterr`"},
-    {"unknown lamp", "name: x\nsteps:\n  - power: on\n  - expect-lamp: {Haeter: on}\n", 4, "unknown lamp `Haeter`"},
-    {"lamp state", "name: x\nsteps:\n  - power: on\n  - expect-lamp: {Heater: dim}\n", 4, "is not on, off or blinking"},
+    {"unknown key", "name: x\nsteps:\n  - power: on\n  - press: Enterr\n", 4,
+     "unknown key `Enterr`"},
+    {"unknown lamp", "name: x\nsteps:\n  - power: on\n  - expect-lamp: {Haeter: on}\n", 4,
+     "unknown lamp `Haeter`"},
+    {"lamp state", "name: x\nsteps:\n  - power: on\n  - expect-lamp: {Heater: dim}\n", 4,
+     "is not on, off or blinking"},
     {"unknown parameter", "name: x\nsteps:\n  - power: on\n  - expect-param: {EE_ID_NOPE: 1}\n", 4,
      "unknown parameter `EE_ID_NOPE`"},
-    {"time in another notation", "name: x\nsteps:\n  - power: on\n  - expect-param: {EE_ID_MORNING_TIME: 7.30}\n", 4,
+    {"time in another notation",
+     "name: x\nsteps:\n  - power: on\n  - expect-param: {EE_ID_MORNING_TIME: 7.30}\n", 4,
      "`7.30` is not a time hh:mm"},
-    {"date outside the device's years", "name: x\nsteps:\n  - power: on\n  - expect-param: {EE_ID_FAN_DATE: 2026-01-01}\n",
-     4, "is not a date yyyy-mm-dd of 2010..2025"},
-    {"duration without unit", "name: x\nsteps:\n  - power: on\n  - wait: 5\n", 4, "`5` is not a duration"},
-    {"duration in words", "name: x\nsteps:\n  - power: on\n  - wait: 5 seconds\n", 4, "is not a duration"},
-    {"temperature outside the slider", "name: x\nsteps:\n  - power: on\n  - set: {water: 50.0}\n", 4,
-     "outside the slider's range 15.0..45.0"},
-    {"display character", "name: x\nsteps:\n  - power: on\n  - expect-display: \"BBBB\"\n", 4, "cannot show `B`"},
+    {"date outside the device's years",
+     "name: x\nsteps:\n  - power: on\n  - expect-param: {EE_ID_FAN_DATE: 2026-01-01}\n", 4,
+     "is not a date yyyy-mm-dd of 2010..2025"},
+    {"duration without unit", "name: x\nsteps:\n  - power: on\n  - wait: 5\n", 4,
+     "`5` is not a duration"},
+    {"duration in words", "name: x\nsteps:\n  - power: on\n  - wait: 5 seconds\n", 4,
+     "is not a duration"},
+    {"temperature outside the slider", "name: x\nsteps:\n  - power: on\n  - set: {water: 50.0}\n",
+     4, "outside the slider's range 15.0..45.0"},
+    {"display character", "name: x\nsteps:\n  - power: on\n  - expect-display: \"BBBB\"\n", 4,
+     "cannot show `B`"},
     {"display length", "name: x\nsteps:\n  - power: on\n  - expect-display: \"123\"\n", 4,
      "is not four display characters"},
-    {"hold shorter than a click", "name: x\nsteps:\n  - power: on\n  - hold: {key: Up, for: 100ms}\n", 4,
-     "at least 200ms"},
-    {"speed beyond the Speed control", "name: x\nsteps:\n  - power: on\n  - set: {speed: 500}\n", 4, "1..200"},
-    {"log value the log never writes", "name: x\nsteps:\n  - power: on\n  - expect-log: {event: AquaT, value: \"25\"}\n",
-     4, "never appears in a AquaT line"},
-    {"unknown log event", "name: x\nsteps:\n  - power: on\n  - expect-log: {event: Foo}\n", 4, "unknown log event `Foo`"},
-    {"impossible date", "name: x\nsteps:\n  - power: on\n  - clock: {date: 2013-02-30}\n", 4, "is not a date"},
-    {"missing picture", "name: x\nsteps:\n  - power: on\n  - screenshot: {compare-with: none.png}\n", 4,
+    {"hold shorter than a click",
+     "name: x\nsteps:\n  - power: on\n  - hold: {key: Up, for: 100ms}\n", 4, "at least 200ms"},
+    {"speed beyond the Speed control", "name: x\nsteps:\n  - power: on\n  - set: {speed: 500}\n", 4,
+     "1..200"},
+    {"log value the log never writes",
+     "name: x\nsteps:\n  - power: on\n  - expect-log: {event: AquaT, value: \"25\"}\n", 4,
+     "never appears in a AquaT line"},
+    {"unknown log event", "name: x\nsteps:\n  - power: on\n  - expect-log: {event: Foo}\n", 4,
+     "unknown log event `Foo`"},
+    {"impossible date", "name: x\nsteps:\n  - power: on\n  - clock: {date: 2013-02-30}\n", 4,
+     "is not a date"},
+    {"missing picture",
+     "name: x\nsteps:\n  - power: on\n  - screenshot: {compare-with: none.png}\n", 4,
      "cannot read the picture"},
     {"not YAML", "name: x\nsteps:\n  - power: on\n  - press: [Up\n", 5, "not valid YAML"},
     // the header
-    {"unknown header key", "name: x\ncolour: red\nsteps:\n  - power: on\n", 2, "unknown header key `colour`"},
-    {"header speed", "name: x\nspeed: 2000\nsteps:\n  - power: on\n", 2, "`2000` is not a whole number in 1..1000"},
+    {"unknown header key", "name: x\ncolour: red\nsteps:\n  - power: on\n", 2,
+     "unknown header key `colour`"},
+    {"header speed", "name: x\nspeed: 2000\nsteps:\n  - power: on\n", 2,
+     "`2000` is not a whole number in 1..1000"},
     {"missing configuration", "name: x\nconfig: nowhere.cfg\nsteps:\n  - power: on\n", 2,
      "cannot read the configuration file"},
     {"no steps", "name: x\n", 1, "no `steps:` list"},
@@ -127,9 +146,15 @@ TEST_F(RunnerTest, MalformedScenarioIsRefusedWithFileAndLineAndNothingRuns) {
 
 TEST_F(RunnerTest, BadCommandLinesAreRefusedWithTheUsage) {
   Write("good.yaml", std::string(kHeader) + "  - wait: 1s\n");
-  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-           {}, {"fly"}, {"run"}, {"run", "good.yaml", "--timeout", "soon"}, {"run", "good.yaml", "--colour", "red"},
-           {"run", "good.yaml", "--log"}, {"run", "missing.yaml"}, {"params", "--config", "missing.cfg"}}) {
+  for (const std::vector<std::string> &args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"fly"},
+                                             {"run"},
+                                             {"run", "good.yaml", "--timeout", "soon"},
+                                             {"run", "good.yaml", "--colour", "red"},
+                                             {"run", "good.yaml", "--log"},
+                                             {"run", "missing.yaml"},
+                                             {"params", "--config", "missing.cfg"}}) {
     std::string joined;
     for (const std::string &a : args) joined += a + " ";
     SCOPED_TRACE(joined);
@@ -147,7 +172,8 @@ struct ParamRow {
 
 // The rows of `vovsim params`, by parameter name.
 std::map<std::string, ParamRow> ParamRows(const std::string &out) {
-  static const std::regex row(R"(^ *(\d+)  (EE_ID_[A-Z0-9_]+) +(.*?) +(0x[0-9A-F]{4})(?: +(.*))?$)");
+  static const std::regex row(
+      R"(^ *(\d+)  (EE_ID_[A-Z0-9_]+) +(.*?) +(0x[0-9A-F]{4})(?: +(.*))?$)");
   std::map<std::string, ParamRow> rows;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
@@ -176,10 +202,14 @@ TEST_F(RunnerTest, ParamsOfAFreshConfigurationAfterOnePowerCycleAreTheFactoryDef
   // and air-pump runs at 12:00 plus their periods and run times (the dates stay, being
   // below their minimum).
   const std::map<std::string, std::string> firstRun = {
-      {"EE_ID_OPTIONS", "0x73D3"},           {"EE_ID_ALARM_CODE", "0x1000"},
-      {"EE_ID_LATCH_ALARM_CODE", "0x1000"},  {"EE_ID_TEMP_SENSOR_1_ADDR", "0x0002"},
-      {"EE_ID_TEMP_SENSOR_1_ADDR_3", "0x0002"}, {"EE_ID_TEMP_SENSOR_2_ADDR", "0x0001"},
-      {"EE_ID_FAN_TIME", "0x1001"},          {"EE_ID_AIR_TIME", "0x0E05"},
+      {"EE_ID_OPTIONS", "0x73D3"},
+      {"EE_ID_ALARM_CODE", "0x1000"},
+      {"EE_ID_LATCH_ALARM_CODE", "0x1000"},
+      {"EE_ID_TEMP_SENSOR_1_ADDR", "0x0002"},
+      {"EE_ID_TEMP_SENSOR_1_ADDR_3", "0x0002"},
+      {"EE_ID_TEMP_SENSOR_2_ADDR", "0x0001"},
+      {"EE_ID_FAN_TIME", "0x1001"},
+      {"EE_ID_AIR_TIME", "0x0E05"},
   };
   for (int i = 0; i < PARAM_COUNT; ++i) {
     const ParamDef &p = ParamTable[i];
@@ -220,7 +250,8 @@ TEST_F(RunnerTest, ParamsOfAnEmptyConfigurationShowAnErasedEepromAllOutOfRange) 
   EXPECT_TRUE(Contains(o.out, "every byte reads 255"));
   const auto rows = ParamRows(o.out);
   EXPECT_EQ(rows.at("EE_ID_EE_VERSION").remark, "outside 5..5");
-  EXPECT_EQ(rows.at("EE_ID_TEMP_SENSOR_1_ADDR").remark, "") << "the address words accept every value";
+  EXPECT_EQ(rows.at("EE_ID_TEMP_SENSOR_1_ADDR").remark, "")
+      << "the address words accept every value";
   EXPECT_TRUE(Contains(o.out, "89 of 97 values outside their range")) << o.out;
   EXPECT_EQ(Read("empty.cfg"), "[UserData]\nAquaTemp=250\n") << "reading changes nothing";
 }
@@ -228,9 +259,10 @@ TEST_F(RunnerTest, ParamsOfAnEmptyConfigurationShowAnErasedEepromAllOutOfRange) 
 // ---------------------------------------------------------------- repeatable outputs
 
 TEST_F(RunnerTest, TwoRunsGiveIdenticalLogsAndValueChangeDumps) {
-  Write("twice.yaml", std::string(kHeader) +
-                          "  - power: on\n  - wait: 8s\n  - press: Heater\n  - wait: 5s\n  - power: off\n"
-                          "  - wait: 1s\n  - power: on\n  - wait: 4s\n");
+  Write("twice.yaml",
+        std::string(kHeader) +
+            "  - power: on\n  - wait: 8s\n  - press: Heater\n  - wait: 5s\n  - power: off\n"
+            "  - wait: 1s\n  - power: on\n  - wait: 4s\n");
   ASSERT_EQ(Vovsim({"run", "twice.yaml", "--log", "a.log", "--vcd", "a.vcd"}).status, 0);
   ASSERT_EQ(Vovsim({"run", "twice.yaml", "--log", "b.log", "--vcd", "b.vcd"}).status, 0);
   const std::string log = Read("a.log"), vcd = Read("a.vcd");
@@ -264,19 +296,26 @@ TEST_F(RunnerTest, VirtualTimeLimitRunningOutFirstGivesExitStatus3) {
   Write("long.yaml", std::string(kHeader) + "  - power: on\n  - wait: 1h\n");
   const Outcome o = Vovsim({"run", "long.yaml", "--timeout", "10s"});
   EXPECT_EQ(o.status, 3);
-  EXPECT_TRUE(Contains(o.err, "the virtual-time limit of 0:00:10.000 ran out during line 5: wait: 1h")) << o.err;
+  EXPECT_TRUE(
+      Contains(o.err, "the virtual-time limit of 0:00:10.000 ran out during line 5: wait: 1h"))
+      << o.err;
   EXPECT_TRUE(Contains(o.out, "TIME  long.yaml"));
 }
 
 TEST_F(RunnerTest, JUnitReportHasOneTestCasePerScenarioAndOutputsAreNamedPerScenario) {
   Write("pass.yaml", std::string(kHeader) + "  - power: on\n  - wait: 5s\n");
-  Write("fail.yaml", std::string(kHeader) + "  - power: on\n  - wait: 5s\n  - expect-display: \"9999\"\n");
-  const Outcome o = Vovsim({"run", "pass.yaml", "fail.yaml", "--junit", "report.xml", "--log", "run.log"});
+  Write("fail.yaml",
+        std::string(kHeader) + "  - power: on\n  - wait: 5s\n  - expect-display: \"9999\"\n");
+  const Outcome o =
+      Vovsim({"run", "pass.yaml", "fail.yaml", "--junit", "report.xml", "--log", "run.log"});
   EXPECT_EQ(o.status, 1);
   const std::string xml = Read("report.xml");
   EXPECT_TRUE(Contains(xml, "<testsuite name=\"vovsim\" tests=\"2\" failures=\"1\"")) << xml;
-  EXPECT_TRUE(Contains(xml, "<testcase classname=\"vovsim.pass\" name=\"case\" file=\"pass.yaml\""));
-  EXPECT_TRUE(Contains(xml, "<failure type=\"expectation\" message=\"fail.yaml:6: expect-display: &quot;9999&quot;\""))
+  EXPECT_TRUE(
+      Contains(xml, "<testcase classname=\"vovsim.pass\" name=\"case\" file=\"pass.yaml\""));
+  EXPECT_TRUE(Contains(
+      xml,
+      "<failure type=\"expectation\" message=\"fail.yaml:6: expect-display: &quot;9999&quot;\""))
       << xml;
   EXPECT_TRUE(Contains(Read("run.pass.log"), "\tLogON\t"));
   EXPECT_TRUE(Contains(Read("run.fail.log"), "\tLogON\t"));

@@ -1,0 +1,51 @@
+// ScenarioFields.h - readers of the single fields of a scenario file: each checks its
+// YAML node and throws a LoadError with the line when the value is not what it must be.
+#pragma once
+
+#include <yaml-cpp/yaml.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "Scenario.h"
+
+namespace vovsim::fields {
+
+// A problem found while loading, at a line of the file.
+struct LoadError {
+  int line;
+  std::string what;
+};
+
+// The panel's Speed control goes no higher.
+constexpr int SPEED_UP_DOWN_MAX = 200;
+
+// The 1-based line of a node; `fallback` for a node without a place in the file.
+int LineOf(const YAML::Node &n, int fallback);
+// A mapping's key as text; a key given twice is refused.
+std::string KeyText(const YAML::Node &key, std::set<std::string> &seen);
+std::string Scalar(const YAML::Node &v, int line, const std::string &what);
+int Integer(const YAML::Node &v, int line, const std::string &what, int lo, int hi);
+// Degrees with one decimal inside the sliders' 15.0..45.0, as tenths.
+int Temperature(const YAML::Node &v, int line, const std::string &what);
+bool Switch(const YAML::Node &v, int line, const std::string &what);
+int64_t Duration(const YAML::Node &v, int line, const std::string &what);
+// A key code from a button caption.
+int Key(const YAML::Node &v, int line, const std::string &what);
+// {date, time} into the optional fields.
+void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::optional<int> *mo,
+                 std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi);
+// Four display characters, each optionally followed by a point.
+DisplayPattern Display(const YAML::Node &v, int line, const std::string &what);
+// {LAMP: state, ...} into the step; with `withWithin` a `within` duration as well.
+void Lamps(const YAML::Node &v, int line, Step *step, bool withWithin);
+// A value of an event's first column (or of the second, the byte) in the log's own form.
+void CheckLogValue(int event, const std::string &s, bool column2, int line);
+
+// The names in the vocabulary, for error messages.
+std::string LampNamesText();
+std::string KeyNamesText();
+
+}  // namespace vovsim::fields
