@@ -2,6 +2,7 @@
 #include "CBFSimApp.h"
 
 #include <clocale>
+#include <csignal>
 
 #include "CBFSimDlg.h"
 
@@ -14,6 +15,9 @@ const char *CBFSimApp::InitLocale() {
 
 int CBFSimApp::Run(IPanelWidgets &widgets, const std::function<int(CBFSimDlg &panel)> &runModal) {
   InitLocale();
+  // A full disk or a file size limit makes a write fail, which the log and the settings
+  // report, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   CBFSimDlg panel(widgets);
   return runModal(panel);
 }

@@ -12,7 +12,8 @@ class CBFSimApp {
   // The locale of every category: "ru_RU.UTF-8" when installed, otherwise the user's
   // own. Returns the name in effect.
   static const char *InitLocale();
-  // Runs the program on a binding's widgets: the locale, the panel (which opens the
+  // Runs the program on a binding's widgets: the locale, writes past a file size limit
+  // failing instead of ending the process (SIGXFSZ ignored), the panel (which opens the
   // library), then runModal, which shows the window, calls the panel's OnInitDialog and
   // forwards events until the panel ends the dialog. Returns the dialog's result; the
   // panel is destroyed (stopping a running firmware) before Run returns.

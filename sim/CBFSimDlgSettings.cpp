@@ -99,17 +99,23 @@ void CBFSimDlg::LoadSettings() {
 }
 
 // Written at every power off: the sliders, boxes, log mask, the pickers (not the clock's
-// current time) and the speed.
+// current time) and the speed. A configuration file that takes none of them is shown in
+// one line, as the settings (and the device's EEPROM, saved to the same file) would
+// otherwise be lost without a word; the controls keep them for the next power off.
 void CBFSimDlg::SaveSettings() {
-  fwcore_SetConfigInt(KEY_AQUA_TEMP, w_.GetTrackbarPos(IDC_AQUA_TEMP));
-  fwcore_SetConfigInt(KEY_AIR_TEMP, w_.GetTrackbarPos(IDC_AIR_TEMP));
-  fwcore_SetConfigInt(KEY_SENSOR1, Sensor1());
-  fwcore_SetConfigInt(KEY_SENSOR2, Sensor2());
-  fwcore_SetConfigInt(KEY_AUTO_TEMP, autoTemp_);
-  fwcore_SetConfigInt(KEY_LOG_MASK, static_cast<int>(logMask_));
-  fwcore_SetConfigInt(KEY_RTC_YMD, PackedYmd(w_.GetDateTime(IDC_DATE)));
-  fwcore_SetConfigInt(KEY_RTC_HM, PackedHm(w_.GetDateTime(IDC_TIME)));
-  fwcore_SetConfigInt(KEY_TIME_SCALE, timeScale_);
+  int written = 0;
+  written += fwcore_SetConfigInt(KEY_AQUA_TEMP, w_.GetTrackbarPos(IDC_AQUA_TEMP));
+  written += fwcore_SetConfigInt(KEY_AIR_TEMP, w_.GetTrackbarPos(IDC_AIR_TEMP));
+  written += fwcore_SetConfigInt(KEY_SENSOR1, Sensor1());
+  written += fwcore_SetConfigInt(KEY_SENSOR2, Sensor2());
+  written += fwcore_SetConfigInt(KEY_AUTO_TEMP, autoTemp_);
+  written += fwcore_SetConfigInt(KEY_LOG_MASK, static_cast<int>(logMask_));
+  written += fwcore_SetConfigInt(KEY_RTC_YMD, PackedYmd(w_.GetDateTime(IDC_DATE)));
+  written += fwcore_SetConfigInt(KEY_RTC_HM, PackedHm(w_.GetDateTime(IDC_TIME)));
+  written += fwcore_SetConfigInt(KEY_TIME_SCALE, timeScale_);
+  if (written == 9 || configPath_.empty()) return;
+  w_.ShowProblem(("Settings: cannot write the configuration file " + configPath_).c_str());
+  problemOnShow_ = true;
 }
 
 // The new rate applies to the whole time since the clock was set, so the shown time can

@@ -121,16 +121,23 @@ int32_t UserInt(std::string_view text, std::string_view key, int32_t def) {
 
 }  // namespace
 
-// Bytes without a key in the file (or without a file) load as 255.
+// Bytes without a key in the file (or without a file) load as 255. An image whose last
+// save failed (a full disk, a folder made read-only) is kept, dirty, instead: the device's
+// EEPROM outlives a power cycle, and the next stop saves it.
 void host_EepromLoad() {
-  LoadedImage img;
-  memset(img.bytes, 0xFF, sizeof img.bytes);
-  memset(img.seen, 0, sizeof img.seen);
-  if (HaveFile()) {
-    const std::string text = ReadConfig();
-    ini::ForEachKey(text, EE_SECTION, &TakeEeKey, &img);
-  }
+  bool keep = false;
   {
+    std::lock_guard<SpinLock> lock(HostLock);
+    keep = Host.ee.unsaved != 0;
+  }
+  if (!keep) {
+    LoadedImage img;
+    memset(img.bytes, 0xFF, sizeof img.bytes);
+    memset(img.seen, 0, sizeof img.seen);
+    if (HaveFile()) {
+      const std::string text = ReadConfig();
+      ini::ForEachKey(text, EE_SECTION, &TakeEeKey, &img);
+    }
     std::lock_guard<SpinLock> lock(HostLock);
     memcpy(Host.ee.image, img.bytes, sizeof img.bytes);
     Host.ee.dirty = 0;
@@ -142,7 +149,8 @@ void host_EepromLoad() {
   }
 }
 
-// All 256 keys in one replacement; a failed write keeps the image dirty for the next try.
+// All 256 keys in one replacement; a failed write keeps the image dirty for the next try,
+// through the loads in between.
 void host_EepromSave() {
   if (!HaveFile()) return;
   uint8_t bytes[HOST_EE_SIZE];
@@ -159,10 +167,10 @@ void host_EepromSave() {
     ByteDecimal(values[i], bytes[i]);
     items[i] = {keys[i], values[i]};
   }
-  if (WriteKeys(EE_SECTION, items, HOST_EE_SIZE)) {
-    std::lock_guard<SpinLock> lock(HostLock);
-    Host.ee.dirty = 0;
-  }
+  const bool saved = WriteKeys(EE_SECTION, items, HOST_EE_SIZE);
+  std::lock_guard<SpinLock> lock(HostLock);
+  if (saved) Host.ee.dirty = 0;
+  Host.ee.unsaved = saved ? 0 : 1;
 }
 
 // Every read is counted, even of an address the EEPROM does not have.

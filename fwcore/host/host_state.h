@@ -33,6 +33,7 @@ struct HostLifecycle {
   std::atomic<uint8_t> stopRequest{0};
   std::atomic<uint8_t> restartRequest{0};
   std::atomic<int32_t> stopTimeoutMs{HOST_STOP_TIMEOUT_MS};
+  std::atomic<int32_t> delayDivisor{1};         // tests only: real pauses shortened
   std::atomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
 };
 
@@ -55,6 +56,7 @@ struct HostIo {
 struct HostEeprom {
   uint8_t image[HOST_EE_SIZE] = {};
   uint8_t dirty = 0;
+  uint8_t unsaved = 0;  // the last save failed: the image holds what the file lacks
   char names[HOST_EE_SIZE][HOST_EE_NAME_MAX + 1] = {};
   std::atomic<int32_t> reads{0};
   std::atomic<int32_t> writes{0};

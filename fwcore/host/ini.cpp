@@ -1,10 +1,12 @@
 // ini.cpp - the configuration file's reader and writer and its atomic replacement.
 #include "host/ini.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +198,33 @@ bool WriteAll(int fd, std::string_view text) {
 
 std::atomic<unsigned> TempCounter{0};
 
+// The prefix of the temporary files that replace base: "." base ".tmp-", then the
+// writer's process id, "-" and a counter.
+std::string TempPrefix(const std::string &base) { return "." + base + ".tmp-"; }
+
+// Removes the temporary files that writers of base killed in the middle of a replacement
+// left in dir. A file whose writer still runs (or whose process id now names another
+// process) is left alone.
+void RemoveOrphans(const std::string &dir, const std::string &base) {
+  DIR *d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const std::string prefix = TempPrefix(base);
+  while (const dirent *e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string_view::npos)
+      continue;
+    pid_t pid = 0;
+    for (size_t i = 0; i < dash; ++i) pid = pid * 10 + (rest[i] - '0');
+    if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 bool Find(std::string_view text, std::string_view section, std::string_view key,
@@ -363,11 +392,13 @@ bool ReplaceFile(const char *path, std::string_view text) {
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
+  // A file its permissions keep from being written is not replaced behind their back.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
 
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + (slash == std::string::npos ? "/." : ".") + base + ".tmp-" +
+    temp = dir + (slash == std::string::npos ? "/" : "") + TempPrefix(base) +
            std::to_string(getpid()) + "-" + std::to_string(TempCounter.fetch_add(1));
     // 0666 under the umask, as the file would get if it were created directly.
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -395,6 +426,7 @@ bool ReplaceFile(const char *path, std::string_view text) {
     fsync(dirFd);
     close(dirFd);
   }
+  RemoveOrphans(dir, base);
   return true;
 }
 

@@ -45,7 +45,9 @@ ReadResult ReadFile(const char *path, std::string *text);
 
 // Replaces the file with text atomically: a temporary file in the same folder, flushed to
 // disk, renamed over it. A symbolic link is followed and the file it names replaced; the
-// permission bits of an existing file are kept. On failure the old file stays whole.
+// permission bits of an existing file are kept, and a file they forbid the process to write
+// is not replaced. On failure the old file stays whole. A successful replacement removes
+// the temporary files that writers killed in the middle of one left behind.
 bool ReplaceFile(const char *path, std::string_view text);
 
 }  // namespace ini

@@ -89,6 +89,7 @@ void ResetHostState() {
   life.stopRequest.store(0, R);
   life.restartRequest.store(0, R);
   life.stopTimeoutMs.store(HOST_STOP_TIMEOUT_MS, R);
+  life.delayDivisor.store(1, R);
   life.mainProgram.store(nullptr, R);
 
   HostIo &io = Host.io;
@@ -111,6 +112,7 @@ void ResetHostState() {
   HostEeprom &ee = Host.ee;
   memset(ee.image, 0, sizeof ee.image);
   ee.dirty = 0;
+  ee.unsaved = 0;
   memset(ee.names, 0, sizeof ee.names);
   ee.reads.store(0, R);
   ee.writes.store(0, R);
@@ -148,8 +150,16 @@ void host_RunFirmware() {
 void hal_DelayMs(uint16_t ms) {
   if (host_VirtualDelay(ms)) return;
   timespec t{};
-  t.tv_sec = ms / 1000;
-  t.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  const int32_t divisor = Host.life.delayDivisor.load(std::memory_order_relaxed);
+  if (divisor > 1) {
+    long ns = static_cast<long>(ms) * 1000000L / divisor;
+    if (ns < 1000) ns = 1000;
+    t.tv_sec = ns / 1000000000L;
+    t.tv_nsec = ns % 1000000000L;
+  } else {
+    t.tv_sec = ms / 1000;
+    t.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  }
   while (clock_nanosleep(CLOCK_MONOTONIC, 0, &t, &t) == EINTR) {
   }
 }
@@ -175,6 +185,9 @@ int fwcore_Open(const char *path) {
     const size_t len = strnlen(path, PATH_MAX);
     if (len >= PATH_MAX) return 0;
     memcpy(Host.life.configPath, path, len + 1);
+    // An image that could not be saved belongs to the file it was loaded from.
+    std::lock_guard<SpinLock> lock(HostLock);
+    Host.ee.unsaved = 0;
   }
   Host.life.open.store(1, std::memory_order_relaxed);
   return 1;
@@ -261,6 +274,11 @@ void fwtest_ResetAll() {
 // Tests shorten the wait before the forcible end; the shipped value is 15000 ms.
 void fwtest_SetStopTimeoutMs(int ms) {
   Host.life.stopTimeoutMs.store(ms < 0 ? 0 : ms, std::memory_order_relaxed);
+}
+
+// Tests shorten the firmware's real pauses; the shipped divisor is 1.
+void fwtest_SetDelayDivisor(int divisor) {
+  Host.life.delayDivisor.store(divisor < 1 ? 1 : divisor, std::memory_order_relaxed);
 }
 
 // Tests run a scripted main program in place of fw_Main.

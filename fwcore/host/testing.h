@@ -11,6 +11,11 @@ void fwtest_ResetAll();
 // The shipped value is 15000 ms.
 void fwtest_SetStopTimeoutMs(int ms);
 
+// Real pauses of the firmware (hal_DelayMs outside virtual time) last 1/divisor of their
+// length, at least a microsecond, so that a test can cycle the real firmware thread
+// through its 3 s start-up many times. The shipped value is 1; values below 1 count as 1.
+void fwtest_SetDelayDivisor(int divisor);
+
 // Runs entry instead of fw_Main as the firmware's main program (null = fw_Main again),
 // so that the host layer can be tested with a scripted main program.
 void fwtest_SetMainProgram(int (*entry)());

@@ -69,8 +69,9 @@ typedef int (*VirtualStepCallback)(intptr_t ctx, int64_t elapsed_ms);
  * empty means no file). 1 = opened; 0 = already open, or path longer than the platform
  * allows (the library then stays closed). */
 FWCORE_API int fwcore_Open(const char *path);
-/* Loads the EEPROM image, zeroes the traffic counters (also when closed), resets PWM
- * and, with clear_io nonzero, the ports and analog values; speed back to 1.
+/* Loads the EEPROM image (an image whose last save failed is kept instead, to be saved
+ * by the next stop), zeroes the traffic counters (also when closed), resets PWM and,
+ * with clear_io nonzero, the ports and analog values; speed back to 1.
  * 1 = done, 0 = not open. */
 FWCORE_API int fwcore_Init(int clear_io);
 /* Starts the firmware thread. 1 = start requested (also when the thread could not be

@@ -60,6 +60,27 @@ std::string Resolve(const std::string &dir, const std::string &path) {
   return dir + "/" + path;
 }
 
+// The text with every control character as \xHH, so that an error or a report quoting
+// a scenario prints as one line and sends the terminal nothing but text.
+std::string Printable(const std::string &text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                    (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;  // U+0080..9F
+    if (c >= 0x20 && c != 0x7F && !c1) {
+      out.push_back(text[i]);
+      continue;
+    }
+    const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : c;
+    char esc[8];
+    std::snprintf(esc, sizeof esc, c1 ? "\\u%04X" : "\\x%02X", code);
+    out += esc;
+  }
+  return out;
+}
+
 bool IsReadableFile(const std::string &path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -134,7 +155,7 @@ class Loader {
     s = s.substr(first);
     if (s.size() >= 2 && s[0] == '-' && s[1] == ' ') s = s.substr(2);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-    return s;
+    return Printable(s);
   }
 
   void Steps(const YAML::Node &list, int line, Scenario *out) {
@@ -408,11 +429,11 @@ bool LoadScenario(const std::string &path, Scenario *out, std::string *error) {
     Loader loader(path, text.str());
     loader.Load(YAML::Load(text.str()), out);
   } catch (const LoadError &e) {
-    *error = path + ":" + std::to_string(e.line) + ": " + e.what;
+    *error = Printable(path + ":" + std::to_string(e.line) + ": " + e.what);
     return false;
   } catch (const YAML::Exception &e) {
     const int line = e.mark.is_null() ? 1 : e.mark.line + 1;
-    *error = path + ":" + std::to_string(line) + ": not valid YAML: " + e.msg;
+    *error = Printable(path + ":" + std::to_string(line) + ": not valid YAML: " + e.msg);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +277,9 @@ int Run(const Args &a) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // A full disk or a file size limit makes a write fail, which the run reports, instead
+  // of ending a scenario's process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) return Usage("");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {

@@ -1,0 +1,404 @@
+// hostile_files_test.cpp - the program among hostile files: a configuration path that is
+// a folder, files and folders without permission, folders that vanish, a full disk, a
+// link planted where the next log file goes, configuration files of random bytes and of
+// 50 MB. The program starts (or says in one line what it cannot do), never crashes,
+// never writes through the link, and keeps every line of a file it writes into.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "CBFSimApp.h"
+#include "PanelLayout.h"
+#include "data/data.h"
+#include "fwcore.h"
+#include "host/testing.h"
+#include "rig.h"
+
+namespace rel {
+namespace {
+
+constexpr int64_t kStart = 1'361'793'600;  // 2013-02-25 12:00 UTC
+
+// While it lives, the calling thread checks file permissions as an ordinary user would,
+// even when the tests run as root: the capabilities that bypass them are set aside. The
+// firmware runs on the test's thread in virtual time, so every file access is checked.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    header_.pid = 0;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~AsOrdinaryUser() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+  AsOrdinaryUser(const AsOrdinaryUser &) = delete;
+  AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
+
+  // Whether a file without permissions is really out of reach now (a process may be
+  // denied setting its capabilities aside).
+  static bool Enforced(const TempDir &dir) {
+    const std::string probe = dir.File("probe");
+    WriteFile(probe, "x");
+    ::chmod(probe.c_str(), 0);
+    const int fd = ::open(probe.c_str(), O_RDONLY);
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+    return fd < 0;
+  }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2] = {};
+  bool active_ = false;
+};
+
+// Writes may not make a file grow past `bytes` while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// The window's program start (locale, signals, the panel) on throw-away folders.
+void ProgramStart(const std::string &root) {
+  setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
+  setenv("XDG_STATE_HOME", (root + "/xdg-state").c_str(), 1);
+  fwtest_ResetAll();
+  RigWidgets w;
+  CBFSimApp::Run(w, [](CBFSimDlg &) { return IDCANCEL; });
+  fwtest_ResetAll();
+  std::setlocale(LC_ALL, "C");
+}
+
+class HostileFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(configDir.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(logDir.c_str(), 0700), 0);
+    // A configuration file after a session: lines of the user's own, the EEPROM, the
+    // settings, a water of 30.0.
+    WriteFile(config, ForeignConfig());
+    PanelRig rig(config, logDir, kStart);
+    rig.Drag(IDC_AQUA_TEMP, 300);
+    Session(rig, 4000);
+    lived = ReadFile(config);
+    ASSERT_EQ(FileUserInt(lived, CBFSimDlg::KEY_AQUA_TEMP, 0), 300);
+  }
+
+  // Power on, ms of running with a key pressed now and then, power off.
+  void Session(PanelRig &rig, int64_t ms, const std::function<void(int64_t)> &during = {}) {
+    ASSERT_TRUE(rig.Power());
+    const int64_t end = rig.Now() + ms;
+    passes = 0;
+    ASSERT_TRUE(rig.Run([&](int64_t now) {
+      if (now % 700 == 0) rig.Click(IDC_KEY_DOWN);
+      if (during) during(now);
+      ++passes;
+      return now >= end ? 1 : 0;
+    }));
+    ASSERT_FALSE(rig.Power());
+  }
+
+  // The problem the panel shows: one line.
+  static std::string Shown(PanelRig &rig) {
+    const std::string &p = rig.Widgets().problem;
+    EXPECT_EQ(p.find('\n'), std::string::npos) << p;
+    return p;
+  }
+
+  TempDir dir;
+  const std::string configDir = dir.File("config");
+  const std::string logDir = dir.File("logs");
+  const std::string config = configDir + "/fwcore_Vovororu.cfg";
+  std::string lived;
+  int64_t passes = 0;
+};
+
+TEST_F(HostileFiles, AConfigurationPathThatIsAFolderRunsOnDefaultsAndSaysSoInOneLine) {
+  const std::string folder = configDir + "/as-folder";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  WriteFile(folder + "/inside", "x");
+  PanelRig rig(folder, logDir, kStart);
+  EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 250);
+  Session(rig, 4000);
+  EXPECT_GT(passes, 3000);
+  EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + folder);
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"inside"});
+  EXPECT_EQ(ReadFile(folder + "/inside"), "x");
+}
+
+TEST_F(HostileFiles, AFileWithoutReadOrWritePermissionIsNeverOverwritten) {
+  struct Case {
+    const char *name;
+    mode_t mode;
+    int water;  // what the panel starts with
+  };
+  const Case cases[] = {
+      {"no read permission", 0200, 250},
+      {"no write permission", 0444, 300},
+      {"no permission at all", 0000, 250},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(config, lived);
+    ASSERT_EQ(::chmod(config.c_str(), c.mode), 0);
+    {
+      const AsOrdinaryUser user;
+      if (!AsOrdinaryUser::Enforced(dir)) GTEST_SKIP() << "file permissions are not enforced";
+      PanelRig rig(config, logDir, kStart);
+      EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), c.water);
+      rig.Drag(IDC_AQUA_TEMP, 222);
+      Session(rig, 4000);
+      EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
+    }
+    ::chmod(config.c_str(), 0600);
+    EXPECT_EQ(ReadFile(config), lived);
+    EXPECT_EQ(Listing(configDir), std::vector<std::string>{"fwcore_Vovororu.cfg"});
+  }
+}
+
+TEST_F(HostileFiles, AReadOnlyConfigurationFolderKeepsTheFileWhole) {
+  ASSERT_EQ(::chmod(configDir.c_str(), 0500), 0);
+  {
+    const AsOrdinaryUser user;
+    if (!AsOrdinaryUser::Enforced(dir)) GTEST_SKIP() << "file permissions are not enforced";
+    PanelRig rig(config, logDir, kStart);
+    EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 300);
+    rig.Drag(IDC_AQUA_TEMP, 222);
+    Session(rig, 4000);
+    EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
+  }
+  ::chmod(configDir.c_str(), 0700);
+  EXPECT_EQ(ReadFile(config), lived);
+}
+
+TEST_F(HostileFiles, AReadOnlyLogFolderLeavesTheDeviceRunningAndSaysSoInOneLine) {
+  ASSERT_EQ(::chmod(logDir.c_str(), 0500), 0);
+  {
+    const AsOrdinaryUser user;
+    if (!AsOrdinaryUser::Enforced(dir)) GTEST_SKIP() << "file permissions are not enforced";
+    PanelRig rig(config, logDir, kStart);
+    rig.Drag(IDC_AQUA_TEMP, 222);
+    Session(rig, 4000);
+    EXPECT_GT(passes, 3000);
+    EXPECT_EQ(Shown(rig).rfind("Log: cannot create " + logDir + "/BF_", 0), 0u) << Shown(rig);
+  }
+  ::chmod(logDir.c_str(), 0700);
+  EXPECT_EQ(FileUserInt(ReadFile(config), CBFSimDlg::KEY_AQUA_TEMP, 0), 222);
+}
+
+TEST_F(HostileFiles, FoldersThatVanishWhileTheDeviceRunsAreReportedAndTheLogComesBack) {
+  PanelRig rig(config, logDir, kStart);
+  Session(rig, 4000, [&](int64_t now) {
+    if (now != 3500) return;
+    std::filesystem::remove_all(configDir);
+    std::filesystem::remove_all(logDir);
+  });
+  EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
+  // The next power on makes the log folder anew and logs into it.
+  Session(rig, 4000);
+  ASSERT_EQ(Listing(logDir).size(), 1u);
+  const LogFileCheck log = CheckLogFile(logDir + "/" + Listing(logDir)[0], true);
+  EXPECT_EQ(log.fault, "");
+  EXPECT_GT(log.lines, 100u);
+}
+
+TEST_F(HostileFiles, ProgramStartMakesWritesPastAFileSizeLimitFailInsteadOfEndingIt) {
+  ProgramStart(dir.Path());
+  struct sigaction now {};
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+TEST_F(HostileFiles, AFullDiskFailsWritesOnlyAndLosesNothingOnceThereIsRoomAgain) {
+  ProgramStart(dir.Path());
+  PanelRig rig(config, logDir, kStart);
+  {
+    // Files may grow to 1 KB: every save and the log's lines past the first kilobyte fail.
+    const FileSizeLimit full(1024);
+    rig.Drag(IDC_AQUA_TEMP, 333);
+    Session(rig, 4000, [](int64_t now) {
+      // The user sets a new target temperature in the menus.
+      if (now == 3500) fw_ParamSet(EE_ID_TARGET_AQUA_TEMP, 300, 0);
+    });
+    EXPECT_EQ(ReadFile(config), lived);
+    EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
+    EXPECT_EQ(rig.Widgets().problems, 2);  // the log's failed write, then the settings
+  }
+  // Room again: the next power off saves what the device and the user changed meanwhile.
+  Session(rig, 4000);
+  const std::string text = ReadFile(config);
+  EXPECT_EQ(FileUserInt(text, CBFSimDlg::KEY_AQUA_TEMP, 0), 333);
+  const std::vector<int> ee = FileEeprom(text);
+  EXPECT_EQ(ee[2 * EE_ID_TARGET_AQUA_TEMP] | ee[2 * EE_ID_TARGET_AQUA_TEMP + 1] << 8, 300);
+  EXPECT_EQ(Listing(configDir), std::vector<std::string>{"fwcore_Vovororu.cfg"});
+}
+
+#ifdef VOVSIM_PROGRAM
+// Runs `vovsim run scenario` with files limited to fileLimit bytes (0: no limit); its
+// standard output and error go to *output. Returns the wait status.
+int RunVovsim(const TempDir &dir, const std::string &scenario, rlim_t fileLimit,
+              std::string *output) {
+  const std::string out = dir.File("vovsim-output.txt");
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (fileLimit != 0) {
+      const rlimit small{fileLimit, fileLimit};
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(126);
+    dup2(fileno(stdout), 2);
+    execl(VOVSIM_PROGRAM, "vovsim", "run", scenario.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  *output = ReadFile(out);
+  return status;
+}
+
+TEST_F(HostileFiles, TheRunnerReportsAFullDiskInOneLineInsteadOfDying) {
+  const std::string scenario = dir.File("full.yaml");
+  WriteFile(scenario, "name: full disk\nsteps:\n  - power: on\n  - wait: 5s\n  - power: off\n");
+  std::string text;
+  const int status = RunVovsim(dir, scenario, 4096, &text);
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_NE(text.find("vovsim: Log: writing failed: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("signal"), std::string::npos) << text;
+}
+
+TEST_F(HostileFiles, TheRunnerQuotesControlCharactersOfAScenarioAsPrintableText) {
+  struct Case {
+    const char *name;
+    std::string scenario;
+    const char *quoted;  // how the error shows the offending text
+  };
+  const Case cases[] = {
+      {"a raw control byte after a backslash", "steps:\n  - press: \"a\\\x01\"\n",
+       "unknown escape character: \\x01"},
+      {"a terminal escape in a step name", "steps:\n  - \"\\e[2Jpress\": Heater\n",
+       "unknown step `\\x1B[2Jpress`"},
+      {"a C1 control in a key name", "steps:\n  - press: \"\\u009B2J\"\n", "\\u009B2J"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string scenario = dir.File("control.yaml");
+    WriteFile(scenario, c.scenario);
+    std::string text;
+    const int status = RunVovsim(dir, scenario, 0, &text);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << text;  // the scenario cannot be read
+    EXPECT_NE(text.find(c.quoted), std::string::npos) << text;
+    for (const char ch : text) {
+      const auto u = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(u >= 0x20 || u == '\n') << "byte " << static_cast<int>(u) << " in " << text;
+    }
+    // The error, then the closing line.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  }
+}
+#endif
+
+TEST_F(HostileFiles, ALinkPlantedWhereTheNextLogFileGoesIsNeverWrittenThrough) {
+  const std::string victim = dir.File("victim.txt");
+  WriteFile(victim, "not a log\n");
+  const std::string nowhere = dir.File("nowhere.txt");
+  for (const std::string &name : Listing(logDir)) ::unlink((logDir + "/" + name).c_str());
+  // The names of the next few wall-clock seconds, each a link: to a file, or dangling.
+  const time_t t0 = std::time(nullptr);
+  std::vector<std::string> links;
+  for (int s = 0; s < 5; ++s) {
+    const time_t t = t0 + s;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char name[64];
+    std::snprintf(name, sizeof name, "/BF_%04d%02d%02d_%02d%02d%02d.txt", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    links.push_back(logDir + name);
+    ASSERT_EQ(::symlink((s % 2 == 0 ? victim : nowhere).c_str(), links.back().c_str()), 0);
+  }
+  PanelRig rig(config, logDir, kStart);
+  Session(rig, 4000);
+  const std::string logFile = rig.Panel().History().FileName();
+  EXPECT_EQ(ReadFile(victim), "not a log\n");
+  EXPECT_FALSE(Exists(nowhere));
+  struct stat st {};
+  ASSERT_EQ(::lstat(logFile.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << logFile;
+  EXPECT_EQ(CheckLogFile(logFile, true).fault, "");
+  for (const std::string &link : links) {
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+}
+
+TEST_F(HostileFiles, AConfigurationOfRandomBytesKeepsEveryByteAndGetsItsSectionsAppended) {
+  std::mt19937 rng(50u);
+  std::string junk(64 * 1024, '\0');
+  for (char &c : junk) c = static_cast<char>(rng());
+  WriteFile(config, junk);
+  PanelRig rig(config, logDir, kStart);
+  EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 250);
+  rig.Drag(IDC_AQUA_TEMP, 222);
+  Session(rig, 4000);
+  EXPECT_EQ(Shown(rig), "");
+  const std::string text = ReadFile(config);
+  ASSERT_GT(text.size(), junk.size());
+  EXPECT_EQ(text.compare(0, junk.size(), junk), 0);
+  EXPECT_EQ(FileUserInt(text, CBFSimDlg::KEY_AQUA_TEMP, 0), 222);
+  for (int b : FileEeprom(text)) EXPECT_GE(b, 0);
+}
+
+TEST_F(HostileFiles, AFiftyMegabyteConfigurationKeepsEveryLine) {
+  // The lived-in file with 50 MB of lines the program does not know between its sections
+  // (5 MB with the thread sanitizer, which makes the text handling twenty times slower).
+  const size_t size = (kThreadSanitizer ? 5u : 50u) * 1024 * 1024;
+  std::string archive = "[Archive]\n";
+  for (int i = 0; archive.size() < size; ++i)
+    archive += "entry" + std::to_string(i) + "=a note the program knows nothing about\n";
+  const size_t user = lived.find("[UserData]");
+  ASSERT_NE(user, std::string::npos);
+  WriteFile(config, lived.substr(0, user) + archive + lived.substr(user));
+  PanelRig rig(config, logDir, kStart);
+  EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 300);
+  rig.Drag(IDC_AQUA_TEMP, 222);
+  Session(rig, 4000);
+  EXPECT_EQ(Shown(rig), "");
+  const std::string text = ReadFile(config);
+  EXPECT_NE(text.find(archive), std::string::npos);
+  EXPECT_EQ(FileUserInt(text, CBFSimDlg::KEY_AQUA_TEMP, 0), 222);
+  EXPECT_EQ(MissingForeignLine(text), "");
+}
+
+}  // namespace
+}  // namespace rel

@@ -1,0 +1,214 @@
+// rig.h - common ground of the reliability tests: scratch folders, the checks that must
+// hold whatever was done to the simulator (log line format, parameter ranges, foreign
+// lines of the configuration file), and a panel driven in virtual time the way the
+// window drives it, with its four timers firing from the virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CBFSimDlg.h"
+#include "IPanelWidgets.h"
+
+namespace rel {
+
+// The sanitizer builds look for memory and thread faults, not for rare states: where a
+// test's length buys only more of the same, they run a shorter version of it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A scratch folder that disappears with the object (its permissions are restored first,
+// so that a test may lock parts of it).
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &Path() const { return path_; }
+  std::string File(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const std::string &text);
+bool Exists(const std::string &path);
+// Names in a folder, sorted; "" entries never.
+std::vector<std::string> Listing(const std::string &folder);
+
+// Seconds since 1970 UTC of a local date and time (the tests run in UTC).
+int64_t LocalSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// ---- Checks ----
+
+// "" when one log line (without its line feed) has the documented format: a real date
+// and time, a known event name and both columns as that event writes them; otherwise
+// what is wrong with it.
+std::string LogLineFault(std::string_view line);
+
+struct LogFileCheck {
+  uint64_t lines = 0;
+  std::string fault;  // "" when every line is well formed
+};
+// Checks every line of a log file: the format, "LogON" first, and when closed by a power
+// off "LogOFF" last; the text ends with a line feed.
+LogFileCheck CheckLogFile(const std::string &path, bool closedByPowerOff);
+
+// "" when every parameter stored in the EEPROM image (fwcore_GetEeByte) lies in its
+// table range, the four dates whose factory value lies below their minimum also at that
+// value; otherwise the first parameter that does not.
+std::string EepromOutOfRange();
+
+// The [EEProm] bytes of a configuration text; -1 for a missing key.
+std::vector<int> FileEeprom(const std::string &text);
+// A [UserData] integer of a configuration text; def when missing.
+int FileUserInt(const std::string &text, const std::string &key, int def);
+
+// A configuration file with lines the program does not know, in every section and
+// outside them, with CRLF and LF endings mixed; each line of Foreign() must still be in
+// the file, in order, after anything the program wrote.
+std::string ForeignConfig();
+const std::vector<std::string> &ForeignLines();
+// "" when every foreign line is still in text, in order; else the first one missing.
+std::string MissingForeignLine(const std::string &text);
+
+// ---- The panel on virtual time ----
+
+// The panel's widgets without a window: every control keeps its state; the timers run on
+// the rig's virtual milliseconds.
+class RigWidgets : public IPanelWidgets {
+ public:
+  struct Control {
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    int min = 0, max = 100, pos = 0;
+    LocalDateTime when{};
+  };
+  std::map<int, Control> controls;
+  std::string problem;
+  int problems = 0;
+  int64_t now = 0;
+  // Ticks of the log selection dialog's boxes for the next "Set Log..." (id -> ticked);
+  // empty: the user cancels.
+  std::map<int, bool> logChoice;
+
+  bool TimerRunning(int id) const { return timers_[id].running; }
+  int TimerPeriod(int id) const { return timers_[id].period; }
+  // Fires every timer that has fallen due by `to`, earliest first, as often as its
+  // period has passed.
+  void FireDue(CBFSimDlg &panel, int64_t to);
+  int64_t NextDue() const;
+
+  void SetText(int id, const char *t) override { controls[id].text = t; }
+  void SetPicture(int, int) override {}
+  void Enable(int id, bool on) override { controls[id].enabled = on; }
+  void SetCheck(int id, bool on) override { controls[id].checked = on; }
+  bool GetCheck(int id) override { return controls[id].checked; }
+  void SetTrackbarRange(int id, int min, int max) override;
+  void SetTrackbarPos(int id, int pos) override;
+  int GetTrackbarPos(int id) override { return controls[id].pos; }
+  void SetUpDownRange(int id, int min, int max) override { SetTrackbarRange(id, min, max); }
+  void SetUpDownBuddy(int, int) override {}
+  void SetUpDownPos(int id, int pos) override { SetTrackbarPos(id, pos); }
+  int GetUpDownPos(int id) override { return controls[id].pos; }
+  void SetDateTime(int id, const LocalDateTime &value) override { controls[id].when = value; }
+  LocalDateTime GetDateTime(int id) override { return controls[id].when; }
+  void StartTimer(int id, int periodMs) override;
+  void StopTimer(int id) override { timers_[id].running = false; }
+  void RedrawDisplay() override {}
+  Rect GetControlRect(int) override { return Rect{10, 20, 160, 110}; }
+  void SetWindowIcon(int) override {}
+  void AddSystemMenuItem(int, const char *) override {}
+  int RunLogSelectDialog(CVovororuLogSelectDlg &dialog) override;
+  void ShowAbout() override {}
+  void EndDialog(int) override {}
+  void SetWaitCursor(bool) override {}
+  void ShowProblem(const char *text) override;
+
+ private:
+  struct Timer {
+    bool running = false;
+    int period = 0;
+    int64_t due = 0;
+  };
+  Timer timers_[5];
+};
+
+// One panel, as one run of the program: the library opened on `configPath` with its
+// wall clock virtual, the firmware run inside fwcore_RunVirtual while the panel is on
+// (the power command, which stops the library, is made between runs, as the window's
+// thread makes it between ticks), the virtual clock moved by the rig while it is off.
+class PanelRig {
+ public:
+  // Called once per virtual millisecond while the firmware runs, after the panel's
+  // timers; nonzero ends the run at the end of the firmware's current pass.
+  using Step = std::function<int(int64_t now)>;
+
+  // Starts the program: a fresh library (as a new process loads it), the clock at
+  // startSeconds, the panel constructed and initialised.
+  PanelRig(std::string configPath, std::string logDir, int64_t startSeconds);
+  // Closes the window (the running firmware is stopped and its EEPROM saved) and returns
+  // the library to its load-time state, as the program's end does.
+  ~PanelRig();
+  PanelRig(const PanelRig &) = delete;
+  PanelRig &operator=(const PanelRig &) = delete;
+
+  CBFSimDlg &Panel() { return *panel_; }
+  RigWidgets &Widgets() { return w_; }
+  int64_t Now() const { return w_.now; }
+  // Where the library's virtual wall clock stands, milliseconds since 1970 UTC.
+  int64_t LibraryMs() const { return libMs_; }
+
+  void Click(int id) { panel_->OnCommand(id); }
+  void Drag(int id, int pos);
+  void Spin(int pos);
+  void Check(int id, bool on);
+  // Power command between runs; true when the panel is on afterwards.
+  bool Power();
+  // Runs the firmware until step returns nonzero (the panel must be on).
+  bool Run(const Step &step);
+  // Lets ms pass with the panel off: its timers fire, the library's clock follows.
+  void Idle(int64_t ms);
+
+ private:
+  static int StepCallback(intptr_t ctx, int64_t elapsed);
+  void SyncLibraryClock();
+
+  RigWidgets w_;
+  std::unique_ptr<CBFSimDlg> panel_;
+  const Step *step_ = nullptr;
+  int64_t runStart_ = 0;
+  int64_t libStartMs_ = 0;  // the library's virtual clock at rig time 0
+  int64_t libMs_ = 0;       // where the library's virtual clock stands
+  int64_t libRunStart_ = 0;
+};
+
+}  // namespace rel
