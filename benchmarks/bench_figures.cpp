@@ -95,10 +95,10 @@ struct CountedPasses {
 };
 bool CountedMore(void *ctx) { return --static_cast<CountedPasses *>(ctx)->left >= 0; }
 
-int Profile(const std::string &spec) {
-  const size_t colon = spec.find(':');
-  const std::string what = spec.substr(0, colon);
-  const int64_t n = colon == std::string::npos ? 100000 : std::stoll(spec.substr(colon + 1));
+int Profile(const std::string &request) {
+  const size_t colon = request.find(':');
+  const std::string what = request.substr(0, colon);
+  const int64_t n = colon == std::string::npos ? 100000 : std::stoll(request.substr(colon + 1));
   CountedPasses counted{n};
   if (what == "panel") {
     rig::PanelRig panel;

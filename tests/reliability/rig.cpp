@@ -224,18 +224,6 @@ std::vector<std::string> Listing(const std::string &folder) {
   return names;
 }
 
-int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
-}
-
 // ---------------------------------------------------------------- checks
 
 std::string LogLineFault(std::string_view line) {

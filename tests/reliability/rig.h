@@ -14,6 +14,7 @@
 
 #include "CBFSimDlg.h"
 #include "IPanelWidgets.h"
+#include "fw_harness.h"
 
 namespace rel {
 
@@ -64,7 +65,7 @@ bool Exists(const std::string &path);
 std::vector<std::string> Listing(const std::string &folder);
 
 // Seconds since 1970 UTC of a local date and time (the tests run in UTC).
-int64_t LocalSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+using fwtest::LocalSeconds;  // seconds since 1970 of a local date and time
 
 // ---- Checks ----
 
