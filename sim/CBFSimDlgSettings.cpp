@@ -1,43 +1,13 @@
 // CBFSimDlgSettings.cpp - the simulator's own settings in [UserData], the clock set from
 // the pickers and the clock's speed.
-#include <ctime>
-
 #include "CBFSimDlg.h"
+#include "LocalTime.h"
 #include "PanelLayout.h"
 #include "fwcore.h"
 
 namespace {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// Seconds since 1970 UTC of a local date and time, daylight saving as the system decides.
-int64_t LocalSeconds(const LocalDateTime &t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
-}
-
-// A local date and time with out-of-range fields carried over; false when the local-time
-// conversion cannot represent it.
-bool Normalise(LocalDateTime &t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  if (std::mktime(&tm) == static_cast<time_t>(-1)) return false;
-  t = LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-  return true;
-}
 
 void SetRtc(int64_t seconds, int speed) {
   fwcore_RtcInit(static_cast<uint32_t>(seconds), static_cast<int32_t>(seconds >> 32), speed);
@@ -60,11 +30,11 @@ LocalDateTime CBFSimDlg::PickerTimeOf(int ymd, int hm) {
     t.hour = DEFAULT_HM >> 8;
     t.minute = DEFAULT_HM & 0xFF;
   }
-  if (!Normalise(t)) {
+  if (!NormaliseLocal(t)) {
     t = LocalDateTime{(DEFAULT_YMD >> 12) + 2010, (DEFAULT_YMD >> 8) & 0xF,
                       DEFAULT_YMD & 0xFF,         DEFAULT_HM >> 8,
                       DEFAULT_HM & 0xFF,          0};
-    Normalise(t);
+    NormaliseLocal(t);
   }
   return t;
 }
@@ -138,5 +108,5 @@ void CBFSimDlg::SetClock() {
   const LocalDateTime date = w_.GetDateTime(IDC_DATE);
   const LocalDateTime time = w_.GetDateTime(IDC_TIME);
   const LocalDateTime when{date.year, date.month, date.day, time.hour, time.minute, 0};
-  SetRtc(LocalSeconds(when), timeScale_);
+  SetRtc(SecondsOfLocal(when), timeScale_);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "LocalTime.h"
+
 namespace vovsim {
 namespace {
 
@@ -207,15 +209,7 @@ std::string FormatLocal(int64_t seconds) {
 }
 
 int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
+  return SecondsOfLocal(LocalDateTime{year, month, day, hour, minute, second});
 }
 
 }  // namespace vovsim

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "LocalTime.h"
+
 namespace hosttest {
 
 TempDir::TempDir() {
@@ -47,15 +49,7 @@ void WriteFileText(const std::string &path, const std::string &text) {
 }
 
 int64_t Local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&tm));
+  return SecondsOfLocal(LocalDateTime{year, month, day, hour, minute, second});
 }
 
 void SetZone(const char *tz) {

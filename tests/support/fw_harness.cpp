@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "LocalTime.h"
 #include "host/testing.h"
 
 namespace fwtest {
@@ -26,15 +27,7 @@ struct UtcZone {
 }  // namespace
 
 int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
+  return SecondsOfLocal(LocalDateTime{year, month, day, hour, minute, second});
 }
 
 int KeyLevel(int key) {
