@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramInfo.h"
 #include "Report.h"
 #include "Runner.h"
 #include "Scenario.h"
@@ -31,6 +32,7 @@ const char kUsage[] =
     "usage: vovsim run SCENARIO.yaml... [--log FILE] [--vcd FILE] [--shots DIR] [--config FILE]\n"
     "                  [--junit FILE] [--timeout DURATION] [--trace]\n"
     "       vovsim params [--config FILE]\n"
+    "       vovsim --help | --version\n"
     "\n"
     "run     runs the scenarios in virtual time; exit status 0 when every expectation held,\n"
     "        1 when one failed, 2 when a scenario cannot be read, 3 when the virtual-time\n"
@@ -284,6 +286,10 @@ int main(int argc, char **argv) {
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return EXIT_PASSED;
+  }
+  if (command == "--version") {
+    PrintVersion("vovsim");
     return EXIT_PASSED;
   }
   if (command != "run" && command != "params") return Usage("unknown command " + command);

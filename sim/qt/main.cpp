@@ -7,10 +7,14 @@
 #include "CBFSimApp.h"
 #include "PanelStyle.h"
 #include "PanelWindow.h"
+#include "ProgramInfo.h"
 #include "QtPictures.h"
 #include "StartupGuard.h"
 
 int main(int argc, char **argv) {
+  // --version and --help answer without a display.
+  if (const int status = AnswerInfoOptions(argc, argv, "RidivaruVov", WINDOW_USAGE); status >= 0)
+    return status;
   std::string reason;
   if (!qtwin::DisplayNamed(reason)) {
     std::fprintf(stderr, "RidivaruVov: %s\n", reason.c_str());
