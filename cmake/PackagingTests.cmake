@@ -14,7 +14,8 @@ set_tests_properties(consumer_builds_against_installed_library PROPERTIES
                      LABELS packaging RESOURCE_LOCK build_tree_install SKIP_RETURN_CODE 77)
 
 add_test(NAME package_installs_and_runs_unpacked
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh --build ${CMAKE_BINARY_DIR})
+         COMMAND ${CMAKE_COMMAND} -E env CPACK=${CMAKE_CPACK_COMMAND}
+                 ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh --build ${CMAKE_BINARY_DIR})
 set_tests_properties(package_installs_and_runs_unpacked PROPERTIES
                      LABELS packaging RESOURCE_LOCK build_tree_install SKIP_RETURN_CODE 77
                      TIMEOUT 300)

@@ -3,7 +3,8 @@
 # the control fields are complete, and the programs run from the package unpacked into a
 # scratch folder (dpkg -x; nothing is installed into the system's own folders), finding
 # libFwCore.so.1 through the unpacked tree.
-#   check_package.sh --build BUILD_DIR   packages that build tree (cpack) and checks it
+#   check_package.sh --build BUILD_DIR   packages that build tree ($CPACK, default cpack)
+#                                        and checks it
 #   check_package.sh --deb FILE.deb      checks a package made before (./package)
 # Exit status 0 all held, 1 a check failed, 77 the Debian tools are missing.
 set -euo pipefail
@@ -32,7 +33,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
 if [ -n "$build" ]; then
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
+  "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log"; echo "FAIL: cpack"; exit 1; }
   deb=$(ls "$scratch"/out/*.deb)
 fi
