@@ -59,7 +59,8 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./triggers 2>/dev/null | grep -q 'activ
 # ---- contents
 root=$scratch/root
 dpkg -x "$deb" "$root"
-lib=$(cd "$root" && ls -d usr/lib/libFwCore.so.1 usr/lib/*/libFwCore.so.1 2>/dev/null | head -n 1 || true)
+# usr/lib, or its multiarch folder when the build's prefix was /usr.
+lib=$(cd "$root" && find usr/lib -name libFwCore.so.1.0.0 | head -n 1)
 libdir=$(dirname "${lib:-usr/lib/x}")
 for f in usr/bin/vovsim usr/bin/RidivaruVov "$libdir/libFwCore.so.1.0.0" "$libdir/libFwCore.so" \
          usr/include/fwcore.h usr/include/fwcore_params.h "$libdir/pkgconfig/fwcore.pc" \
@@ -72,7 +73,7 @@ for f in usr/bin/vovsim usr/bin/RidivaruVov "$libdir/libFwCore.so.1.0.0" "$libdi
 done
 [ "$(readlink "$root/$libdir/libFwCore.so.1")" = libFwCore.so.1.0.0 ] ||
   fail "libFwCore.so.1 does not point to libFwCore.so.1.0.0"
-soname=$(readelf -d "$root/$libdir/libFwCore.so.1.0.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+soname=$(readelf -d "$root/$libdir/libFwCore.so.1.0.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' || true)
 [ "$soname" = libFwCore.so.1 ] && ok "SONAME $soname" || fail "SONAME is '$soname'"
 grep -q "^prefix=/usr$" "$root/$libdir/pkgconfig/fwcore.pc" || fail "fwcore.pc: prefix is not /usr"
 grep -q "^Version: $version$" "$root/$libdir/pkgconfig/fwcore.pc" || fail "fwcore.pc: not version $version"
@@ -85,9 +86,9 @@ fi
 
 # ---- the programs find the library through the unpacked tree, not the build tree
 for program in vovsim RidivaruVov; do
-  runpath=$(readelf -d "$root/usr/bin/$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  runpath=$(readelf -d "$root/usr/bin/$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' || true)
   [[ $runpath == '$ORIGIN/'* ]] || fail "$program: run path '$runpath' is not relative to the program"
-  found=$(ldd "$root/usr/bin/$program" | awk '$1 == "libFwCore.so.1" {print $3}')
+  found=$(ldd "$root/usr/bin/$program" | awk '$1 == "libFwCore.so.1" {print $3}' || true)
   [ "$(realpath "$found")" = "$(realpath "$root/$libdir/libFwCore.so.1")" ] &&
     ok "$program loads $found" || fail "$program loads libFwCore.so.1 from '$found'"
 done
