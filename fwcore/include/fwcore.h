@@ -141,7 +141,10 @@ FWCORE_API int fwcore_GetEeWriteCounter(void);
  * (empty, or containing '=', '[', ']', ';', CR or LF). A value that is no number reads 0. */
 FWCORE_API int fwcore_GetConfigInt(const char *key, int def);
 /* Writes an integer key of [UserData], replacing the file atomically and keeping every
- * other line. 1 = written; 0 = no file, bad key or write failed (the old file stays whole). */
+ * other line. 1 = written; 0 = no file, bad key or write failed (the old file stays whole).
+ * Writers in other processes take turns through an advisory lock on the file's name plus
+ * ".lock" (created 0600 beside it, never through a link; waited for at most 5 s), as does
+ * the EEPROM save of fwcore_Stop, so none loses another's keys. */
 FWCORE_API int fwcore_SetConfigInt(const char *key, int value);
 /* 64-bit key stored as key_l (low 32 bits, unsigned) and key_h (high 32 bits, signed). */
 FWCORE_API int64_t fwcore_GetConfigInt64(const char *key, uint32_t def_low, int32_t def_high);
