@@ -70,13 +70,13 @@ bool MakePrivateFolder(const std::string &path) {
 std::string FolderRefusal(const std::string &folder) {
   struct stat st {};
   if (folder.empty() || stat(folder.c_str(), &st) != 0) return {};
-  const std::string head = "not using " + folder + ": ";
   if (st.st_uid != geteuid())
-    return head + "it belongs to user " + std::to_string(st.st_uid) + ", not to you";
+    return "folder owned by user " + std::to_string(st.st_uid) + ": " + folder;
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return head + "others can write to it (mode " + mode + "; chmod go-w makes it private)";
+    return std::string("folder writable by others (mode ") + mode + "): " + folder +
+           " (chmod go-w makes it private)";
   }
   return {};
 }
@@ -100,7 +100,7 @@ SimPlaces UserPlaces() {
   std::string log;
   places.configFile = ConfigFilePath(&config);
   places.logFolder = LogFolder(&log);
-  if (!config.empty()) places.refusal = "Settings: " + config;
-  if (!log.empty()) places.refusal += (places.refusal.empty() ? "Log: " : "; Log: ") + log;
+  if (!config.empty()) places.refusal = "Settings not kept: " + config;
+  if (!log.empty()) places.refusal += (places.refusal.empty() ? "No log: " : "; no log: ") + log;
   return places;
 }

@@ -33,6 +33,6 @@ bool MakePrivateFolder(const std::string &path);
 
 // Why an existing folder may not hold the simulator's files, as ssh and gpg judge their
 // own: "" when the user running the program owns it and neither its group nor others may
-// write to it (or when it does not exist); otherwise "not using <folder>: <fault>". Links
-// are followed.
+// write to it (or when it does not exist); otherwise the fault first, then the folder
+// ("folder owned by user 1001: /home/a/.config/RidivaruVov"). Links are followed.
 std::string FolderRefusal(const std::string &folder);

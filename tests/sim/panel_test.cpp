@@ -239,9 +239,12 @@ TEST_F(PanelTest, RefusedFoldersAreShownAndNeitherIsUsed) {
   MakePanel();
   ASSERT_EQ(widgets.problems.size(), 1u);
   const std::string shown = widgets.problems[0];
-  EXPECT_EQ(shown.find("Settings: not using " + configDir + "/RidivaruVov: others can write"), 0u)
+  EXPECT_EQ(shown.find("Settings not kept: folder writable by others (mode 0777): " + configDir +
+                       "/RidivaruVov"),
+            0u)
       << shown;
-  EXPECT_NE(shown.find("; Log: not using " + LogDir() + ": others can write"), std::string::npos)
+  EXPECT_NE(shown.find("; no log: folder writable by others (mode 0770): " + LogDir()),
+            std::string::npos)
       << shown;
   EXPECT_EQ(panel->TimeScale(), 1);  // the file's 7 was not read
 

@@ -88,9 +88,9 @@ TEST_F(PathsTest, AFolderOthersCanWriteIsRefusedAndLeftAsItIs) {
   const Case cases[] = {
       {"private", 0700, nullptr},
       {"group and others may read", 0755, nullptr},
-      {"group may write", 0770, "others can write to it (mode 0770"},
-      {"others may write", 0702, "others can write to it (mode 0702"},
-      {"shared with the sticky bit", 01777, "others can write to it (mode 1777"},
+      {"group may write", 0770, "folder writable by others (mode 0770): "},
+      {"others may write", 0702, "folder writable by others (mode 0702): "},
+      {"shared with the sticky bit", 01777, "folder writable by others (mode 1777): "},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +112,7 @@ TEST_F(PathsTest, AFolderOthersCanWriteIsRefusedAndLeftAsItIs) {
       EXPECT_EQ(config, "");
       EXPECT_EQ(log, "");
       EXPECT_EQ(why, logWhy);
-      EXPECT_EQ(why.find("not using " + folder + ": " + c.fault), 0u) << why;
+      EXPECT_EQ(why, c.fault + folder + " (chmod go-w makes it private)");
     }
     EXPECT_EQ(Mode(folder), c.mode & 0777);
   }
@@ -132,8 +132,8 @@ TEST_F(PathsTest, ALinkIsJudgedByTheFolderItNames) {
   const SimPlaces places = UserPlaces();
   EXPECT_EQ(places.configFile, "");
   EXPECT_EQ(places.logFolder, dir + "/s/RidivaruVov");
-  EXPECT_EQ(places.refusal.find("Settings: not using " + dir + "/c/RidivaruVov: others can"), 0u)
-      << places.refusal;
+  EXPECT_EQ(places.refusal, "Settings not kept: folder writable by others (mode 0777): " + dir +
+                                "/c/RidivaruVov (chmod go-w makes it private)");
 }
 
 // As root, a folder of another user stands for one planted by someone else.
@@ -148,9 +148,8 @@ TEST_F(PathsTest, AFolderAnotherUserOwnsIsRefused) {
   const SimPlaces places = UserPlaces();
   EXPECT_EQ(places.configFile, "");
   EXPECT_EQ(places.logFolder, "");
-  EXPECT_EQ(places.refusal, "Settings: not using " + folder +
-                                ": it belongs to user 65534, not to you; Log: not using " + folder +
-                                ": it belongs to user 65534, not to you");
+  EXPECT_EQ(places.refusal, "Settings not kept: folder owned by user 65534: " + folder +
+                                "; no log: folder owned by user 65534: " + folder);
   EXPECT_EQ(FolderRefusal(dir + "/absent"), "");  // a folder not yet made is made private
 }
 
