@@ -23,7 +23,12 @@ constexpr int kDisplayPenWidth = 5;
 
 }  // namespace
 
-CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets) : CBFSimDlg(widgets, ConfigFilePath(), LogFolder()) {}
+CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets) : CBFSimDlg(widgets, UserPlaces()) {}
+
+CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const SimPlaces &places)
+    : CBFSimDlg(widgets, places.configFile, places.logFolder) {
+  folderProblem_ = places.refusal;
+}
 
 CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const std::string &configPath,
                      const std::string &logFolder)
@@ -68,6 +73,10 @@ void CBFSimDlg::OnInitDialog() {
   RegisterCallbacks(true);
   UpdatePowerControls();
   w_.StartTimer(TIMER_STATUS, TIMER_STATUS_PERIOD_MS);
+  if (!folderProblem_.empty()) {
+    w_.ShowProblem(folderProblem_.c_str());
+    problemOnShow_ = true;
+  }
 }
 
 // "Off" while running, "On" otherwise; Reset only while running; the water slider only
@@ -130,9 +139,9 @@ void CBFSimDlg::PowerCommand() {
     fanLamp_ = 0;
     fwcore_Stop();
     const bool logOpen = history_.Open();
-    if (logOpen && problemOnShow_) {
-      w_.ShowProblem("");
-      problemOnShow_ = false;
+    if (logOpen && problemOnShow_) {  // back to the refused folders, if any
+      w_.ShowProblem(folderProblem_.c_str());
+      problemOnShow_ = !folderProblem_.empty();
     }
     latchA_ = 0;
     latchB_ = 0;
@@ -197,7 +206,9 @@ void CBFSimDlg::ReportLogProblems() {
   const uint32_t count = history_.ProblemCount();
   if (count == problemsShown_) return;
   problemsShown_ = count;
-  w_.ShowProblem(history_.ProblemText().c_str());
+  // Without a log folder, why there is none says more than the missing file's name.
+  const bool refused = history_.Folder().empty() && !folderProblem_.empty();
+  w_.ShowProblem(refused ? folderProblem_.c_str() : history_.ProblemText().c_str());
   problemOnShow_ = true;
 }
 

@@ -13,6 +13,7 @@
 #include "IPanelWidgets.h"
 
 class IDrawSurface;
+struct SimPlaces;
 
 class CBFSimDlg {
  public:
@@ -34,7 +35,7 @@ class CBFSimDlg {
   static constexpr int DEFAULT_HM = 0x0900;   // 09:00
 
   // Opens the library on the user's configuration file and logs into the user's log
-  // folder (SimPaths.h).
+  // folder (SimPaths.h); a folder refused as unsafe is not used, and the window says so.
   explicit CBFSimDlg(IPanelWidgets &widgets);
   // The same with other places: configPath "" means no configuration file.
   CBFSimDlg(IPanelWidgets &widgets, const std::string &configPath, const std::string &logFolder);
@@ -106,6 +107,7 @@ class CBFSimDlg {
   const std::string &ConfigPath() const { return configPath_; }
 
  private:
+  CBFSimDlg(IPanelWidgets &widgets, const SimPlaces &places);
   void PowerCommand();
   void UpdatePowerControls();
   void PressKey(int key);
@@ -148,4 +150,5 @@ class CBFSimDlg {
   bool callbacksRegistered_ = false;
   uint32_t problemsShown_ = 0;
   bool problemOnShow_ = false;
+  std::string folderProblem_;  // the user's folders refused as unsafe; shown while it lasts
 };

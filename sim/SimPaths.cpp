@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 const char *const SIM_FOLDER_NAME = "RidivaruVov";
@@ -35,8 +37,8 @@ std::string HomeFolder() {
   return {};
 }
 
-// base/RidivaruVov, where base is $env or home/fallback; created private.
-std::string SimFolder(const char *env, const char *fallback) {
+// base/RidivaruVov, where base is $env or home/fallback; created private, "" when refused.
+std::string SimFolder(const char *env, const char *fallback, std::string *refusal) {
   std::string base = AbsoluteEnv(env);
   if (base.empty()) {
     const std::string home = HomeFolder();
@@ -46,7 +48,10 @@ std::string SimFolder(const char *env, const char *fallback) {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   const std::string folder = base + "/" + SIM_FOLDER_NAME;
   MakePrivateFolder(folder);
-  return folder;
+  std::string why = FolderRefusal(folder);
+  if (why.empty()) return folder;
+  if (refusal != nullptr) *refusal = std::move(why);
+  return {};
 }
 
 }  // namespace
@@ -62,11 +67,40 @@ bool MakePrivateFolder(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ConfigFolder() { return SimFolder("XDG_CONFIG_HOME", ".config"); }
+std::string FolderRefusal(const std::string &folder) {
+  struct stat st {};
+  if (folder.empty() || stat(folder.c_str(), &st) != 0) return {};
+  if (st.st_uid != geteuid())
+    return "folder owned by user " + std::to_string(st.st_uid) + ": " + folder;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::string("folder writable by others (mode ") + mode + "): " + folder +
+           " (chmod go-w makes it private)";
+  }
+  return {};
+}
 
-std::string ConfigFilePath() {
-  const std::string folder = ConfigFolder();
+std::string ConfigFolder(std::string *refusal) {
+  return SimFolder("XDG_CONFIG_HOME", ".config", refusal);
+}
+
+std::string ConfigFilePath(std::string *refusal) {
+  const std::string folder = ConfigFolder(refusal);
   return folder.empty() ? std::string() : folder + "/" + CONFIG_FILE_NAME;
 }
 
-std::string LogFolder() { return SimFolder("XDG_STATE_HOME", ".local/state"); }
+std::string LogFolder(std::string *refusal) {
+  return SimFolder("XDG_STATE_HOME", ".local/state", refusal);
+}
+
+SimPlaces UserPlaces() {
+  SimPlaces places;
+  std::string config;
+  std::string log;
+  places.configFile = ConfigFilePath(&config);
+  places.logFolder = LogFolder(&log);
+  if (!config.empty()) places.refusal = "Settings not kept: " + config;
+  if (!log.empty()) places.refusal += (places.refusal.empty() ? "No log: " : "; no log: ") + log;
+  return places;
+}

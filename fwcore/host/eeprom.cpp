@@ -95,9 +95,12 @@ bool ValidUserKey(const char *key) {
 }
 
 // Writes the assignments to one section of the file in one atomic replacement; an
-// unreadable file is never overwritten.
+// unreadable file is never overwritten. Writers in other processes wait their turn, so
+// that the file read here is the one replaced.
 bool WriteKeys(std::string_view section, const ini::Assignment *items, size_t count) {
   std::lock_guard<std::mutex> lock(ConfigFileLock);
+  const ini::WriterLock writers(ConfigPath());
+  if (!writers.Held()) return false;
   std::string text;
   if (ini::ReadFile(ConfigPath(), &text) == ini::ReadResult::FAILED) return false;
   const std::string next = ini::Apply(text, section, items, count);

@@ -7,7 +7,9 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -428,6 +430,36 @@ bool ReplaceFile(const char *path, std::string_view text) {
   }
   RemoveOrphans(dir, base);
   return true;
+}
+
+WriterLock::WriterLock(const char *path) {
+  CancelGuard noCancel;
+  const std::string target = ResolveLinks(path);
+  // A path that is no file is never written, so it gets no lock file either.
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+  const std::string lockPath = target + ".lock";
+  // Non-blocking, so that a FIFO planted at the name cannot hang the writer.
+  fd_ = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd_ < 0) return;
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Another process holds it only for one read and one replacement; a process stopped
+  // while holding it does not hang this one for ever.
+  timespec pause{0, 1000000L};
+  for (int waitedMs = 0; waitedMs <= LOCK_WAIT_MS;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    nanosleep(&pause, nullptr);
+    waitedMs += static_cast<int>(pause.tv_nsec / 1000000L);
+    if (pause.tv_nsec < 8000000L) pause.tv_nsec *= 2;
+  }
+}
+
+WriterLock::~WriterLock() {
+  if (fd_ >= 0) close(fd_);  // closing gives the lock up
 }
 
 }  // namespace ini

@@ -50,4 +50,24 @@ ReadResult ReadFile(const char *path, std::string *text);
 // the temporary files that writers killed in the middle of one left behind.
 bool ReplaceFile(const char *path, std::string_view text);
 
+// An advisory lock (flock) that writers of the file at path hold around their read,
+// change and replacement, so that writers in other processes take turns and none loses
+// another's keys. The lock is taken on path + ".lock" beside the file the path names (links
+// followed), created 0600 and never opened through a link; it is waited for at most
+// LOCK_WAIT_MS. Readers need no lock: a replacement is one rename.
+class WriterLock {
+ public:
+  static constexpr int LOCK_WAIT_MS = 5000;
+  explicit WriterLock(const char *path);
+  ~WriterLock();
+  WriterLock(const WriterLock &) = delete;
+  WriterLock &operator=(const WriterLock &) = delete;
+  // False when the lock file could not be opened or the lock not had in time.
+  bool Held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
 }  // namespace ini

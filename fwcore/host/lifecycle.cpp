@@ -5,6 +5,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <mutex>
+
 #include "control/control.h"
 #include "data/data.h"
 #include "fwcore.h"
@@ -24,6 +26,12 @@ constexpr int CANCEL_GRACE_MS = 500;
 
 // Set on the library's firmware thread from its first instruction on.
 thread_local bool OnFirmwareThread = false;
+
+// Start, Stop and Close one at a time: each sees the thread handle as the last one left
+// it, so a second Stop or Close finds the firmware stopped and a second Start finds it
+// running. Never taken on the firmware thread or inside a virtual run, where these calls
+// are refused first; held across the wait for the thread, which takes no lifecycle call.
+std::mutex LifecycleLock;
 
 // The firmware thread: the main program with restarts, then exit code 0.
 void *FirmwareThread(void *) {
@@ -215,6 +223,7 @@ int fwcore_Init(int clear_io) {
 // A failed thread creation is not reported: no handle is held and a later start may retry.
 int fwcore_Start() {
   if (LifecycleRefused()) return 0;
+  std::lock_guard<std::mutex> serial(LifecycleLock);
   if (Host.virt.clockOn.load(std::memory_order_relaxed) != 0) return 0;
   if (Host.life.running.load(std::memory_order_relaxed) != 0) return 0;
   if (Host.life.open.load(std::memory_order_relaxed) == 0) return 0;
@@ -231,6 +240,7 @@ int fwcore_Start() {
 // Ends the thread, then saves a dirty EEPROM image when the library is open.
 int fwcore_Stop() {
   if (LifecycleRefused()) return 0;
+  std::lock_guard<std::mutex> serial(LifecycleLock);
   EndFirmwareThread();
   if (Host.life.open.load(std::memory_order_relaxed) == 0) return 0;
   host_EepromSave();
@@ -240,6 +250,7 @@ int fwcore_Stop() {
 // Never saves: a host that wants the image kept stops first.
 void fwcore_Close() {
   if (LifecycleRefused()) return;
+  std::lock_guard<std::mutex> serial(LifecycleLock);
   if (Host.life.open.exchange(0, std::memory_order_relaxed) == 0) return;
   EndFirmwareThread();
 }
@@ -261,6 +272,7 @@ void *fwcore_GetLCDBuffer() { return nullptr; }
 // Back to the state of a freshly loaded library, firmware included.
 void fwtest_ResetAll() {
   if (Host.virt.active.load(std::memory_order_relaxed) == 0) {
+    std::lock_guard<std::mutex> serial(LifecycleLock);
     Host.life.open.store(0, std::memory_order_relaxed);
     EndFirmwareThread();
   }

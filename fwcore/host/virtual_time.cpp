@@ -1,5 +1,6 @@
 // virtual_time.cpp - the wall-clock seam and deterministic virtual time: a clock that
 // moves only while the firmware sleeps inside fwcore_RunVirtual, one step per millisecond.
+#include <stdint.h>
 #include <time.h>
 
 #include "fwcore.h"
@@ -9,6 +10,9 @@
 namespace {
 
 constexpr std::memory_order RELAXED = std::memory_order_relaxed;
+
+// The latest virtual time, in seconds, whose milliseconds fit in 64 bits.
+constexpr int64_t MAX_VIRTUAL_SECONDS = INT64_MAX / 1000;
 
 // Set on the thread inside fwcore_RunVirtual: only its pauses pass in virtual time.
 thread_local bool InVirtualRun = false;
@@ -34,7 +38,10 @@ bool host_VirtualDelay(uint16_t ms) {
   if (!InVirtualRun) return false;
   HostVirtual &v = Host.virt;
   for (uint16_t i = 0; i < ms; ++i) {
-    v.nowMs.fetch_add(1, RELAXED);
+    // The clock stops at the end of its range instead of wrapping into the past.
+    int64_t now = v.nowMs.load(RELAXED);
+    while (now < INT64_MAX && !v.nowMs.compare_exchange_weak(now, now + 1, RELAXED)) {
+    }
     ++v.elapsedMs;
     if (v.step(v.ctx, v.elapsedMs) != 0) Host.life.stopRequest.store(1, RELAXED);
   }
@@ -43,10 +50,12 @@ bool host_VirtualDelay(uint16_t ms) {
 
 extern "C" {
 
-// Switching the clock off inside a virtual run is refused: the run needs it.
+// Switching the clock off inside a virtual run is refused: the run needs it. So is a time
+// the millisecond clock cannot hold.
 int fwcore_UseVirtualClock(uint32_t seconds_low, int32_t seconds_high) {
   if (Host.life.running.load(RELAXED) != 0) return 0;
   const int64_t t = JoinHalves(seconds_low, seconds_high);
+  if (t > MAX_VIRTUAL_SECONDS) return 0;
   if (t <= 0) {
     if (Host.virt.active.load(RELAXED) != 0) return 0;
     Host.virt.clockOn.store(0, RELAXED);

@@ -76,7 +76,9 @@ FWCORE_API int fwcore_Open(const char *path);
 FWCORE_API int fwcore_Init(int clear_io);
 /* Starts the firmware thread. 1 = start requested (also when the thread could not be
  * created: a later call may retry); 0 = not open, already running, the virtual clock is
- * on, or called from the firmware thread or inside fwcore_RunVirtual. */
+ * on, or called from the firmware thread or inside fwcore_RunVirtual. fwcore_Start,
+ * fwcore_Stop and fwcore_Close run one at a time: of two threads starting at once, one
+ * starts the firmware and the other finds it running. */
 FWCORE_API int fwcore_Start(void);
 /* Ends the firmware thread (at most 15 s, then forcibly) and saves the EEPROM image if
  * the firmware changed it (a failed save keeps it marked changed for the next stop).
@@ -84,7 +86,8 @@ FWCORE_API int fwcore_Start(void);
  * inside fwcore_RunVirtual, where it does nothing. */
 FWCORE_API int fwcore_Stop(void);
 /* Ends the library's use: ends the thread without saving the EEPROM image. Does nothing
- * when called from the firmware thread or inside fwcore_RunVirtual. */
+ * when called from the firmware thread or inside fwcore_RunVirtual. A stop or close on
+ * another thread at the same time is waited for, and a second close returns at once. */
 FWCORE_API void fwcore_Close(void);
 /* Asks the firmware to restart its main program (seen at the end of the current pass). */
 FWCORE_API void fwcore_ResetCPU(void);
@@ -138,7 +141,10 @@ FWCORE_API int fwcore_GetEeWriteCounter(void);
  * (empty, or containing '=', '[', ']', ';', CR or LF). A value that is no number reads 0. */
 FWCORE_API int fwcore_GetConfigInt(const char *key, int def);
 /* Writes an integer key of [UserData], replacing the file atomically and keeping every
- * other line. 1 = written; 0 = no file, bad key or write failed (the old file stays whole). */
+ * other line. 1 = written; 0 = no file, bad key or write failed (the old file stays whole).
+ * Writers in other processes take turns through an advisory lock on the file's name plus
+ * ".lock" (created 0600 beside it, never through a link; waited for at most 5 s), as does
+ * the EEPROM save of fwcore_Stop, so none loses another's keys. */
 FWCORE_API int fwcore_SetConfigInt(const char *key, int value);
 /* 64-bit key stored as key_l (low 32 bits, unsigned) and key_h (high 32 bits, signed). */
 FWCORE_API int64_t fwcore_GetConfigInt64(const char *key, uint32_t def_low, int32_t def_high);
@@ -158,8 +164,10 @@ FWCORE_API int64_t fwcore_GetRtcTime(void);
 
 /* t > 0: every wall-clock reading of the library comes from a virtual clock standing at
  * t seconds since 1970 UTC, which moves only inside fwcore_RunVirtual (a call while it is
- * on moves it to t); t <= 0 returns to the host's wall clock. 1 = done; 0 = a firmware
- * thread runs, or t <= 0 inside fwcore_RunVirtual. */
+ * on moves it to t) and stops at the last millisecond a signed 64-bit count holds; t <= 0
+ * returns to the host's wall clock. 1 = done; 0 = a firmware thread runs, t <= 0 inside
+ * fwcore_RunVirtual, or t above 9223372036854775 (its milliseconds do not fit in 64
+ * bits); a refused call leaves the virtual clock as it was. */
 FWCORE_API int fwcore_UseVirtualClock(uint32_t seconds_low, int32_t seconds_high);
 /* Runs the firmware's main program (with restarts) on the calling thread in virtual
  * time until step returns nonzero; each paused millisecond moves the clock 1 ms and then

@@ -147,7 +147,7 @@ TEST_F(IniFileTest, ReplacementLeavesNoTemporaryFileAndKeepsPermissionBits) {
   fwcore_Init(1);
   hal_EeWrite(0, 0);
   ASSERT_EQ(fwcore_Stop(), 1);
-  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg");
+  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg fwcore_Vovororu.cfg.lock");
   struct stat st {};
   ASSERT_EQ(stat(Config().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -163,7 +163,7 @@ TEST_F(IniFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
   ASSERT_EQ(lstat(Config().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(hosttest::ReadFileText(dir.File("real.cfg")), "[UserData]\nA=2\n");
-  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg real.cfg");
+  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg real.cfg real.cfg.lock");  // beside the file
 
   // A link whose file does not exist yet: the file is created where it points.
   const std::string dangling = dir.File("dangling.cfg");
@@ -192,7 +192,7 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(setResult, 0);
   EXPECT_EQ(ConfigText(), old);
-  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg");
+  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg fwcore_Vovororu.cfg.lock");
   // The image stayed dirty: the next stop saves it.
   ASSERT_EQ(fwcore_Stop(), 1);
   fwcore_Init(1);
@@ -244,7 +244,7 @@ TEST_F(IniFileTest, ConcurrentWritersFromTwoHostThreadsLoseNoKey) {
     EXPECT_EQ(fwcore_GetConfigInt(("a" + std::to_string(i)).c_str(), -1), i);
     EXPECT_EQ(fwcore_GetConfigInt(("b" + std::to_string(i)).c_str(), -1), i);
   }
-  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg");
+  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg fwcore_Vovororu.cfg.lock");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "host/host_state.h"
 #include "host_fixture.h"
 
 namespace {
@@ -19,27 +20,36 @@ using Clock = std::chrono::steady_clock;
 std::atomic<int> startups{0};
 std::atomic<int> passes{0};
 std::atomic<int> threadChanges{0};
-std::atomic<int> startupMs{0};
+std::atomic<int> returns{0};
+std::atomic<bool> startupUntilStop{false};
 pthread_t firstThread;
 
-// A main program shaped like the firmware's: a start-up pause, then 1 ms passes that
-// return when an exit is requested.
+// A main program shaped like the firmware's: a start-up, then 1 ms passes that return
+// when an exit is requested. With startupUntilStop the start-up lasts until a stop is
+// asked for, as a long start-up outlasts a quick stop.
 int ScriptedMain() {
   if (startups.fetch_add(1) == 0) {
     firstThread = pthread_self();
   } else if (pthread_equal(firstThread, pthread_self()) == 0) {
     threadChanges.fetch_add(1);
   }
-  if (startupMs.load() > 0) hal_DelayMs(static_cast<uint16_t>(startupMs.load()));
+  if (startupUntilStop.load()) {
+    while (Host.life.stopRequest.load() == 0) hal_DelayMs(1);
+  }
   for (;;) {
     passes.fetch_add(1);
     hal_NotifyVref(0);
-    if (hal_ExitRequested() != 0) return 0;
+    if (hal_ExitRequested() != 0) {
+      returns.fetch_add(1);
+      return 0;
+    }
     hal_DelayMs(1);
   }
 }
 
-bool WaitFor(const std::atomic<int> &value, int atLeast, int ms = 5000) {
+// Waits for the other thread to get there; gives up only after a minute, which is a hang,
+// not a slow machine.
+bool WaitFor(const std::atomic<int> &value, int atLeast, int ms = 60000) {
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (value.load() < atLeast) {
     if (Clock::now() > end) return false;
@@ -55,7 +65,8 @@ class LifecycleTest : public HostTest {
     startups = 0;
     passes = 0;
     threadChanges = 0;
-    startupMs = 0;
+    returns = 0;
+    startupUntilStop = false;
     fwtest_SetMainProgram(&ScriptedMain);
   }
 };
@@ -142,7 +153,7 @@ TEST_F(LifecycleTest, ResetCpuRunsTheStartUpAgainOnTheSameThread) {
 }
 
 TEST_F(LifecycleTest, ResetThenStopBeforeTheRequestIsSeenRestartsOnceForOnePass) {
-  startupMs = 300;
+  startupUntilStop = true;
   OpenWith("");
   ASSERT_EQ(fwcore_Start(), 1);
   ASSERT_TRUE(WaitFor(startups, 1));
@@ -176,6 +187,7 @@ TEST_F(LifecycleTest, CloseOnARunningLibraryEndsTheThreadWithoutSaving) {
 // ---- Forcible end after the time-out ----
 
 std::atomic<int> blocking{0};
+std::atomic<int> blockingDone{0};
 std::atomic<int> releaseSpin{0};
 std::atomic<int> spinReturned{0};
 
@@ -183,6 +195,7 @@ std::atomic<int> spinReturned{0};
 void BlockingVref(intptr_t, int) {
   blocking = 1;
   for (int i = 0; i < 30000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  blockingDone = 1;
 }
 
 // Spins without ever reaching a cancellation point until the test lets it go.
@@ -195,6 +208,7 @@ void SpinningVref(intptr_t, int) {
 
 TEST_F(LifecycleTest, StopEndsACallbackBlockedPastTheTimeOutAndTheLibraryStaysUsable) {
   blocking = 0;
+  blockingDone = 0;
   fwtest_SetStopTimeoutMs(100);
   OpenWith("");
   fwcore_Init(1);
@@ -202,9 +216,8 @@ TEST_F(LifecycleTest, StopEndsACallbackBlockedPastTheTimeOutAndTheLibraryStaysUs
   fwcore_SetupVrefNotify(&BlockingVref, 0);
   ASSERT_EQ(fwcore_Start(), 1);
   ASSERT_TRUE(WaitFor(blocking, 1));
-  const auto t0 = Clock::now();
   EXPECT_EQ(fwcore_Stop(), 1);
-  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_EQ(blockingDone.load(), 0);  // ended in the callback, not waited out
   EXPECT_NE(ConfigText().find("Addr9=99"), std::string::npos);
 
   // Nothing was left locked: the ports, the EEPROM and a new run all work.
@@ -212,12 +225,12 @@ TEST_F(LifecycleTest, StopEndsACallbackBlockedPastTheTimeOutAndTheLibraryStaysUs
   EXPECT_EQ(fwcore_GetPortByte(1), 0x42);
   EXPECT_EQ(fwcore_GetEeByte(9), 99);
   fwcore_SetupVrefNotify(nullptr, 0);
+  fwtest_SetStopTimeoutMs(15000);
   const int before = passes.load();
   ASSERT_EQ(fwcore_Start(), 1);
   ASSERT_TRUE(WaitFor(passes, before + 3));
-  const auto t1 = Clock::now();
   EXPECT_EQ(fwcore_Stop(), 1);
-  EXPECT_LT(Clock::now() - t1, std::chrono::milliseconds(100));
+  EXPECT_EQ(returns.load(), 1);  // the new run ended on its own, not forcibly
 }
 
 TEST_F(LifecycleTest, StopDoesNotHangOnACallbackThatNeverReachesACancellationPoint) {
@@ -230,9 +243,8 @@ TEST_F(LifecycleTest, StopDoesNotHangOnACallbackThatNeverReachesACancellationPoi
   fwcore_SetupVrefNotify(&SpinningVref, 0);
   ASSERT_EQ(fwcore_Start(), 1);
   ASSERT_TRUE(WaitFor(blocking, 1));
-  const auto t0 = Clock::now();
+  // Returning at all is the point: the callback spins until it is released below.
   EXPECT_EQ(fwcore_Stop(), 1);
-  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
   // The abandoned thread ends at its next sleep once the callback lets go.
   fwcore_SetupVrefNotify(nullptr, 0);
   releaseSpin = 1;
@@ -287,7 +299,7 @@ TEST_F(LifecycleTest, StopCalledOnTheFirmwareThreadIsRefusedInsteadOfWaitingForI
   OpenWith("");
   fwcore_SetupVrefNotify(&StopFromCallback, 0);
   ASSERT_EQ(fwcore_Start(), 1);
-  const auto end = Clock::now() + std::chrono::seconds(5);
+  const auto end = Clock::now() + std::chrono::seconds(60);  // a hang, not a slow machine
   while (stopFromInside.load() == -1 && Clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -1,5 +1,7 @@
 // virtual_time_test.cpp - deterministic virtual time: pauses that pass as virtual
 // milliseconds, the host's step, and the calls refused while a virtual run is active.
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -174,6 +176,62 @@ TEST_F(VirtualTimeTest, LifecycleCallsFromInsideTheStepAreRefused) {
   UseVirtual(0);
   EXPECT_EQ(fwcore_Start(), 1);
   EXPECT_EQ(fwcore_Stop(), 1);
+}
+
+// ---- Times at the ends of the range ----
+
+constexpr int64_t MAX_SECONDS = INT64_MAX / 1000;  // the last whole second in milliseconds
+
+// A time whose milliseconds do not fit in 64 bits is refused and the clock stays where it
+// was; every other positive time is taken, and zero or less returns to the wall clock.
+TEST_F(VirtualTimeTest, TimesBeyondTheMillisecondRangeAreRefusedAndChangeNothing) {
+  struct Case {
+    const char *name;
+    uint32_t low;
+    int32_t high;
+    int result;
+    int64_t clock;  // fwcore_GetRtcTime afterwards; -1 = the wall clock
+  };
+  const Case cases[] = {
+      // taken
+      {"one second", 1, 0, 1, 1},
+      {"low half with its top bit set", 0x80000000u, 0, 1, 0x80000000LL},
+      {"the last second that fits", static_cast<uint32_t>(MAX_SECONDS),
+       static_cast<int32_t>(MAX_SECONDS >> 32), 1, MAX_SECONDS},
+      // refused
+      {"one second more", static_cast<uint32_t>(MAX_SECONDS + 1),
+       static_cast<int32_t>((MAX_SECONDS + 1) >> 32), 0, T0},
+      {"both halves 0x7FFFFFFF", 0x7FFFFFFFu, 0x7FFFFFFF, 0, T0},
+      {"the largest 64-bit value", 0xFFFFFFFFu, 0x7FFFFFFF, 0, T0},
+      // back to the wall clock
+      {"zero", 0, 0, 1, -1},
+      {"minus one", 0xFFFFFFFFu, -1, 1, -1},
+      {"the most negative value", 0, INT32_MIN, 1, -1},
+  };
+  OpenWith("");
+  UseVirtual(T0);
+  fwcore_Init(1);  // the clock counts from T0 at speed 1
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    UseVirtual(T0);
+    EXPECT_EQ(fwcore_UseVirtualClock(c.low, c.high), c.result);
+    if (c.clock >= 0) {
+      EXPECT_EQ(fwcore_GetRtcTime(), c.clock);
+    }
+  }
+}
+
+// The virtual clock stops at the last millisecond it can count instead of wrapping round
+// to the distant past.
+TEST_F(VirtualTimeTest, ARunAtTheEndOfTheRangeKeepsTheClockThere) {
+  OpenWith("");
+  UseVirtual(MAX_SECONDS);
+  fwcore_Init(1);
+  Stepper s;
+  s.stopAt = 1500;  // past the 807 ms left in the range
+  ASSERT_EQ(fwcore_RunVirtual(&Step, reinterpret_cast<intptr_t>(&s)), 1);
+  EXPECT_EQ(s.elapsed.back(), s.stopAt);
+  EXPECT_EQ(fwcore_GetRtcTime(), MAX_SECONDS);
 }
 
 }  // namespace

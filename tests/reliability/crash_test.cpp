@@ -152,10 +152,11 @@ TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
         done == before ? std::min(windowUs * 5 / 4, 100000u) : std::max(windowUs * 9 / 10, 500u);
   }
   munmap(p, sizeof(Progress));
-  // A killed save leaves its temporary file behind; the next save removes them all.
+  // A killed save leaves its temporary file behind; the next save removes them all. The
+  // writers' lock file stays, and a kill gives its lock up with the process.
   int leftovers = 0;
   for (const std::string &name : Listing(dir.Path()))
-    if (name != "fwcore_Vovororu.cfg") ++leftovers;
+    if (name != "fwcore_Vovororu.cfg" && name != "fwcore_Vovororu.cfg.lock") ++leftovers;
 
   // What the last kill left is what the library loads.
   ASSERT_EQ(fwcore_Open(config.c_str()), 1);
@@ -163,7 +164,8 @@ TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
   const int64_t lastEe = state % 2 == 1 ? state : state - 1;
   for (int i = 0; i < 256 && lastEe >= 1; ++i) EXPECT_EQ(fwcore_GetEeByte(i), ByteOf(lastEe, i));
   EXPECT_EQ(fwcore_SetConfigInt("AfterTheKills", 1), 1);
-  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"fwcore_Vovororu.cfg"});
+  EXPECT_EQ(Listing(dir.Path()),
+            (std::vector<std::string>{"fwcore_Vovororu.cfg", "fwcore_Vovororu.cfg.lock"}));
   fwtest_ResetAll();
 
   EXPECT_GT(state, kKills / 4);  // the saves went on from kill to kill

@@ -182,7 +182,8 @@ TEST_F(HostileFiles, AFileWithoutReadOrWritePermissionIsNeverOverwritten) {
     }
     ::chmod(config.c_str(), 0600);
     EXPECT_EQ(ReadFile(config), lived);
-    EXPECT_EQ(Listing(configDir), std::vector<std::string>{"fwcore_Vovororu.cfg"});
+    EXPECT_EQ(Listing(configDir),
+              (std::vector<std::string>{"fwcore_Vovororu.cfg", "fwcore_Vovororu.cfg.lock"}));
   }
 }
 
@@ -260,7 +261,8 @@ TEST_F(HostileFiles, AFullDiskFailsWritesOnlyAndLosesNothingOnceThereIsRoomAgain
   EXPECT_EQ(FileUserInt(text, CBFSimDlg::KEY_AQUA_TEMP, 0), 333);
   const std::vector<int> ee = FileEeprom(text);
   EXPECT_EQ(ee[2 * EE_ID_TARGET_AQUA_TEMP] | ee[2 * EE_ID_TARGET_AQUA_TEMP + 1] << 8, 300);
-  EXPECT_EQ(Listing(configDir), std::vector<std::string>{"fwcore_Vovororu.cfg"});
+  EXPECT_EQ(Listing(configDir),
+            (std::vector<std::string>{"fwcore_Vovororu.cfg", "fwcore_Vovororu.cfg.lock"}));
 }
 
 #ifdef VOVSIM_PROGRAM

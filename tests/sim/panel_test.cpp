@@ -2,11 +2,13 @@
 // running: initialisation, power, close and about, the log callbacks, the status texts
 // and the log selection.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "PanelLayout.h"
+#include "SimPaths.h"
 #include "fwcore.h"
 #include "panel_fixture.h"
 
@@ -222,6 +224,38 @@ TEST_F(PanelTest, UnwritableLogFolderIsShownOnceAndTheDeviceStillRuns) {
   Click(IDOK);
   ASSERT_EQ(widgets.problems.size(), 2u);
   EXPECT_EQ(widgets.problems[1], "");
+}
+
+// Folders others can write to are not used: the window says so in its title from the
+// start and after every power on, the device runs with default settings, and nothing is
+// read from or written to either folder.
+TEST_F(PanelTest, RefusedFoldersAreShownAndNeitherIsUsed) {
+  const std::string text = "[UserData]\nTimeScale=7\n";
+  ASSERT_TRUE(MakePrivateFolder(configDir + "/RidivaruVov"));
+  std::ofstream(ConfigPath()) << text;
+  ASSERT_TRUE(MakePrivateFolder(LogDir()));
+  chmod((configDir + "/RidivaruVov").c_str(), 0777);
+  chmod(LogDir().c_str(), 0770);
+  MakePanel();
+  ASSERT_EQ(widgets.problems.size(), 1u);
+  const std::string shown = widgets.problems[0];
+  EXPECT_EQ(shown.find("Settings not kept: folder writable by others (mode 0777): " + configDir +
+                       "/RidivaruVov"),
+            0u)
+      << shown;
+  EXPECT_NE(shown.find("; no log: folder writable by others (mode 0770): " + LogDir()),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(panel->TimeScale(), 1);  // the file's 7 was not read
+
+  Click(IDOK);
+  EXPECT_TRUE(panel->Running());
+  Click(IDOK);
+  Click(IDOK);
+  EXPECT_EQ(widgets.problems.back(), shown);
+  EXPECT_EQ(Config(), text);
+  EXPECT_TRUE(LogFiles().empty());
+  EXPECT_EQ(fwcore_SetConfigInt("Probe", 1), 0);  // the library has no file
 }
 
 }  // namespace
