@@ -70,3 +70,14 @@ std::string ConfigFilePath() {
 }
 
 std::string LogFolder() { return SimFolder("XDG_STATE_HOME", ".local/state"); }
+
+std::string ConfigFilePathUncreated() {
+  std::string base = AbsoluteEnv("XDG_CONFIG_HOME");
+  if (base.empty()) {
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    base = home + "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/" + SIM_FOLDER_NAME + "/" + CONFIG_FILE_NAME;
+}

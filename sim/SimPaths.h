@@ -20,3 +20,6 @@ std::string LogFolder();
 // Creates the folder and its missing parents, each 0700. True when it exists afterwards
 // as a folder.
 bool MakePrivateFolder(const std::string &path);
+// The path ConfigFilePath() gives, found without creating any folder; "" when no home
+// folder can be found.
+std::string ConfigFilePathUncreated();
