@@ -57,8 +57,9 @@ int main() {
   const size_t limit = vovsim::MAX_SCENARIO_BYTES;
   std::string day = "name: a day of clicks\nclock: {date: 2013-03-01, time: '00:00'}\nsteps:\n";
   for (int i = 0; i < 8640; ++i)
-    day += "  - press: Heater\n  - wait: 10s\n  - expect-display: \" 9.00\"\n"
-           "  - expect-lamp: {Heater: on, Pause: blinking}\n";
+    day +=
+        "  - press: Heater\n  - wait: 10s\n  - expect-display: \" 9.00\"\n"
+        "  - expect-lamp: {Heater: on, Pause: blinking}\n";
   const Case cases[] = {
       {"empty scenario", "steps: []\n"},
       {"a day of clicks (8640 clicks, 34560 steps)", day},

@@ -51,10 +51,9 @@ std::string ResultLine(const ScenarioReport &r) {
   char memory[32];
   std::snprintf(memory, sizeof memory, "%.1f MB", x.peakRssKb / 1024.0);
   return std::string(Verdict(x.outcome)) + "  " + Printable(r.file) + "  " + Printable(r.name) +
-         "  (" +
-         std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) + " virtual in " +
-         Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) + ", peak memory " +
-         memory + ")";
+         "  (" + std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) +
+         " virtual in " + Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) +
+         ", peak memory " + memory + ")";
 }
 
 std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
@@ -137,8 +136,7 @@ int PrintParams(const std::string &configPath) {
     return 2;
   }
   if (fwcore_Open(configPath.c_str()) != 1 || fwcore_Init(0) != 1) {
-    std::fprintf(stderr, "vovsim params: %s: the firmware library cannot load it\n",
-                 shown.c_str());
+    std::fprintf(stderr, "vovsim params: %s: the firmware library cannot load it\n", shown.c_str());
     return 2;
   }
   uint8_t image[256];

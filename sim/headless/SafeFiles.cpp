@@ -295,8 +295,8 @@ bool OutputFile::Open(const std::string &path, std::string *error) {
   if (!CheckFolder(path, folder, error)) return false;
   const std::string base = path_.substr(path_.rfind('/') + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = (folder == "/" ? "" : folder) + "/.vovsim-" + RandomName() + "-" +
-                             base.substr(0, 200);
+    const std::string temp =
+        (folder == "/" ? "" : folder) + "/.vovsim-" + RandomName() + "-" + base.substr(0, 200);
     slot_ = TakeSlot(temp);
     if (slot_ < 0) {
       *error = path + ": too many files being written at once";

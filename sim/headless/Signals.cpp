@@ -77,8 +77,8 @@ bool CreateRunFolder(std::string *path, std::string *error) {
   }
   BlockSignals(false, &old);
   if (!made) {
-    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/')) +
-             ": " + std::strerror(e);
+    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
+             std::strerror(e);
     return false;
   }
   *path = pattern;

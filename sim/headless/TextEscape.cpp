@@ -63,7 +63,9 @@ void AppendHex(std::string *out, const char *format, unsigned value) {
   *out += esc;
 }
 
-bool IsControl(uint32_t code) { return code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0); }
+bool IsControl(uint32_t code) {
+  return code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);
+}
 
 }  // namespace
 

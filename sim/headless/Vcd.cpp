@@ -1,7 +1,6 @@
 // Vcd.cpp - writing the value change dump.
 #include "Vcd.h"
 
-
 #include "TextEscape.h"
 
 namespace vovsim {

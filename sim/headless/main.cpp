@@ -240,7 +240,9 @@ std::vector<vovsim::NamedOutput> OutputsOf(const vovsim::RunOptions &o) {
   const int sig = vovsim::signals::Received();
   std::fflush(stdout);
   std::fprintf(stderr, "vovsim: interrupted by %s; the run was stopped\n",
-               sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal");
+               sig == SIGINT    ? "SIGINT"
+               : sig == SIGTERM ? "SIGTERM"
+                                : "a signal");
   std::exit(128 + sig);
 }
 
@@ -295,9 +297,12 @@ int Run(const Args &a) {
   }
   std::vector<vovsim::ScenarioReport> reports;
   for (size_t i = 0; i < scenarios.size(); ++i) {
-    const vovsim::Scenario &s = scenarios[i];
+    vovsim::Scenario &s = scenarios[i];
+    // The run's messages quote the file name, which may hold a line feed: they get it
+    // escaped, the JUnit report the name itself.
+    s.file = vovsim::Printable(a.files[i]);
     if (vovsim::signals::Received() != 0) EndInterrupted();
-    vovsim::ScenarioReport report{s.file, s.header.name, RunIsolated(s, runs[i])};
+    vovsim::ScenarioReport report{a.files[i], s.header.name, RunIsolated(s, runs[i])};
     if (vovsim::signals::Received() != 0) EndInterrupted();
     std::fputs(vovsim::Printable(report.result.notes, true).c_str(), stdout);
     std::printf("%s\n", vovsim::ResultLine(report).c_str());
