@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation
   clang-format clang-tidy
   dpkg-dev lintian pkgconf man-db desktop-file-utils
+  tzdata gtkwave
 )
 
 missing=()

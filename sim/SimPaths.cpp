@@ -104,3 +104,14 @@ SimPlaces UserPlaces() {
   if (!log.empty()) places.refusal += (places.refusal.empty() ? "No log: " : "; no log: ") + log;
   return places;
 }
+
+std::string ConfigFilePathUncreated() {
+  std::string base = AbsoluteEnv("XDG_CONFIG_HOME");
+  if (base.empty()) {
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    base = home + "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/" + SIM_FOLDER_NAME + "/" + CONFIG_FILE_NAME;
+}

@@ -36,3 +36,7 @@ bool MakePrivateFolder(const std::string &path);
 // write to it (or when it does not exist); otherwise the fault first, then the folder
 // ("folder owned by user 1001: /home/a/.config/RidivaruVov"). Links are followed.
 std::string FolderRefusal(const std::string &folder);
+
+// The path ConfigFilePath() gives, found without creating any folder; "" when no home
+// folder can be found.
+std::string ConfigFilePathUncreated();

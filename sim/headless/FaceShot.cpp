@@ -4,6 +4,8 @@
 
 #ifdef VOVSIM_HAVE_QTGUI
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include "PainterSurface.h"
 #include "PanelLayout.h"
 #include "QtPictures.h"
+#include "SafeFiles.h"
 
 namespace vovsim {
 namespace {
@@ -122,11 +125,13 @@ bool ScreenshotsAvailable() { return true; }
 
 bool SaveFace(const FacePicture &face, const std::string &path, std::string *error) {
   const QImage image = RenderFace(face);
-  if (!image.save(QString::fromStdString(path), "PNG")) {
-    *error = "cannot write " + path;
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    *error = "cannot encode the picture for " + path;
     return false;
   }
-  return true;
+  return WriteOutput(path, std::string(png.constData(), static_cast<size_t>(png.size())), error);
 }
 
 long CompareFace(const FacePicture &face, const std::string &reference, std::string *error) {

@@ -3,10 +3,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "ParamTable.h"
+#include "SafeFiles.h"
+#include "TextEscape.h"
 #include "Values.h"
 #include "fwcore.h"
 
@@ -30,23 +35,8 @@ std::string Speed(int64_t virtualMs, double wallSeconds) {
   return text;
 }
 
-std::string Xml(const std::string &s) {
-  std::string out;
-  for (const char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
-          out += '?';
-        else
-          out += c;
-    }
-  }
-  return out;
-}
+std::string Xml(const std::string &s) { return XmlText(s, false); }
+std::string XmlAttr(const std::string &s) { return XmlText(s, true); }
 
 std::string Seconds(double s) {
   char text[32];
@@ -60,10 +50,10 @@ std::string ResultLine(const ScenarioReport &r) {
   const RunResult &x = r.result;
   char memory[32];
   std::snprintf(memory, sizeof memory, "%.1f MB", x.peakRssKb / 1024.0);
-  return std::string(Verdict(x.outcome)) + "  " + r.file + "  " + r.name + "  (" +
-         std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) + " virtual in " +
-         Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) + ", peak memory " +
-         memory + ")";
+  return std::string(Verdict(x.outcome)) + "  " + Printable(r.file) + "  " + Printable(r.name) +
+         "  (" + std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) +
+         " virtual in " + Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) +
+         ", peak memory " + memory + ")";
 }
 
 std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
@@ -97,7 +87,7 @@ bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &repo
     wall += r.result.wallSeconds;
   }
   const std::string count = std::to_string(reports.size());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out << "<testsuites name=\"vovsim\" tests=\"" << count << "\" failures=\"" << failures
       << "\" errors=\"0\" time=\"" << Seconds(wall) << "\">\n";
@@ -106,14 +96,15 @@ bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &repo
   for (const ScenarioReport &r : reports) {
     std::string stem = r.file.substr(r.file.rfind('/') + 1);
     stem = stem.substr(0, stem.rfind('.'));
-    out << "    <testcase classname=\"vovsim." << Xml(stem) << "\" name=\"" << Xml(r.name)
-        << "\" file=\"" << Xml(r.file) << "\" time=\"" << Seconds(r.result.wallSeconds) << "\">\n";
+    out << "    <testcase classname=\"vovsim." << XmlAttr(stem) << "\" name=\"" << XmlAttr(r.name)
+        << "\" file=\"" << XmlAttr(r.file) << "\" time=\"" << Seconds(r.result.wallSeconds)
+        << "\">\n";
     if (r.result.outcome != Outcome::Passed) {
       const std::string &m = r.result.message;
       const std::string first = m.substr(0, m.find('\n'));
       out << "      <failure type=\""
           << (r.result.outcome == Outcome::TimedOut ? "timeout" : "expectation") << "\" message=\""
-          << Xml(first) << "\">" << Xml(m) << "</failure>\n";
+          << XmlAttr(first) << "\">" << Xml(m) << "</failure>\n";
     }
     out << "      <system-out>"
         << Xml("virtual time " + FormatDuration(r.result.virtualMs) + "\n" + r.result.notes)
@@ -121,29 +112,31 @@ bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &repo
     out << "    </testcase>\n";
   }
   out << "  </testsuite>\n</testsuites>\n";
-  out.close();
-  if (!out) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteOutput(path, out.str(), error);
 }
 
 // The image is loaded by the library itself, so the file reads exactly as the device
 // would read it; loading writes nothing.
 int PrintParams(const std::string &configPath) {
   struct stat st {};
-  if (configPath.empty() || ::stat(configPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "vovsim params: %s: no such configuration file\n", configPath.c_str());
+  const std::string shown = Printable(configPath);
+  if (configPath.empty() || ::stat(configPath.c_str(), &st) != 0) {
+    const bool missing = configPath.empty() || errno == ENOENT || errno == ENOTDIR;
+    std::fprintf(stderr, "vovsim params: %s: %s\n", shown.c_str(),
+                 missing ? "no such configuration file" : std::strerror(errno));
+    return 2;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "vovsim params: %s: is %s, not a configuration file\n", shown.c_str(),
+                 FileKind(st.st_mode).c_str());
     return 2;
   }
   if (std::ifstream(configPath).fail()) {
-    std::fprintf(stderr, "vovsim params: %s: cannot read the file\n", configPath.c_str());
+    std::fprintf(stderr, "vovsim params: %s: cannot read the file\n", shown.c_str());
     return 2;
   }
   if (fwcore_Open(configPath.c_str()) != 1 || fwcore_Init(0) != 1) {
-    std::fprintf(stderr, "vovsim params: %s: the firmware library cannot load it\n",
-                 configPath.c_str());
+    std::fprintf(stderr, "vovsim params: %s: the firmware library cannot load it\n", shown.c_str());
     return 2;
   }
   uint8_t image[256];
@@ -154,7 +147,7 @@ int PrintParams(const std::string &configPath) {
   }
   fwcore_Close();
 
-  std::printf("Parameters in %s [EEProm]\n", configPath.c_str());
+  std::printf("Parameters in %s [EEProm]\n", shown.c_str());
   if (erased)
     std::printf("(no EEPROM bytes stored: every byte reads 255, as in an erased EEPROM)\n");
   // Columns: index, name, the value in its kind's notation, the raw word, the remark.

@@ -20,6 +20,7 @@
 #include "DeviceFace.h"
 #include "FaceShot.h"
 #include "PanelLayout.h"
+#include "SafeFiles.h"
 #include "ScenarioRun.h"
 #include "Values.h"
 #include "fwcore.h"
@@ -220,12 +221,10 @@ void ScenarioRun::Conclude() {
   if (!opt_.configFile.empty()) {
     std::error_code ec;
     if (std::filesystem::exists(configPath_, ec)) {
-      // Replaced in one step: a reader never sees half a file.
-      const std::string to = opt_.configFile + ".vovsim-new";
-      if (CopyFile(configPath_, to, &error)) std::filesystem::rename(to, opt_.configFile, ec);
-      if ((!error.empty() || ec) && result_.outcome == Outcome::Passed) {
+      if (!WriteOutputFromFiles(opt_.configFile, {configPath_}, &error) &&
+          result_.outcome == Outcome::Passed) {
         result_.outcome = Outcome::Failed;
-        result_.message = sc_.file + ": --config: " + (error.empty() ? ec.message() : error);
+        result_.message = sc_.file + ": --config: " + error;
       }
     } else {
       result_.notes +=
@@ -233,14 +232,11 @@ void ScenarioRun::Conclude() {
     }
   }
   if (!opt_.logFile.empty()) {
-    std::ofstream out(opt_.logFile, std::ios::binary | std::ios::trunc);
-    for (const std::string &f : logFiles_) {
-      std::ifstream in(f, std::ios::binary);
-      out << in.rdbuf();
-    }
-    if (!out && result_.outcome == Outcome::Passed) {
+    error.clear();
+    if (!WriteOutputFromFiles(opt_.logFile, logFiles_, &error) &&
+        result_.outcome == Outcome::Passed) {
       result_.outcome = Outcome::Failed;
-      result_.message = sc_.file + ": --log: cannot write " + opt_.logFile;
+      result_.message = sc_.file + ": --log: " + error;
     }
   }
   ShutdownScreenshots();

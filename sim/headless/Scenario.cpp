@@ -9,12 +9,15 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "CBFHistory.h"
 #include "DeviceFace.h"
 #include "PanelLayout.h"
 #include "ParamTable.h"
+#include "SafeFiles.h"
 #include "ScenarioFields.h"
+#include "TextEscape.h"
 #include "Values.h"
 
 namespace vovsim {
@@ -58,27 +61,6 @@ std::string DirOf(const std::string &path) {
 std::string Resolve(const std::string &dir, const std::string &path) {
   if (!path.empty() && path[0] == '/') return path;
   return dir + "/" + path;
-}
-
-// The text with every control character as \xHH, so that an error or a report quoting
-// a scenario prints as one line and sends the terminal nothing but text.
-std::string Printable(const std::string &text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
-                    (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;  // U+0080..9F
-    if (c >= 0x20 && c != 0x7F && !c1) {
-      out.push_back(text[i]);
-      continue;
-    }
-    const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : c;
-    char esc[8];
-    std::snprintf(esc, sizeof esc, c1 ? "\\u%04X" : "\\x%02X", code);
-    out += esc;
-  }
-  return out;
 }
 
 bool IsReadableFile(const std::string &path) {
@@ -127,8 +109,9 @@ class Loader {
         (key == "sensor1" ? h.sensor1 : key == "sensor2" ? h.sensor2 : h.autoTemp) = on;
       } else if (key == "timezone") {
         h.timezone = Scalar(v, line, "timezone");
-        if (h.timezone != "UTC" && !IsReadableFile("/usr/share/zoneinfo/" + h.timezone))
-          throw LoadError{line, "timezone: no time zone named " + h.timezone};
+        std::string why;
+        if (h.timezone != "UTC" && !IsTimeZoneName(h.timezone, &why))
+          throw LoadError{line, "timezone: " + why};
       } else if (key == "steps") {
         haveSteps = true;
         Steps(v, line, out);
@@ -147,21 +130,29 @@ class Loader {
   }
 
  private:
+  // The step's line as written; of a long line (a flow list holds every step on one) only
+  // the start, so that quoting costs the same for every step.
   std::string Source(int line) const {
     if (line < 1 || line > static_cast<int>(lines_.size())) return "";
-    std::string s = lines_[line - 1];
+    std::string_view s = lines_[line - 1];
     const size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     s = s.substr(first);
     if (s.size() >= 2 && s[0] == '-' && s[1] == ' ') s = s.substr(2);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-    return Printable(s);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+    constexpr size_t kLongest = 160;
+    if (s.size() <= kLongest) return Printable(std::string(s));
+    s = s.substr(0, kLongest);
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.remove_suffix(1);
+    if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.remove_suffix(1);
+    return Printable(std::string(s)) + "...";
   }
 
   void Steps(const YAML::Node &list, int line, Scenario *out) {
     if (list.IsNull()) return;
     if (!list.IsSequence())
       throw LoadError{line, "steps: expected a list of steps, each starting with -"};
+    out->steps.reserve(list.size());
     for (const YAML::Node &item : list) {
       Step step;
       step.line = LineOf(item, line);
@@ -417,17 +408,15 @@ int KeyCode(const std::string &name) {
 }
 
 bool LoadScenario(const std::string &path, Scenario *out, std::string *error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot read the scenario file";
+  std::string text;
+  if (!ReadScenarioFile(path, &text, error)) {
+    *error = Printable(*error);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   *out = Scenario{};
   try {
-    Loader loader(path, text.str());
-    loader.Load(YAML::Load(text.str()), out);
+    Loader loader(path, text);
+    loader.Load(YAML::Load(text), out);
   } catch (const LoadError &e) {
     *error = Printable(path + ":" + std::to_string(e.line) + ": " + e.what);
     return false;

@@ -1,8 +1,7 @@
 // Vcd.cpp - writing the value change dump.
 #include "Vcd.h"
 
-#include <cerrno>
-#include <cstring>
+#include "TextEscape.h"
 
 namespace vovsim {
 namespace {
@@ -19,20 +18,16 @@ constexpr SignalDef kSignals[VcdWriter::SIGNAL_COUNT] = {
 
 }  // namespace
 
-VcdWriter::~VcdWriter() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+VcdWriter::~VcdWriter() = default;
 
 // No date in the header: two runs of one scenario give the same file byte for byte.
 bool VcdWriter::Open(const std::string &path, const std::string &title,
                      const uint32_t initial[SIGNAL_COUNT], std::string *error) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (file_ == nullptr) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!out_.Open(path, error)) return false;
+  file_ = out_.Stream();
   path_ = path;
-  std::fprintf(file_, "$comment\n  %s\n$end\n", title.c_str());
+  // The title is the scenario's name: nothing in it may end the comment.
+  std::fprintf(file_, "$comment\n  %s\n$end\n", VcdCommentText(title).c_str());
   std::fprintf(file_, "$version\n  vovsim 1.0\n$end\n");
   std::fprintf(
       file_,
@@ -71,11 +66,13 @@ void VcdWriter::Change(Signal signal, uint32_t value, int64_t us) {
 bool VcdWriter::Close(int64_t endUs, std::string *error) {
   if (file_ == nullptr) return true;
   if (endUs > lastTime_) std::fprintf(file_, "#%lld\n", static_cast<long long>(endUs));
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
-  if (failed_) *error = path_ + ": writing failed";
-  return !failed_;
+  if (failed_) {
+    out_.Discard();
+    *error = path_ + ": writing failed";
+    return false;
+  }
+  return out_.Commit(error);
 }
 
 }  // namespace vovsim

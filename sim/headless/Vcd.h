@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "SafeFiles.h"
+
 namespace vovsim {
 
 class VcdWriter {
@@ -17,7 +19,7 @@ class VcdWriter {
   VcdWriter(const VcdWriter &) = delete;
   VcdWriter &operator=(const VcdWriter &) = delete;
 
-  // Creates the file and writes the header with the initial values at time 0; false (with
+  // Starts the file and writes the header with the initial values at time 0; false (with
   // the reason) when the file cannot be created.
   bool Open(const std::string &path, const std::string &title, const uint32_t initial[SIGNAL_COUNT],
             std::string *error);
@@ -32,6 +34,7 @@ class VcdWriter {
  private:
   void WriteValue(Signal signal, uint32_t value);
 
+  OutputFile out_;  // the file appears, whole, when it is closed
   std::FILE *file_ = nullptr;
   std::string path_;
   uint32_t values_[SIGNAL_COUNT] = {};

@@ -1,7 +1,8 @@
 // main.cpp - vovsim, the headless runner: the command line, one fresh process per
 // scenario (so that every scenario meets the firmware as freshly loaded), the reports and
 // the exit status: 0 all held, 1 an expectation failed, 2 a scenario cannot be read
-// (nothing is run), 3 the virtual-time limit ran out first.
+// (nothing is run), 3 the virtual-time limit ran out first, 128 + the signal (130, 143) when
+// SIGINT or SIGTERM ended the run.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,11 @@
 #include "ProgramInfo.h"
 #include "Report.h"
 #include "Runner.h"
+#include "SafeFiles.h"
 #include "Scenario.h"
+#include "Signals.h"
 #include "SimPaths.h"
+#include "TextEscape.h"
 #include "Values.h"
 
 namespace {
@@ -36,7 +40,7 @@ const char kUsage[] =
     "\n"
     "run     runs the scenarios in virtual time; exit status 0 when every expectation held,\n"
     "        1 when one failed, 2 when a scenario cannot be read, 3 when the virtual-time\n"
-    "        limit ran out first.\n"
+    "        limit ran out first, 130 or 143 when SIGINT or SIGTERM ended the run.\n"
     "  --log FILE        keep the panel's event log of the run\n"
     "  --vcd FILE        write a value change dump of ports 0-2, PWM 0-1 and analog channel 0\n"
     "  --shots DIR       save the screenshots of the scenarios' screenshot steps\n"
@@ -114,7 +118,7 @@ RunResult RunIsolated(const vovsim::Scenario &scenario, const vovsim::RunOptions
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  const pid_t pid = ::fork();
+  const pid_t pid = vovsim::signals::ForkScenario();
   if (pid < 0) {
     ::close(fds[0]);
     ::close(fds[1]);
@@ -142,6 +146,7 @@ RunResult RunIsolated(const vovsim::Scenario &scenario, const vovsim::RunOptions
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  vovsim::signals::ScenarioEnded();
   RunResult r;
   if (!Decode(data, &r)) {
     failed.message = scenario.file + ": the run ended abnormally (" +
@@ -222,6 +227,27 @@ bool ParseArgs(int argc, char **argv, int first, bool run, Args *a, std::string 
   return true;
 }
 
+// The output files of one scenario's run, with the options that name them.
+std::vector<vovsim::NamedOutput> OutputsOf(const vovsim::RunOptions &o) {
+  std::vector<vovsim::NamedOutput> list;
+  if (!o.logFile.empty()) list.push_back({"--log", o.logFile});
+  if (!o.vcdFile.empty()) list.push_back({"--vcd", o.vcdFile});
+  if (!o.configFile.empty()) list.push_back({"--config", o.configFile});
+  return list;
+}
+
+// The run ends at a signal: the run folder goes, the status is 128 + the signal.
+[[noreturn]] void EndInterrupted() {
+  vovsim::signals::RemoveRunFolder();
+  const int sig = vovsim::signals::Received();
+  std::fflush(stdout);
+  std::fprintf(stderr, "vovsim: interrupted by %s; the run was stopped\n",
+               sig == SIGINT    ? "SIGINT"
+               : sig == SIGTERM ? "SIGTERM"
+                                : "a signal");
+  std::exit(128 + sig);
+}
+
 int Run(const Args &a) {
   // Everything is read and checked before anything runs.
   std::vector<vovsim::Scenario> scenarios(a.files.size());
@@ -240,7 +266,8 @@ int Run(const Args &a) {
 
   const bool several = scenarios.size() > 1;
   std::set<std::string> stems;
-  std::vector<vovsim::ScenarioReport> reports;
+  std::vector<vovsim::RunOptions> runs;
+  std::vector<vovsim::NamedOutput> outputs;
   for (const vovsim::Scenario &s : scenarios) {
     std::string stem = s.file.substr(s.file.rfind('/') + 1);
     stem = stem.substr(0, stem.rfind('.'));
@@ -249,16 +276,46 @@ int Run(const Args &a) {
     options.logFile = OutputPath(a.options.logFile, stem, several);
     options.vcdFile = OutputPath(a.options.vcdFile, stem, several);
     options.configFile = OutputPath(a.haveConfig ? a.config : "", stem, several);
-    vovsim::ScenarioReport report{s.file, s.header.name, RunIsolated(s, options)};
-    std::fputs(report.result.notes.c_str(), stdout);
+    for (const vovsim::NamedOutput &o : OutputsOf(options)) outputs.push_back(o);
+    runs.push_back(options);
+  }
+  if (!a.junit.empty()) outputs.push_back({"--junit", a.junit});
+  std::vector<std::string> problems;
+  vovsim::CheckOutputs(a.files, outputs, &problems);
+  std::string folderProblem;
+  if (!a.options.shotsDir.empty() && !vovsim::CheckOutputFolder(a.options.shotsDir, &folderProblem))
+    problems.push_back("--shots " + folderProblem);
+  if (!problems.empty()) {
+    for (const std::string &p : problems)
+      std::fprintf(stderr, "vovsim: %s\n", vovsim::Printable(p).c_str());
+    std::fprintf(stderr, "vovsim: nothing was run\n");
+    return EXIT_UNREADABLE;
+  }
+
+  std::string folder, error;
+  if (!vovsim::signals::CreateRunFolder(&folder, &error)) {
+    std::fprintf(stderr, "vovsim: %s\n", vovsim::Printable(error).c_str());
+    return EXIT_FAILED;
+  }
+  std::vector<vovsim::ScenarioReport> reports;
+  for (size_t i = 0; i < scenarios.size(); ++i) {
+    vovsim::Scenario &s = scenarios[i];
+    // The run's messages quote the file name, which may hold a line feed: they get it
+    // escaped, the JUnit report the name itself.
+    s.file = vovsim::Printable(a.files[i]);
+    if (vovsim::signals::Received() != 0) EndInterrupted();
+    vovsim::ScenarioReport report{a.files[i], s.header.name, RunIsolated(s, runs[i])};
+    if (vovsim::signals::Received() != 0) EndInterrupted();
+    std::fputs(vovsim::Printable(report.result.notes, true).c_str(), stdout);
     std::printf("%s\n", vovsim::ResultLine(report).c_str());
     std::fflush(stdout);
     if (report.result.outcome != Outcome::Passed)
-      std::fprintf(stderr, "%s\n", report.result.message.c_str());
+      std::fprintf(stderr, "%s\n", vovsim::Printable(report.result.message, true).c_str());
     std::fflush(stdout);
     std::fflush(stderr);
     reports.push_back(std::move(report));
   }
+  vovsim::signals::RemoveRunFolder();
   std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
 
   int status = EXIT_PASSED;
@@ -267,9 +324,8 @@ int Run(const Args &a) {
     if (r.result.outcome == Outcome::TimedOut && status == EXIT_PASSED) status = EXIT_TIMED_OUT;
   }
   if (!a.junit.empty()) {
-    std::string error;
     if (!vovsim::WriteJUnit(a.junit, reports, &error)) {
-      std::fprintf(stderr, "vovsim: --junit: %s\n", error.c_str());
+      std::fprintf(stderr, "vovsim: --junit: %s\n", vovsim::Printable(error).c_str());
       if (status == EXIT_PASSED) status = EXIT_FAILED;
     }
   }
@@ -282,6 +338,7 @@ int main(int argc, char **argv) {
   // A full disk or a file size limit makes a write fail, which the run reports, instead
   // of ending a scenario's process.
   std::signal(SIGXFSZ, SIG_IGN);
+  vovsim::signals::Install();
   if (argc < 2) return Usage("");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
@@ -297,7 +354,7 @@ int main(int argc, char **argv) {
   std::string problem;
   if (!ParseArgs(argc, argv, 2, command == "run", &args, &problem)) return Usage(problem);
   if (command == "params")
-    return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePath());
+    return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePathUncreated());
   if (args.files.empty()) return Usage("run needs at least one scenario file");
   return Run(args);
 }

@@ -1,0 +1,91 @@
+// scenario_load.cpp - what reading a scenario costs: the peak memory and the time of
+// loading the densest scenarios the reader accepts (8 MiB of one-line steps, of the
+// shortest steps, of a flow list), a recorded day of clicks, and a 14 MB file that is
+// refused. Each file is loaded in a fresh process, whose peak resident memory is taken
+// from the kernel, less that of a process that loaded an empty scenario.
+//   build/bin/scenario_load        (or build-release/bin/scenario_load)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "SafeFiles.h"
+#include "Scenario.h"
+
+namespace {
+
+struct Case {
+  const char *name;
+  std::string text;
+};
+
+// Steps repeated until the file has `bytes` bytes.
+std::string Repeated(const std::string &head, const std::string &step, const std::string &tail,
+                     size_t bytes) {
+  std::string text = head;
+  while (text.size() + step.size() + tail.size() <= bytes) text += step;
+  return text + tail;
+}
+
+// Peak resident memory (KB) and seconds of a fresh process that loads `path`.
+bool Measure(const std::string &path, long *peakKb, double *seconds, bool *loaded) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    vovsim::Scenario scenario;
+    std::string error;
+    _exit(vovsim::LoadScenario(path, &scenario, &error) ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return false;
+  *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *peakKb = usage.ru_maxrss;
+  *loaded = WEXITSTATUS(status) == 0;
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  const size_t limit = vovsim::MAX_SCENARIO_BYTES;
+  std::string day = "name: a day of clicks\nclock: {date: 2013-03-01, time: '00:00'}\nsteps:\n";
+  for (int i = 0; i < 8640; ++i)
+    day +=
+        "  - press: Heater\n  - wait: 10s\n  - expect-display: \" 9.00\"\n"
+        "  - expect-lamp: {Heater: on, Pause: blinking}\n";
+  const Case cases[] = {
+      {"empty scenario", "steps: []\n"},
+      {"a day of clicks (8640 clicks, 34560 steps)", day},
+      {"8 MiB of `- press: Light`", Repeated("steps:\n", "- press: Light\n", "", limit)},
+      {"8 MiB of `- reset`", Repeated("steps:\n", "- reset\n", "", limit)},
+      {"8 MiB flow list of reset", Repeated("steps: [reset", ",reset", "]\n", limit)},
+      {"14 MB of one-line steps (refused)", Repeated("steps:\n", "- press: Light\n", "", 14000000)},
+  };
+  char pattern[] = "/tmp/scenario-load-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string dir = pattern;
+  long baseKb = 0;
+  std::printf("%-46s %10s %10s %8s %8s %s\n", "scenario", "bytes", "peak MB", "x size", "s",
+              "loaded");
+  for (const Case &c : cases) {
+    const std::string path = dir + "/case.yaml";
+    std::ofstream(path, std::ios::binary) << c.text;
+    long peakKb = 0;
+    double seconds = 0;
+    bool loaded = false;
+    if (!Measure(path, &peakKb, &seconds, &loaded)) return 1;
+    if (baseKb == 0) baseKb = peakKb;
+    const double grown = static_cast<double>(peakKb - baseKb) * 1024.0;
+    std::printf("%-46s %10zu %10.1f %8.1f %8.2f %s\n", c.name, c.text.size(), peakKb / 1024.0,
+                grown / static_cast<double>(c.text.size()), seconds, loaded ? "yes" : "no");
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
