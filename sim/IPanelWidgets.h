@@ -73,4 +73,17 @@ class IPanelWidgets {
   virtual void SetWaitCursor(bool on) = 0;
   // Shows a failure in the window title or a status line, without a dialog; "" clears it.
   virtual void ShowProblem(const char *text) = 0;
+
+  // ---- With defaults, for bindings that need no more ----
+  // Shows a failure in a few words that lead with what failed (`summary`, "" clears it)
+  // and keeps the whole text with paths and reasons (`detail`) where the user can read
+  // it in full. The default shows the summary only.
+  virtual void ReportProblem(const char *summary, const char * /*detail*/) {
+    ShowProblem(summary);
+  }
+  // Whether the binding goes on serving the user's events and the timers while the panel
+  // waits for the firmware thread to end. When true the panel waits on a thread of its
+  // own and polls it with a timer; otherwise it waits inside the command, as a binding
+  // on virtual time needs.
+  virtual bool ServesEventsWhileWaiting() const { return false; }
 };

@@ -70,3 +70,14 @@ std::string ConfigFilePath() {
 }
 
 std::string LogFolder() { return SimFolder("XDG_STATE_HOME", ".local/state"); }
+
+std::string WhyNotWritable(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "folder is missing";
+  if (access(folder.c_str(), W_OK) != 0) return "folder is read-only";
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+    return "file is read-only";
+  return "disk full or write failed";
+}

@@ -20,3 +20,7 @@ std::string LogFolder();
 // Creates the folder and its missing parents, each 0700. True when it exists afterwards
 // as a folder.
 bool MakePrivateFolder(const std::string &path);
+
+// Why a file cannot be written, in a few words: "folder is missing", "folder is
+// read-only", "file is read-only" or "disk full or write failed".
+std::string WhyNotWritable(const std::string &path);

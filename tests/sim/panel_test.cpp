@@ -211,7 +211,11 @@ TEST_F(PanelTest, UnwritableLogFolderIsShownOnceAndTheDeviceStillRuns) {
   Click(IDOK);
   EXPECT_TRUE(panel->Running());
   ASSERT_EQ(widgets.problems.size(), 1u);
-  EXPECT_NE(widgets.problems[0].find("cannot create"), std::string::npos) << widgets.problems[0];
+  // The title leads with what failed; the whole text names the file and the reason.
+  EXPECT_EQ(widgets.problems[0], "log not created: no log folder");
+  EXPECT_NE(widgets.problemDetails[0].find("cannot create " + root + "/plain/RidivaruVov/BF_"),
+            std::string::npos)
+      << widgets.problemDetails[0];
   CBFSimDlg::OnInformer(Ctx(), 0, 1);
   Idle(1000);
   EXPECT_EQ(widgets.problems.size(), 1u);
