@@ -77,6 +77,7 @@ std::string WhyNotWritable(const std::string &path) {
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "folder is missing";
   if (access(folder.c_str(), W_OK) != 0) return "folder is read-only";
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "a folder has its name";
   if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
     return "file is read-only";
   return "disk full or write failed";

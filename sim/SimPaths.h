@@ -22,5 +22,6 @@ std::string LogFolder();
 bool MakePrivateFolder(const std::string &path);
 
 // Why a file cannot be written, in a few words: "folder is missing", "folder is
-// read-only", "file is read-only" or "disk full or write failed".
+// read-only", "a folder has its name", "file is read-only" or "disk full or write
+// failed".
 std::string WhyNotWritable(const std::string &path);
