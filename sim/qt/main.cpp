@@ -8,7 +8,10 @@
 #include "PanelStyle.h"
 #include "PanelWindow.h"
 #include "QtPictures.h"
+#include "SimPaths.h"
 #include "StartupGuard.h"
+#include "WindowLock.h"
+#include "WindowLockDialog.h"
 
 int main(int argc, char **argv) {
   std::string reason;
@@ -27,6 +30,9 @@ int main(int argc, char **argv) {
   QApplication::setWindowIcon(qtwin::AppQIcon());
   // One style everywhere, so the panel looks as laid out whatever the desktop's theme.
   qtwin::UsePanelStyle();
+  // One window per configuration folder, before anything reads or writes in it.
+  WindowLock lock;
+  if (!qtwin::TakeWindowLock(lock, ConfigFolder())) return qtwin::EXIT_ALREADY_RUNNING;
 
   qtwin::PanelWindow window;
   CBFSimApp::Run(window, [&window](CBFSimDlg &panel) { return window.RunModal(panel); });
