@@ -36,7 +36,7 @@ class PanelStyle : public QProxyStyle {
       }
     }
     if (control == CC_GroupBox && sub == SC_GroupBoxFrame) {
-      const int top = option->fontMetrics.height() / 2;
+      const int top = (option->fontMetrics.height() - 1) / 2;  // through the caption's middle
       return option->rect.adjusted(0, top, 0, 0);
     }
     return QProxyStyle::subControlRect(control, option, sub, widget);
