@@ -145,7 +145,7 @@ void CBFSimDlg::PowerOn() {
   if (history_.Open() && !logSummary_.empty()) {
     logSummary_.clear();
     logDetail_.clear();
-    ShowProblems();
+    ShowProblems(false);
   }
   fwcore_Start();
   w_.StartTimer(TIMER_TICK, TIMER_TICK_PERIOD_MS);
@@ -185,6 +185,7 @@ void CBFSimDlg::PowerOff() {
 // The clock goes on from the simulated time at which the device stopped, at rate 1, so
 // "LogOFF" and the clock texts never fall behind the lines of the run.
 void CBFSimDlg::FinishPowerOff(bool shown) {
+  const bool waited = stopping_;
   if (stopper_.joinable()) stopper_.join();
   stopping_ = false;
   const int64_t stoppedAt = fwcore_GetRtcTime();
@@ -192,7 +193,8 @@ void CBFSimDlg::FinishPowerOff(bool shown) {
   fwcore_RtcInit(static_cast<uint32_t>(stoppedAt), static_cast<int32_t>(stoppedAt >> 32), 1);
   history_.Close();
   if (!shown) return;
-  w_.StopTimer(TIMER_STOP_WAIT);
+  // Only bindings that serve events while waiting know timer 5.
+  if (waited) w_.StopTimer(TIMER_STOP_WAIT);
   UpdatePowerControls();
   ReportLogProblems();
 }
@@ -262,17 +264,20 @@ void CBFSimDlg::ReportLogProblems() {
   problemsShown_ = count;
   logSummary_ = history_.ProblemSummary();
   logDetail_ = history_.ProblemText();
-  ShowProblems();
+  ShowProblems(false);
 }
 
 // The title leads with what failed in a few words; the whole text goes with it.
-void CBFSimDlg::ShowProblems() {
-  std::string summary = settingsSummary_;
-  std::string detail = settingsDetail_;
-  if (!logSummary_.empty()) {
-    summary += (summary.empty() ? "" : "; ") + logSummary_;
-    detail += (detail.empty() ? "" : "\n") + logDetail_;
-  }
+void CBFSimDlg::ShowProblems(bool settingsFirst) {
+  std::string summary, detail;
+  auto add = [&](const std::string &brief, const std::string &whole) {
+    if (brief.empty()) return;
+    summary += (summary.empty() ? "" : "; ") + brief;
+    detail += (detail.empty() ? "" : "\n") + whole;
+  };
+  if (settingsFirst) add(settingsSummary_, settingsDetail_);
+  add(logSummary_, logDetail_);
+  if (!settingsFirst) add(settingsSummary_, settingsDetail_);
   w_.ReportProblem(summary.c_str(), detail.c_str());
 }
 

@@ -127,8 +127,9 @@ class CBFSimDlg {
   // is being destroyed and the widgets are no longer to be touched.
   void FinishPowerOff(bool shown);
   void UpdatePowerControls();
-  // The current settings and log problems, in the title and in full.
-  void ShowProblems();
+  // The current settings and log problems, in the title and in full, the one that has
+  // just changed (settings or log) first.
+  void ShowProblems(bool settingsFirst);
   static int KeyOfButton(int id);
   void PressKey(int key);
   void ReleaseKey();

@@ -92,10 +92,9 @@ void CBFSimDlg::SaveSettings() {
   } else {
     const std::string why = WhyNotWritable(configPath_);
     settingsSummary_ = "settings not saved: " + why;
-    settingsDetail_ = "Settings: cannot write the configuration file " + configPath_ + " (" + why +
-                      "); the panel keeps them for the next power off";
+    settingsDetail_ = "Settings: cannot write the configuration file " + configPath_;
   }
-  ShowProblems();
+  ShowProblems(true);
 }
 
 // The clock is re-based at its current simulated time, so the new rate applies from now

@@ -26,8 +26,8 @@ class PanelStyle : public QProxyStyle {
   }
 
   // The caption sits on the frame's top line, clear of its left line.
-  QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
-                       SubControl sub, const QWidget *widget) const override {
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                       const QWidget *widget) const override {
     if (control == CC_GroupBox && sub == SC_GroupBoxLabel) {
       if (const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option)) {
         const int width = option->fontMetrics.horizontalAdvance(box->text);

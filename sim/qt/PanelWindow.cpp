@@ -55,19 +55,28 @@ struct ControlName {
   const char *name;
 };
 constexpr ControlName kControlNames[] = {
-    {IDC_AQUA_TEMP, "Aqua Temp"},        {IDC_AIR_TEMP, "Air Temp"},
-    {IDC_AQUA_TEXT, "Aqua Temp shown"},  {IDC_AIR_TEXT, "Air Temp shown"},
-    {IDC_PWM1, "PWM1"},                  {IDC_PWM2, "PWM2"},
-    {IDC_EE_READ, "EE Read"},            {IDC_EE_WRITE, "EE Write"},
-    {IDC_DATE, "Date to set"},           {IDC_TIME, "Time to set"},
-    {IDC_RTC_DATE, "Simulated date"},    {IDC_RTC_TIME, "Simulated time"},
-    {IDC_SPEED, "Speed"},                {IDC_SPEED_TEXT, "Speed shown"},
+    {IDC_AQUA_TEMP, "Aqua Temp"},
+    {IDC_AIR_TEMP, "Air Temp"},
+    {IDC_AQUA_TEXT, "Aqua Temp shown"},
+    {IDC_AIR_TEXT, "Air Temp shown"},
+    {IDC_PWM1, "PWM1"},
+    {IDC_PWM2, "PWM2"},
+    {IDC_EE_READ, "EE Read"},
+    {IDC_EE_WRITE, "EE Write"},
+    {IDC_DATE, "Date to set"},
+    {IDC_TIME, "Time to set"},
+    {IDC_RTC_DATE, "Simulated date"},
+    {IDC_RTC_TIME, "Simulated time"},
+    {IDC_SPEED, "Speed"},
+    {IDC_SPEED_TEXT, "Speed shown"},
 };
 
 // A lamp that changed twice within the slowest flasher's period (3.1 s) blinks.
 constexpr qint64 kBlinkWindowMs = 3200;
 
-bool IsKeyButton(int id) { return std::find(std::begin(KEY_BUTTONS), std::end(KEY_BUTTONS), id) != std::end(KEY_BUTTONS); }
+bool IsKeyButton(int id) {
+  return std::find(std::begin(KEY_BUTTONS), std::end(KEY_BUTTONS), id) != std::end(KEY_BUTTONS);
+}
 
 }  // namespace
 
@@ -184,7 +193,8 @@ void PanelWindow::RefreshLampStates() {
     if (w == nullptr) continue;
     const LampChanges &c = lampChanges_[l.id];
     const bool blinking = c.before >= 0 && now - c.before <= kBlinkWindowMs;
-    const QString word = QString::fromLatin1(LampStateWord(PictureShown(l.id) != PIC_OFF, blinking));
+    const QString word =
+        QString::fromLatin1(LampStateWord(PictureShown(l.id) != PIC_OFF, blinking));
     if (word == c.word) continue;
     lampChanges_[l.id].word = word;
     w->setAccessibleDescription(word);
@@ -451,13 +461,15 @@ void PanelWindow::ShowProblem(const char *text) {
   setWindowTitle(problem.isEmpty() ? caption_ : problem + QStringLiteral(" - ") + caption_);
 }
 
-// The whole text goes to stderr once and into the about box.
+// The whole text goes to stderr once and, with the title's words, into the about box.
 void PanelWindow::ReportProblem(const char *summary, const char *detail) {
   ShowProblem(summary);
-  problemDetail_ = QString::fromUtf8(detail);
-  if (problemDetail_.isEmpty() || problemDetail_ == printedDetail_) return;
-  printedDetail_ = problemDetail_;
-  for (const QString &line : problemDetail_.split(QLatin1Char('\n')))
+  const QString brief = QString::fromUtf8(summary);
+  const QString whole = QString::fromUtf8(detail);
+  problemDetail_ = brief.isEmpty() ? QString() : brief + QLatin1Char('\n') + whole;
+  if (whole.isEmpty() || whole == printedDetail_) return;
+  printedDetail_ = whole;
+  for (const QString &line : whole.split(QLatin1Char('\n')))
     std::fprintf(stderr, "RidivaruVov: %s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);
 }

@@ -134,9 +134,11 @@ void PanelDialogsTest::LogThatCannotBeCreatedShowsInTheWindowTitle() {
   Click(IDOK);
   QVERIFY(panel_->Running());
   // What failed leads, in a few words; the whole text is in the about box.
-  QCOMPARE(window_->windowTitle(), QStringLiteral("log not created: no log folder - Aquarium Simulator"));
-  QVERIFY2(window_->ProblemDetail().startsWith(QStringLiteral("Log: cannot create ") + dir_->path()),
-           qPrintable(window_->ProblemDetail()));
+  QCOMPARE(window_->windowTitle(),
+           QStringLiteral("log not created: no log folder - Aquarium Simulator"));
+  QVERIFY2(
+      window_->ProblemDetail().contains(QStringLiteral("\nLog: cannot create ") + dir_->path()),
+      qPrintable(window_->ProblemDetail()));
   QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 

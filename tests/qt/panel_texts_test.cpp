@@ -139,8 +139,10 @@ void PanelTextsTest::EveryTextFitsItsRectangle() {
   for (const layout::Dialog *d : {&layout::ABOUT, &layout::LOG_SELECT}) {
     qtwin::ModalForm form(*d, window_.get());
     const QString first = FirstThatDoesNotFit(form);
-    QVERIFY2(first.isEmpty(), qPrintable(QStringLiteral("%1 at scale %2: %3")
-                                             .arg(QString::fromUtf8(d->caption), scale, first)));
+    QVERIFY2(
+        first.isEmpty(),
+        qPrintable(
+            QStringLiteral("%1 at scale %2: %3").arg(QString::fromUtf8(d->caption), scale, first)));
   }
 }
 
@@ -155,10 +157,10 @@ void PanelTextsTest::GroupCaptionsSitOnTheTopLineClearOfTheLeftEdge() {
     opt.initFrom(g);
     opt.text = g->title();
     opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect frame = g->style()->subControlRect(QStyle::CC_GroupBox, &opt,
-                                                   QStyle::SC_GroupBoxFrame, g);
-    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt,
-                                                   QStyle::SC_GroupBoxLabel, g);
+    const QRect frame =
+        g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g);
+    const QRect label =
+        g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
     QVERIFY2(label.left() >= frame.left() + 4, qPrintable(g->title()));
     QVERIFY2(frame.top() > label.top() && frame.top() < label.bottom(), qPrintable(g->title()));
 

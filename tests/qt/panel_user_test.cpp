@@ -156,11 +156,16 @@ void PanelUserTest::EveryControlHasAnAccessibleNameAndTheDisplayItsText() {
     const char *name;
   };
   const Case cases[] = {
-      {IDC_KEY_HEATER, "Heater"},       {IDC_KEY_UP, "Up"},
-      {IDOK, "On"},                     {IDC_SENSOR1, "Sensor 1"},
-      {IDC_LAMP_HEATER, "Heater lamp"}, {IDC_LAMP_SENS1, "Sens 1 lamp"},
-      {IDC_AQUA_TEMP, "Aqua Temp"},     {IDC_SPEED, "Speed"},
-      {IDC_DATE, "Date to set"},        {IDC_RTC_TIME, "Simulated time"},
+      {IDC_KEY_HEATER, "Heater"},
+      {IDC_KEY_UP, "Up"},
+      {IDOK, "On"},
+      {IDC_SENSOR1, "Sensor 1"},
+      {IDC_LAMP_HEATER, "Heater lamp"},
+      {IDC_LAMP_SENS1, "Sens 1 lamp"},
+      {IDC_AQUA_TEMP, "Aqua Temp"},
+      {IDC_SPEED, "Speed"},
+      {IDC_DATE, "Date to set"},
+      {IDC_RTC_TIME, "Simulated time"},
   };
   for (const Case &c : cases) {
     QAccessibleInterface *a = Accessible(window_->Control(c.id));
@@ -187,13 +192,11 @@ void PanelUserTest::EveryControlHasAnAccessibleNameAndTheDisplayItsText() {
   auto shown = [&] { return display->text(QAccessible::Value).remove(QLatin1Char('.')); };
   QVERIFY(WaitFor(8000, [&] { return shown() == QStringLiteral("U120"); }));
   QAccessibleInterface *stop = Accessible(window_->Control(IDC_LAMP_STOP));
-  QVERIFY(WaitFor(5000, [&] {
-    return stop->text(QAccessible::Description) == QStringLiteral("blinking");
-  }));
+  QVERIFY(WaitFor(
+      5000, [&] { return stop->text(QAccessible::Description) == QStringLiteral("blinking"); }));
   // The value follows the display to the status screen.
-  QVERIFY(WaitFor(10000, [&] {
-    return shown() != QStringLiteral("U120") && !shown().trimmed().isEmpty();
-  }));
+  QVERIFY(WaitFor(
+      10000, [&] { return shown() != QStringLiteral("U120") && !shown().trimmed().isEmpty(); }));
 }
 
 // ---------------------------------------------------------------- problems in full
@@ -213,7 +216,8 @@ void PanelUserTest::AboutBoxGivesTheProblemInFull() {
     box->close();
   });
   window_->ShowAbout();
-  QVERIFY2(shown.startsWith(QStringLiteral("Log: cannot create ") + dir_->path()),
+  QVERIFY2(shown.startsWith(QStringLiteral("log not created: no log folder\nLog: cannot create ") +
+                            dir_->path()),
            qPrintable(shown));
   QVERIFY(window_->windowTitle().startsWith(QStringLiteral("log not created")));
 }
