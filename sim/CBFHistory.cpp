@@ -78,9 +78,27 @@ std::string CBFHistory::ProblemText() const {
   return problem_;
 }
 
+std::string CBFHistory::ProblemSummary() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return problemSummary_;
+}
+
 void CBFHistory::RecordProblemLocked(const char *what, int error) {
   problem_ = std::string("Log: ") + what + " " + fileName_;
   if (error != 0) problem_ += ": " + std::error_code(error, std::generic_category()).message();
+  const bool created = open_.load(std::memory_order_relaxed) != 0;
+  problemSummary_ = created ? "log not written: " : "log not created: ";
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: problemSummary_ += "folder is read-only"; break;
+    case ENOSPC:
+    case EDQUOT: problemSummary_ += "disk full"; break;
+    case EFBIG: problemSummary_ += "file too large"; break;
+    case ENOENT:
+    case ENOTDIR: problemSummary_ += "no log folder"; break;
+    default: problemSummary_ += std::error_code(error, std::generic_category()).message(); break;
+  }
   problems_.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -72,6 +72,9 @@ class CBFHistory {
   // each file count one. The text describes the latest.
   uint32_t ProblemCount() const { return problems_.load(std::memory_order_relaxed); }
   std::string ProblemText() const;
+  // The latest failure in a few words that lead with what failed ("log not created:
+  // folder is read-only").
+  std::string ProblemSummary() const;
 
  private:
   [[gnu::noinline]] void WriteChanged(int event, uint32_t values);
@@ -95,4 +98,5 @@ class CBFHistory {
   bool writeFailed_ = false;
   std::atomic<uint32_t> problems_{0};
   std::string problem_;
+  std::string problemSummary_;
 };

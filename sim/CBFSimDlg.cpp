@@ -27,7 +27,8 @@ CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets) : CBFSimDlg(widgets, UserPlaces()) 
 
 CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const SimPlaces &places)
     : CBFSimDlg(widgets, places.configFile, places.logFolder) {
-  folderProblem_ = places.refusal;
+  folderSummary_ = places.refusalSummary;
+  folderDetail_ = places.refusal;
 }
 
 CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const std::string &configPath,
@@ -38,6 +39,8 @@ CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const std::string &configPath,
 
 CBFSimDlg::~CBFSimDlg() {
   if (running_) fwcore_Stop();
+  // An "Off" still waiting for the firmware ends as it would have, with its "LogOFF".
+  if (stopper_.joinable()) FinishPowerOff(false);
   if (callbacksRegistered_) RegisterCallbacks(false);
 }
 
@@ -59,7 +62,7 @@ void CBFSimDlg::OnInitDialog() {
   w_.SetWindowIcon(PIC_ICON);
   w_.SetTrackbarRange(IDC_AQUA_TEMP, TEMP_MIN, TEMP_MAX);
   w_.SetTrackbarRange(IDC_AIR_TEMP, TEMP_MIN, TEMP_MAX);
-  w_.SetUpDownRange(IDC_SPEED, 1, 200);
+  w_.SetUpDownRange(IDC_SPEED, 1, SPEED_CONTROL_MAX);
   w_.SetUpDownBuddy(IDC_SPEED, IDC_SPEED_TEXT);
   w_.SetUpDownPos(IDC_SPEED, 1);
   LoadSettings();
@@ -73,29 +76,35 @@ void CBFSimDlg::OnInitDialog() {
   RegisterCallbacks(true);
   UpdatePowerControls();
   w_.StartTimer(TIMER_STATUS, TIMER_STATUS_PERIOD_MS);
-  if (!folderProblem_.empty()) {
-    w_.ShowProblem(folderProblem_.c_str());
-    problemOnShow_ = true;
-  }
+  if (!folderSummary_.empty()) ShowProblems(false);
 }
 
-// "Off" while running, "On" otherwise; Reset only while running; the water slider only
-// while Auto Temp does not move it.
+// "Off" while running, "On" otherwise, and no power command while the firmware is still
+// ending; Reset only while running; the water slider only while Auto Temp does not move it.
 void CBFSimDlg::UpdatePowerControls() {
   w_.SetText(IDOK, running_ ? "Off" : "On");
+  w_.Enable(IDOK, !stopping_);
   w_.Enable(IDC_RESET, running_ != 0);
   w_.Enable(IDC_AQUA_TEMP, autoTemp_ == 0);
 }
 
+int CBFSimDlg::KeyOfButton(int id) {
+  for (int k = 0; k < 12; ++k)
+    if (KEY_BUTTONS[k] == id) return k + 1;
+  return 0;
+}
+
 bool CBFSimDlg::OnCommand(int id) {
-  for (int k = 0; k < 12; ++k) {
-    if (KEY_BUTTONS[k] == id) {
-      PressKey(k + 1);
-      return true;
-    }
+  if (const int key = KeyOfButton(id); key != 0) {
+    heldKey_ = 0;
+    PressKey(key);
+    return true;
   }
   switch (id) {
-    case IDOK: PowerCommand(); return true;
+    case IDOK:
+      // The button is disabled until the firmware has ended.
+      if (!stopping_) PowerCommand();
+      return true;
     case IDCANCEL: w_.EndDialog(IDCANCEL); return true;
     case IDC_RESET:
       // The button is enabled only while the firmware runs.
@@ -118,41 +127,83 @@ bool CBFSimDlg::OnCommand(int id) {
   }
 }
 
-// Power on starts a new log and the firmware with the clock from the pickers; power off
+// Power on starts the firmware with the clock from the pickers and a new log; power off
 // saves the settings, stops the firmware (saving its EEPROM) and ends the log. The
 // display and lamps keep what they last showed.
 void CBFSimDlg::PowerCommand() {
+  if (running_)
+    PowerOff();
+  else
+    PowerOn();
+}
+
+// The log is opened once the clock is set, so that "LogON" carries the pickers' date and
+// time like every line after it.
+void CBFSimDlg::PowerOn() {
   w_.SetWaitCursor(true);
-  if (running_) {
-    running_ = 0;
-    heaterLamp_ = 0;
-    fanLamp_ = 0;
-    w_.StopTimer(TIMER_TICK);
-    w_.StopTimer(TIMER_KEY);
-    SaveSettings();
-    fwcore_Stop();
-    fwcore_Init(1);
-    history_.Close();
-  } else {
-    running_ = 1;
-    heaterLamp_ = 0;
-    fanLamp_ = 0;
-    fwcore_Stop();
-    const bool logOpen = history_.Open();
-    if (logOpen && problemOnShow_) {  // back to the refused folders, if any
-      w_.ShowProblem(folderProblem_.c_str());
-      problemOnShow_ = !folderProblem_.empty();
-    }
-    latchA_ = 0;
-    latchB_ = 0;
-    fwcore_Init(1);
-    SetClock();
-    fwcore_Start();
-    w_.StartTimer(TIMER_TICK, TIMER_TICK_PERIOD_MS);
+  running_ = 1;
+  heaterLamp_ = 0;
+  fanLamp_ = 0;
+  fwcore_Stop();
+  latchA_ = 0;
+  latchB_ = 0;
+  fwcore_Init(1);
+  SetClock();
+  if (history_.Open() && !logSummary_.empty()) {
+    logSummary_.clear();
+    logDetail_.clear();
+    ShowProblems(false);
   }
+  fwcore_Start();
+  w_.StartTimer(TIMER_TICK, TIMER_TICK_PERIOD_MS);
   UpdatePowerControls();
   ReportLogProblems();
   w_.SetWaitCursor(false);
+}
+
+// During the start-up animation the firmware takes up to three seconds to notice the stop.
+// A binding that keeps its window alive meanwhile gets the wait on a thread of the panel's
+// own, with the power button disabled, and the rest once the thread has ended.
+void CBFSimDlg::PowerOff() {
+  running_ = 0;
+  heaterLamp_ = 0;
+  fanLamp_ = 0;
+  w_.StopTimer(TIMER_TICK);
+  w_.StopTimer(TIMER_KEY);
+  keyTimerRunning_ = false;
+  SaveSettings();
+  if (!w_.ServesEventsWhileWaiting()) {
+    w_.SetWaitCursor(true);
+    fwcore_Stop();
+    FinishPowerOff(true);
+    w_.SetWaitCursor(false);
+    return;
+  }
+  stopping_ = true;
+  stopDone_.store(false, std::memory_order_relaxed);
+  UpdatePowerControls();
+  stopper_ = std::thread([this] {
+    fwcore_Stop();
+    stopDone_.store(true, std::memory_order_release);
+  });
+  w_.StartTimer(TIMER_STOP_WAIT, TIMER_STOP_WAIT_PERIOD_MS);
+}
+
+// The clock goes on from the simulated time at which the device stopped, at rate 1, so
+// "LogOFF" and the clock texts never fall behind the lines of the run.
+void CBFSimDlg::FinishPowerOff(bool shown) {
+  const bool waited = stopping_;
+  if (stopper_.joinable()) stopper_.join();
+  stopping_ = false;
+  const int64_t stoppedAt = fwcore_GetRtcTime();
+  fwcore_Init(1);
+  fwcore_RtcInit(static_cast<uint32_t>(stoppedAt), static_cast<int32_t>(stoppedAt >> 32), 1);
+  history_.Close();
+  if (!shown) return;
+  // Only bindings that serve events while waiting know timer 5.
+  if (waited) w_.StopTimer(TIMER_STOP_WAIT);
+  UpdatePowerControls();
+  ReportLogProblems();
 }
 
 bool CBFSimDlg::OnTimer(int id) {
@@ -161,7 +212,19 @@ bool CBFSimDlg::OnTimer(int id) {
       for (int i = 0; i < TICKS_PER_TIMER_TICK; ++i) fwcore_Timer1_ISR();
       w_.RedrawDisplay();
       return true;
-    case TIMER_KEY: ReleaseKey(); return true;
+    case TIMER_KEY:
+      // A key still held keeps its level; its release lets go at once from now on.
+      if (heldKey_ != 0) {
+        keyMinimumPassed_ = true;
+        keyTimerRunning_ = false;
+        w_.StopTimer(TIMER_KEY);
+      } else {
+        ReleaseKey();
+      }
+      return true;
+    case TIMER_STOP_WAIT:
+      if (stopDone_.load(std::memory_order_acquire)) FinishPowerOff(true);
+      return true;
     case TIMER_STATUS:
       RefreshStatus();
       ReportLogProblems();
@@ -206,10 +269,26 @@ void CBFSimDlg::ReportLogProblems() {
   const uint32_t count = history_.ProblemCount();
   if (count == problemsShown_) return;
   problemsShown_ = count;
-  // Without a log folder, why there is none says more than the missing file's name.
-  const bool refused = history_.Folder().empty() && !folderProblem_.empty();
-  w_.ShowProblem(refused ? folderProblem_.c_str() : history_.ProblemText().c_str());
-  problemOnShow_ = true;
+  // Without a log folder, why there is none is already shown with the refused folders.
+  if (history_.Folder().empty() && !folderSummary_.empty()) return;
+  logSummary_ = history_.ProblemSummary();
+  logDetail_ = history_.ProblemText();
+  ShowProblems(false);
+}
+
+// The title leads with what failed in a few words; the whole text goes with it.
+void CBFSimDlg::ShowProblems(bool settingsFirst) {
+  std::string summary, detail;
+  auto add = [&](const std::string &brief, const std::string &whole) {
+    if (brief.empty()) return;
+    summary += (summary.empty() ? "" : "; ") + brief;
+    detail += (detail.empty() ? "" : "\n") + whole;
+  };
+  add(folderSummary_, folderDetail_);
+  if (settingsFirst) add(settingsSummary_, settingsDetail_);
+  add(logSummary_, logDetail_);
+  if (!settingsFirst) add(settingsSummary_, settingsDetail_);
+  w_.ReportProblem(summary.c_str(), detail.c_str());
 }
 
 // After OK the chosen events are logged from the next line on and saved at power off.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "CBFHistory.h"
 #include "CSegmentDisplay.h"
@@ -33,6 +34,12 @@ class CBFSimDlg {
   static constexpr int SCALE_MAX = 1000;
   static constexpr int DEFAULT_YMD = 0x3201;  // 1 February 2013
   static constexpr int DEFAULT_HM = 0x0900;   // 09:00
+  // The Speed control's own range; a stored speed above it widens the range to itself.
+  static constexpr int SPEED_CONTROL_MAX = 200;
+  // Polls the end of the firmware thread after "Off" where the binding keeps serving
+  // events meanwhile (IPanelWidgets::ServesEventsWhileWaiting).
+  static constexpr int TIMER_STOP_WAIT = 5;
+  static constexpr int TIMER_STOP_WAIT_PERIOD_MS = 10;
 
   // Opens the library on the user's configuration file and logs into the user's log
   // folder (SimPaths.h); a folder refused as unsafe is not used, and the window says so.
@@ -51,6 +58,11 @@ class CBFSimDlg {
   void OnInitDialog();
   // A button, check box or system-menu command; false for ids the panel does not handle.
   bool OnCommand(int id);
+  // The mouse button went down on (up from) a device key's button: the key's level is on
+  // the keypad input from the press to the release, and at least as long as a click
+  // holds it. false for ids that are no key.
+  bool OnKeyDown(int id);
+  bool OnKeyUp(int id);
   // A horizontal scroll from a trackbar.
   void OnHScroll(int id);
   // A vertical scroll from an up-down control.
@@ -90,6 +102,8 @@ class CBFSimDlg {
 
   // ---- State, read by tests and the runner ----
   bool Running() const { return running_ != 0; }
+  // "Off" was pressed and the firmware thread has not ended yet.
+  bool Stopping() const { return stopping_; }
   int TimeScale() const { return timeScale_; }
   int Sensor1() const { return sensor1_.load(std::memory_order_relaxed); }
   int Sensor2() const { return sensor2_.load(std::memory_order_relaxed); }
@@ -109,7 +123,16 @@ class CBFSimDlg {
  private:
   CBFSimDlg(IPanelWidgets &widgets, const SimPlaces &places);
   void PowerCommand();
+  void PowerOn();
+  void PowerOff();
+  // The rest of "Off" once the firmware thread has ended; `shown` false when the panel
+  // is being destroyed and the widgets are no longer to be touched.
+  void FinishPowerOff(bool shown);
   void UpdatePowerControls();
+  // The current settings and log problems, in the title and in full, the one that has
+  // just changed (settings or log) first.
+  void ShowProblems(bool settingsFirst);
+  static int KeyOfButton(int id);
   void PressKey(int key);
   void ReleaseKey();
   void RefreshStatus();
@@ -149,6 +172,17 @@ class CBFSimDlg {
   Rect placeholder_{};
   bool callbacksRegistered_ = false;
   uint32_t problemsShown_ = 0;
-  bool problemOnShow_ = false;
-  std::string folderProblem_;  // the user's folders refused as unsafe; shown while it lasts
+  // The user's folders refused as unsafe: shown, first, for as long as the panel lives.
+  std::string folderSummary_, folderDetail_;
+  // Shown until a later save succeeds (settings) or a log file is created (log).
+  std::string settingsSummary_, settingsDetail_;
+  std::string logSummary_, logDetail_;
+  // A key held with the mouse, and whether it has been held as long as a click.
+  int heldKey_ = 0;
+  bool keyMinimumPassed_ = false;
+  bool keyTimerRunning_ = false;
+  // "Off": the firmware thread is ended on stopper_ while the window goes on.
+  bool stopping_ = false;
+  std::atomic<bool> stopDone_{false};
+  std::thread stopper_;
 };

@@ -36,11 +36,35 @@ uint16_t CBFSimDlg::TenthsOfRaw(uint16_t raw) {
 void CBFSimDlg::PressKey(int key) {
   fwcore_SetADCValue(0, KeyLevel(key));
   w_.StartTimer(TIMER_KEY, TIMER_KEY_PERIOD_MS);
+  keyTimerRunning_ = true;
 }
 
 void CBFSimDlg::ReleaseKey() {
   fwcore_SetADCValue(0, 0);
   w_.StopTimer(TIMER_KEY);
+  keyTimerRunning_ = false;
+}
+
+// A key held with the mouse stays on the input as a finger stays on the device's key, so
+// Up and Down repeat as the keypad makes them; a short press still lasts a click's 200 ms.
+bool CBFSimDlg::OnKeyDown(int id) {
+  const int key = KeyOfButton(id);
+  if (key == 0) return false;
+  PressKey(key);
+  heldKey_ = key;
+  keyMinimumPassed_ = false;
+  return true;
+}
+
+bool CBFSimDlg::OnKeyUp(int id) {
+  const int key = KeyOfButton(id);
+  if (key == 0) return false;
+  if (key != heldKey_) return true;
+  heldKey_ = 0;
+  // Before 200 ms have passed timer 2 lets go; after, or with the timer stopped by a power
+  // off, the key is let go now.
+  if (keyMinimumPassed_ || !keyTimerRunning_) ReleaseKey();
+  return true;
 }
 
 void CBFSimDlg::OnHScroll(int id) {

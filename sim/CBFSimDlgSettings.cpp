@@ -3,6 +3,7 @@
 #include "CBFSimDlg.h"
 #include "LocalTime.h"
 #include "PanelLayout.h"
+#include "SimPaths.h"
 #include "fwcore.h"
 
 namespace {
@@ -69,9 +70,10 @@ void CBFSimDlg::LoadSettings() {
 }
 
 // Written at every power off: the sliders, boxes, log mask, the pickers (not the clock's
-// current time) and the speed. A configuration file that takes none of them is shown in
-// one line, as the settings (and the device's EEPROM, saved to the same file) would
-// otherwise be lost without a word; the controls keep them for the next power off.
+// current time) and the speed. A configuration file that takes none of them is shown
+// until a later save succeeds, as the settings (and the device's EEPROM, saved to the
+// same file) would otherwise be lost without a word; the controls keep them for the next
+// power off.
 void CBFSimDlg::SaveSettings() {
   int written = 0;
   written += fwcore_SetConfigInt(KEY_AQUA_TEMP, w_.GetTrackbarPos(IDC_AQUA_TEMP));
@@ -83,18 +85,28 @@ void CBFSimDlg::SaveSettings() {
   written += fwcore_SetConfigInt(KEY_RTC_YMD, PackedYmd(w_.GetDateTime(IDC_DATE)));
   written += fwcore_SetConfigInt(KEY_RTC_HM, PackedHm(w_.GetDateTime(IDC_TIME)));
   written += fwcore_SetConfigInt(KEY_TIME_SCALE, timeScale_);
-  if (written == 9 || configPath_.empty()) return;
-  w_.ShowProblem(("Settings: cannot write the configuration file " + configPath_).c_str());
-  problemOnShow_ = true;
+  if (written == 9 || configPath_.empty()) {
+    if (settingsSummary_.empty()) return;
+    settingsSummary_.clear();
+    settingsDetail_.clear();
+  } else {
+    const std::string why = WhyNotWritable(configPath_);
+    settingsSummary_ = "settings not saved: " + why;
+    settingsDetail_ = "Settings: cannot write the configuration file " + configPath_;
+  }
+  ShowProblems(true);
 }
 
-// The new rate applies to the whole time since the clock was set, so the shown time can
-// jump; the Auto Temp step keeps to one per simulated minute.
+// The clock is re-based at its current simulated time, so the new rate applies from now
+// on and the clock never jumps; the Auto Temp step keeps to one per simulated minute. A
+// stored speed above the control's range widens the range, so the control shows the
+// speed in force and steps from there.
 void CBFSimDlg::SetTimeScale(int scale) {
   scale = Clamp(scale, 1, SCALE_MAX);
   timeScale_ = scale;
+  if (scale > SPEED_CONTROL_MAX) w_.SetUpDownRange(IDC_SPEED, 1, scale);
   w_.SetUpDownPos(IDC_SPEED, scale);
-  SetRtc(0, scale);
+  SetRtc(fwcore_GetRtcTime(), scale);
   w_.StopTimer(TIMER_AUTO_TEMP);
   w_.StartTimer(TIMER_AUTO_TEMP, 60000 / scale);
 }

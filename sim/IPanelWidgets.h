@@ -4,6 +4,8 @@
 // Every operation is called on the GUI thread.
 #pragma once
 
+#include <string>
+
 class CVovororuLogSelectDlg;
 
 // A rectangle in the panel's client pixels.
@@ -73,4 +75,19 @@ class IPanelWidgets {
   virtual void SetWaitCursor(bool on) = 0;
   // Shows a failure in the window title or a status line, without a dialog; "" clears it.
   virtual void ShowProblem(const char *text) = 0;
+
+  // ---- With defaults, for bindings that need no more ----
+  // Shows the failures in a few words that lead with what failed (`summary`, "" clears
+  // it) and keeps the whole text with paths (`detail`, one line per failure, the latest
+  // first) where the user can read it in full. The default shows the latest failure's
+  // whole line, as a binding without a title to keep short wants.
+  virtual void ReportProblem(const char * /*summary*/, const char *detail) {
+    const std::string text(detail);
+    ShowProblem(text.substr(0, text.find('\n')).c_str());
+  }
+  // Whether the binding goes on serving the user's events and the timers while the panel
+  // waits for the firmware thread to end. When true the panel waits on a thread of its
+  // own and polls it with a timer; otherwise it waits inside the command, as a binding
+  // on virtual time needs.
+  virtual bool ServesEventsWhileWaiting() const { return false; }
 };

@@ -100,8 +100,15 @@ SimPlaces UserPlaces() {
   std::string log;
   places.configFile = ConfigFilePath(&config);
   places.logFolder = LogFolder(&log);
-  if (!config.empty()) places.refusal = "Settings not kept: " + config;
-  if (!log.empty()) places.refusal += (places.refusal.empty() ? "No log: " : "; no log: ") + log;
+  // The fault is what comes before the folder's name ("folder writable by others (mode 0777)").
+  auto fault = [](const std::string &why) { return why.substr(0, why.find(": ")); };
+  auto add = [&places](const char *what, const std::string &whole, const std::string &brief) {
+    const bool first = places.refusal.empty();
+    places.refusal += (first ? "" : "; ") + std::string(what) + whole;
+    places.refusalSummary += (first ? "" : "; ") + std::string(what) + brief;
+  };
+  if (!config.empty()) add("settings not kept: ", config, fault(config));
+  if (!log.empty()) add("no log: ", log, fault(log));
   return places;
 }
 
@@ -114,4 +121,16 @@ std::string ConfigFilePathUncreated() {
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/" + SIM_FOLDER_NAME + "/" + CONFIG_FILE_NAME;
+}
+
+std::string WhyNotWritable(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "folder is missing";
+  if (access(folder.c_str(), W_OK) != 0) return "folder is read-only";
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "a folder has its name";
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+    return "file is read-only";
+  return "disk full or write failed";
 }

@@ -23,7 +23,8 @@ std::string LogFolder(std::string *refusal = nullptr);
 struct SimPlaces {
   std::string configFile;
   std::string logFolder;
-  std::string refusal;
+  std::string refusal;         // the refused folders in full, "" when none
+  std::string refusalSummary;  // the same in a few words, for a window title
 };
 SimPlaces UserPlaces();
 
@@ -40,3 +41,8 @@ std::string FolderRefusal(const std::string &folder);
 // The path ConfigFilePath() gives, found without creating any folder; "" when no home
 // folder can be found.
 std::string ConfigFilePathUncreated();
+
+// Why a file cannot be written, in a few words: "folder is missing", "folder is
+// read-only", "a folder has its name", "file is read-only" or "disk full or write
+// failed".
+std::string WhyNotWritable(const std::string &path);

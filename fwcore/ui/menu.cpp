@@ -55,12 +55,19 @@ void ForgetSensors() {
     fw_ParamSet(i, 0, 0);
 }
 
-// Sets the clock from the two clock items. A date of 0 (left by a load that refused the
-// factory date) is no date: setting it would lose the clock, so the clock is left alone.
+// Sets the clock to the time entered, and to the date entered when the user confirmed one
+// in "dAtE". Otherwise the clock keeps its own date: the date item cannot always hold
+// today (its parameter refuses dates before 31 May 2013 and a load may leave it at 0), so
+// what it holds is not the user's choice.
 void SetClock() {
-  const PackedDate date = ParamMirror[EE_ID_NEW_DATE];
-  if (date == 0) return;
-  fw_ClockSet(date, ParamMirror[EE_ID_NEW_TIME], 0);
+  const PackedTime time = ParamMirror[EE_ID_NEW_TIME];
+  if (Menu.dateEdited) {
+    fw_ClockSet(Menu.enteredDate, time, 0);
+  } else {
+    fw_RtcWriteTime(static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time & 0xFF), 0);
+    ClockTime = time;
+    ClockReadCountdown.store(0, std::memory_order_relaxed);  // the date is read afresh
+  }
   fw_ParamSet(EE_ID_OPTIONS, CLOCK_SET_BIT, 0xFFFF);
 }
 
@@ -103,6 +110,8 @@ int fw_UiMenuScreen(int event) {
         // The clock items start from the present; a date the store refuses stays as it was.
         fw_ParamSet(EE_ID_NEW_DATE, ClockDate, 0);
         fw_ParamSet(EE_ID_NEW_TIME, ClockTime, 0);
+        Menu.dateEdited = false;
+        Menu.enteredDate = ClockDate;
       }
       if (GoTo(id * 10u))
         beep = UI_BEEP_KEY;
@@ -164,6 +173,9 @@ int fw_UiItemOpen() {
   }
   Edit.value = static_cast<int16_t>(
       def.kind == KIND_DATE || def.kind == KIND_TIME ? current : current & row.arg);
+  // The date item starts from today even where its parameter could not take it.
+  if (row.target == EE_ID_NEW_DATE && Menu.enteredDate != 0)
+    Edit.value = static_cast<int16_t>(Menu.enteredDate);
   Edit.min = static_cast<int16_t>(def.min);
   Edit.max = static_cast<int16_t>(def.max);
   Edit.step = static_cast<int16_t>(def.step);
@@ -203,7 +215,13 @@ int fw_UiItemConfirm() {
         case KIND_FLAGS:
           fw_ParamSet(row.target, yes ? row.arg : 0, static_cast<uint16_t>(~row.arg));
           break;
-        default: fw_ParamSet(row.target, static_cast<uint16_t>(Edit.value), 0); break;
+        default:
+          fw_ParamSet(row.target, static_cast<uint16_t>(Edit.value), 0);
+          if (row.target == EE_ID_NEW_DATE) {
+            Menu.dateEdited = true;
+            Menu.enteredDate = static_cast<PackedDate>(Edit.value);
+          }
+          break;
       }
       break;
   }

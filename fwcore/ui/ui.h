@@ -140,6 +140,11 @@ extern const MenuItem MenuTable[MENU_ITEM_COUNT + 1];  // ended by id 0xFFFF
 struct MenuState {
   uint8_t pos = 0;
   bool refused = false;
+  // Whether a date was confirmed in "dAtE" since "tInE" was entered ("SEt " sets the date
+  // only then), and the date item's value: the clock's date at "tInE", then the one
+  // confirmed, also where its parameter refuses it.
+  bool dateEdited = false;
+  PackedDate enteredDate = 0;
 };
 extern MenuState Menu;
 

@@ -89,9 +89,10 @@ QString ShortDateFormat(const QLocale &locale) {
 }
 
 QString TimeFormat(const QLocale &locale) {
-  // The long format without its time zone.
-  QString format = locale.timeFormat(QLocale::LongFormat);
+  // Hours and minutes only: the clock is set at second 0 and the settings keep no seconds.
+  QString format = locale.timeFormat(QLocale::ShortFormat);
   format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+  format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
   return format.trimmed();
 }
 
@@ -176,7 +177,10 @@ QWidget *DialogForm::Make(QDialog &dialog, const layout::Control &c) {
       date->setCalendarPopup(true);
       // The simulated clock counts seconds from 1970; earlier dates cannot be set.
       date->setMinimumDate(QDate(1970, 1, 2));
+      // The calendar pops up as a window of its own: it gets the panel's face and the
+      // dates' locale explicitly.
       date->calendarWidget()->setLocale(date->locale());
+      date->calendarWidget()->setFont(dialog.font());
       new RightAlignedPopup(date, date->calendarWidget()->window());
       return date;
     }

@@ -54,7 +54,8 @@ QFont DialogFont();
 // The locale the C library runs with for dates and times (LC_TIME), as the toolkit's
 // locale; the pickers are built with it.
 QLocale ProcessLocale();
-// The locale's short date with a four-digit year, and its time of day with seconds.
+// The locale's short date with a four-digit year, and its time of day in hours and
+// minutes.
 QString ShortDateFormat(const QLocale &locale);
 QString TimeFormat(const QLocale &locale);
 

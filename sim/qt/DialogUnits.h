@@ -12,7 +12,7 @@ constexpr int BASE_X_PX = 6, BASE_X_UNITS = 4;
 constexpr int BASE_Y_PX = 13, BASE_Y_UNITS = 8;
 // The dialog font's em height in logical pixels (8 pt at 96 dpi, rounded as the
 // device's framework rounds it).
-constexpr int FONT_PIXELS = 11;
+constexpr int FONT_PIXELS = 10;
 
 // a * b / c rounded half away from zero, as dialog templates are converted.
 constexpr int MulDivRound(int a, int b, int c) {

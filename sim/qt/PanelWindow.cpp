@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
@@ -16,10 +17,13 @@
 #include <QTimeEdit>
 #include <QTimerEvent>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "AccessibleFace.h"
 #include "CBFSimDlg.h"
 #include "CVovororuLogSelectDlg.h"
+#include "DialogUnits.h"
 #include "ModalForm.h"
 #include "PainterSurface.h"
 #include "QtPictures.h"
@@ -28,6 +32,53 @@
 namespace qtwin {
 
 using layout::Kind;
+
+namespace {
+
+// The legend under (or beside) each lamp, as its accessible name.
+struct LampLegend {
+  int id;
+  const char *legend;
+};
+constexpr LampLegend kLampLegends[16] = {
+    {IDC_LAMP_LIGHT, "Light"},     {IDC_LAMP_USER, "User"},       {IDC_LAMP_HEATER, "Heater"},
+    {IDC_LAMP_FAN, "Fan"},         {IDC_LAMP_FILTER, "Filter"},   {IDC_LAMP_AIR, "Air"},
+    {IDC_LAMP_NIGHT, "Night"},     {IDC_LAMP_MORNING, "Morning"}, {IDC_LAMP_DAY, "Day"},
+    {IDC_LAMP_EVENING, "Evening"}, {IDC_LAMP_PAUSE, "Pause"},     {IDC_LAMP_STOP, "Stop"},
+    {IDC_LAMP_ALARM, "Alarm"},     {IDC_LAMP_SENS1, "Sens 1"},    {IDC_LAMP_SENS2, "Sens 2"},
+    {IDC_LAMP_SERVICE, "Service"},
+};
+
+// Controls without a text of their own, named as their labels name them.
+struct ControlName {
+  int id;
+  const char *name;
+};
+constexpr ControlName kControlNames[] = {
+    {IDC_AQUA_TEMP, "Aqua Temp"},
+    {IDC_AIR_TEMP, "Air Temp"},
+    {IDC_AQUA_TEXT, "Aqua Temp shown"},
+    {IDC_AIR_TEXT, "Air Temp shown"},
+    {IDC_PWM1, "PWM1"},
+    {IDC_PWM2, "PWM2"},
+    {IDC_EE_READ, "EE Read"},
+    {IDC_EE_WRITE, "EE Write"},
+    {IDC_DATE, "Date to set"},
+    {IDC_TIME, "Time to set"},
+    {IDC_RTC_DATE, "Simulated date"},
+    {IDC_RTC_TIME, "Simulated time"},
+    {IDC_SPEED, "Speed"},
+    {IDC_SPEED_TEXT, "Speed shown"},
+};
+
+// A lamp that changed twice within the slowest flasher's period (3.1 s) blinks.
+constexpr qint64 kBlinkWindowMs = 3200;
+
+bool IsKeyButton(int id) {
+  return std::find(std::begin(KEY_BUTTONS), std::end(KEY_BUTTONS), id) != std::end(KEY_BUTTONS);
+}
+
+}  // namespace
 
 PanelWindow::PanelWindow(QWidget *parent) : QDialog(parent, DialogWindowFlags()) {
   caption_ = QString::fromUtf8(layout::PANEL.caption);
@@ -40,6 +91,7 @@ void PanelWindow::Bind(CBFSimDlg &panel) {
   if (!built_) {
     form_.Build(*this, layout::PANEL);
     Wire();
+    NameForAccessibility();
     built_ = true;
   }
   panel_ = &panel;
@@ -55,6 +107,10 @@ int PanelWindow::RunModal(CBFSimDlg &panel) {
   Bind(panel);
   const int result = exec();
   Unbind();
+  // Off the screen now, before the panel waits for a running firmware to end (up to the
+  // rest of the start-up animation).
+  hide();
+  QGuiApplication::sync();
   return result;
 }
 
@@ -73,6 +129,18 @@ void PanelWindow::Wire() {
     if (id == -1) continue;
     switch (item.control->kind) {
       case Kind::PushButton:
+        // A device key is held from the press to the release, as a finger holds it.
+        if (IsKeyButton(id)) {
+          auto *key = static_cast<QAbstractButton *>(item.widget);
+          connect(key, &QAbstractButton::pressed, this, [this, id] {
+            if (panel_ != nullptr) panel_->OnKeyDown(id);
+          });
+          connect(key, &QAbstractButton::released, this, [this, id] {
+            if (panel_ != nullptr) panel_->OnKeyUp(id);
+          });
+          break;
+        }
+        [[fallthrough]];
       case Kind::DefaultButton:
       case Kind::CheckBox:
       case Kind::CheckBoxLeft:
@@ -93,6 +161,43 @@ void PanelWindow::Wire() {
         break;
       default: break;
     }
+  }
+}
+
+void PanelWindow::NameForAccessibility() {
+  InstallAccessibleFace();
+  for (const DialogForm::Item &item : form_.Items()) {
+    if (item.control->kind == Kind::PushButton || item.control->kind == Kind::DefaultButton ||
+        item.control->kind == Kind::CheckBox || item.control->kind == Kind::GroupBox)
+      item.widget->setAccessibleName(QString::fromUtf8(item.control->text));
+  }
+  for (const ControlName &c : kControlNames)
+    if (QWidget *w = form_.Widget(c.id)) w->setAccessibleName(QString::fromUtf8(c.name));
+  lampClock_.start();
+  for (const LampLegend &l : kLampLegends) {
+    if (QWidget *w = form_.Widget(l.id))
+      w->setAccessibleName(QString::fromUtf8(l.legend) + QStringLiteral(" lamp"));
+  }
+  RefreshLampStates();
+  displayAccess_ = new DisplayAccess(this);
+  displayAccess_->setGeometry(form_.Widget(IDC_DISPLAY)->geometry());
+  const uint8_t dark[4] = {};
+  displayAccess_->SetDigits(dark);
+  displayAccess_->show();
+}
+
+void PanelWindow::RefreshLampStates() {
+  const qint64 now = lampClock_.elapsed();
+  for (const LampLegend &l : kLampLegends) {
+    QWidget *w = form_.Widget(l.id);
+    if (w == nullptr) continue;
+    const LampChanges &c = lampChanges_[l.id];
+    const bool blinking = c.before >= 0 && now - c.before <= kBlinkWindowMs;
+    const QString word =
+        QString::fromLatin1(LampStateWord(PictureShown(l.id) != PIC_OFF, blinking));
+    if (word == c.word) continue;
+    lampChanges_[l.id].word = word;
+    w->setAccessibleDescription(word);
   }
 }
 
@@ -132,8 +237,15 @@ void PanelWindow::SetText(int id, const char *text) {
 void PanelWindow::SetPicture(int id, int picture) {
   auto *label = form_.As<QLabel>(id);
   if (label == nullptr || PictureShown(id) == picture) return;
+  const bool wasLit = PictureShown(id) != PIC_OFF;
   pictures_[id] = picture;
   label->setPixmap(form_.PictureOf(picture));
+  if (wasLit != (picture != PIC_OFF) && lampChanges_.count(id) != 0) {
+    LampChanges &c = lampChanges_[id];
+    c.before = c.last;
+    c.last = lampClock_.elapsed();
+    RefreshLampStates();
+  }
 }
 
 void PanelWindow::Enable(int id, bool enabled) {
@@ -213,7 +325,7 @@ LocalDateTime PanelWindow::GetDateTime(int id) {
       const QTime t = edit->time();
       value.hour = t.hour();
       value.minute = t.minute();
-      value.second = t.second();
+      value.second = 0;  // the picker shows hours and minutes only
     }
   }
   return value;
@@ -240,6 +352,8 @@ void PanelWindow::timerEvent(QTimerEvent *event) {
     if (toolkitId == event->timerId()) id = panelId;
   if (id == 0 || panel_ == nullptr) return QDialog::timerEvent(event);
   panel_->OnTimer(id);
+  // A lamp that stopped blinking is told so within a refresh.
+  if (id == TIMER_STATUS) RefreshLampStates();
 }
 
 // Repaints the display when a digit byte changed since the last request; redrawing the
@@ -249,6 +363,7 @@ void PanelWindow::RedrawDisplay() {
   const CSegmentDisplay &d = panel_->Display();
   if (std::memcmp(drawnDigits_, d.Digits(), sizeof drawnDigits_) == 0) return;
   std::memcpy(drawnDigits_, d.Digits(), sizeof drawnDigits_);
+  if (displayAccess_ != nullptr) displayAccess_->SetDigits(d.Digits());
   ++displayRepaints_;
   update(DisplayRect());
 }
@@ -279,7 +394,10 @@ void PanelWindow::AddSystemMenuItem(int command, const char *text) {
 
 void PanelWindow::contextMenuEvent(QContextMenuEvent *event) {
   if (menuItems_.empty() || panel_ == nullptr) return QDialog::contextMenuEvent(event);
+  // A pop-up is a window of its own: it gets the panel's face and locale explicitly.
   QMenu menu(this);
+  menu.setFont(font());
+  menu.setLocale(locale());
   for (const auto &[command, text] : menuItems_) {
     menu.addSeparator();
     menu.addAction(text)->setData(command);
@@ -299,9 +417,22 @@ int PanelWindow::RunLogSelectDialog(CVovororuLogSelectDlg &dialog) {
   return IDOK;
 }
 
+// A problem shown in the title is given in full below the about box's lines.
 void PanelWindow::ShowAbout() {
   ModalForm about(layout::ABOUT, this);
   about.setWindowIcon(windowIcon());
+  if (!problemDetail_.isEmpty()) {
+    auto *problem = new QLabel(problemDetail_, &about);
+    problem->setObjectName(QStringLiteral("problem"));
+    problem->setTextFormat(Qt::PlainText);
+    problem->setWordWrap(true);
+    problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const int margin = DluX(8);
+    const int width = about.width() - 2 * margin;
+    const int height = problem->heightForWidth(width);
+    problem->setGeometry(margin, about.height(), width, height);
+    about.setFixedSize(about.width(), about.height() + height + margin);
+  }
   about.exec();
 }
 
@@ -324,9 +455,23 @@ void PanelWindow::SetWaitCursor(bool on) {
   }
 }
 
+// What failed comes first: window managers cut long titles at their end.
 void PanelWindow::ShowProblem(const char *text) {
   const QString problem = QString::fromUtf8(text);
-  setWindowTitle(problem.isEmpty() ? caption_ : caption_ + QStringLiteral(" - ") + problem);
+  setWindowTitle(problem.isEmpty() ? caption_ : problem + QStringLiteral(" - ") + caption_);
+}
+
+// The whole text goes to stderr once and, with the title's words, into the about box.
+void PanelWindow::ReportProblem(const char *summary, const char *detail) {
+  ShowProblem(summary);
+  const QString brief = QString::fromUtf8(summary);
+  const QString whole = QString::fromUtf8(detail);
+  problemDetail_ = brief.isEmpty() ? QString() : brief + QLatin1Char('\n') + whole;
+  if (whole.isEmpty() || whole == printedDetail_) return;
+  printedDetail_ = whole;
+  for (const QString &line : whole.split(QLatin1Char('\n')))
+    std::fprintf(stderr, "RidivaruVov: %s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
 }
 
 }  // namespace qtwin

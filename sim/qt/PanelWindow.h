@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -15,6 +16,8 @@
 class CBFSimDlg;
 
 namespace qtwin {
+
+class DisplayAccess;
 
 class PanelWindow : public QDialog, public IPanelWidgets {
   Q_OBJECT
@@ -44,6 +47,10 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   bool TimerRunning(int id) const { return timers_.count(id) != 0; }
   // Display repaints requested after timer-1 expiries (unchanged digits request none).
   int DisplayRepaints() const { return displayRepaints_; }
+  // The element that carries the display's text for accessibility clients.
+  DisplayAccess *DisplayElement() const { return displayAccess_; }
+  // The whole text of the problems shown in the title (also in the about box).
+  const QString &ProblemDetail() const { return problemDetail_; }
 
   // ---- IPanelWidgets ----
   void SetText(int id, const char *text) override;
@@ -71,6 +78,8 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   void EndDialog(int result) override;
   void SetWaitCursor(bool on) override;
   void ShowProblem(const char *text) override;
+  void ReportProblem(const char *summary, const char *detail) override;
+  bool ServesEventsWhileWaiting() const override { return true; }
 
   // Escape and the window's close box: the close command.
   void reject() override;
@@ -83,6 +92,10 @@ class PanelWindow : public QDialog, public IPanelWidgets {
 
  private:
   void Wire();
+  // Accessible names of every control and the display's element.
+  void NameForAccessibility();
+  // Each lamp's state in words ("lit", "dark", "blinking") as its accessible description.
+  void RefreshLampStates();
 
   QString caption_;
   DialogForm form_;
@@ -95,6 +108,17 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   uint8_t drawnDigits_[8] = {};
   int displayRepaints_ = 0;
   int waitCursors_ = 0;
+  DisplayAccess *displayAccess_ = nullptr;
+  // When each lamp's picture last changed between lit and dark (ms on lampClock_), the
+  // change before that, and the state in words shown now.
+  struct LampChanges {
+    qint64 last = -1, before = -1;
+    QString word;
+  };
+  std::map<int, LampChanges> lampChanges_;
+  QElapsedTimer lampClock_;
+  QString problemDetail_;
+  QString printedDetail_;
 };
 
 }  // namespace qtwin

@@ -9,7 +9,10 @@
 #include "PanelWindow.h"
 #include "ProgramInfo.h"
 #include "QtPictures.h"
+#include "SimPaths.h"
 #include "StartupGuard.h"
+#include "WindowLock.h"
+#include "WindowLockDialog.h"
 
 int main(int argc, char **argv) {
   // --version and --help answer without a display.
@@ -31,6 +34,9 @@ int main(int argc, char **argv) {
   QApplication::setWindowIcon(qtwin::AppQIcon());
   // One style everywhere, so the panel looks as laid out whatever the desktop's theme.
   qtwin::UsePanelStyle();
+  // One window per configuration folder, before anything reads or writes in it.
+  WindowLock lock;
+  if (!qtwin::TakeWindowLock(lock, ConfigFolder())) return qtwin::EXIT_ALREADY_RUNNING;
 
   qtwin::PanelWindow window;
   CBFSimApp::Run(window, [&window](CBFSimDlg &panel) { return window.RunModal(panel); });

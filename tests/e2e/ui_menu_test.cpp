@@ -184,5 +184,27 @@ TEST(UiMenuE2E, ClockItemsStartFromThePresentAndSetTheClock) {
   EXPECT_LT(t, fwtest::LocalSeconds(2014, 7, 9, 17, 21, 0));
 }
 
+// On the panel's default date, 1 February 2013, below the date item's minimum: the hour
+// changed in "CLOC" and "SEt " move the clock to that hour on its own date.
+TEST(UiMenuE2E, SetAfterChangingOnlyTheHourKeepsTheClocksDate) {
+  UiDevice d;
+  d.SetClock(fwtest::LocalSeconds(2013, 2, 1, 9, 0, 0));
+  d.Boot();
+  d.GoToItem(900);
+  EXPECT_EQ(d.EeParam(EE_ID_NEW_DATE), 0x330F) << "the factory date: today was refused";
+  d.Key(KEY_ENTER);
+  d.Key(KEY_UP);
+  d.Key(KEY_ENTER);
+  d.Key(KEY_ENTER);  // 10:00
+  d.Key(KEY_DOWN);
+  d.Key(KEY_DOWN);
+  EXPECT_EQ(d.Text(), Pic("SEt "));
+  d.Key(KEY_ENTER);
+  d.Key(KEY_ENTER);
+  const int64_t t = fwcore_GetRtcTime();
+  EXPECT_GE(t, fwtest::LocalSeconds(2013, 2, 1, 10, 0, 0));
+  EXPECT_LT(t, fwtest::LocalSeconds(2013, 2, 1, 10, 1, 0));
+}
+
 }  // namespace
 }  // namespace uie2e

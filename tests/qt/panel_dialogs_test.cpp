@@ -115,6 +115,7 @@ void PanelDialogsTest::ResetAndWaterSliderFollowPowerAndAutoTemp() {
   QVERIFY(reset->isEnabled());
   Click(IDOK);
   QVERIFY(!reset->isEnabled());
+  QVERIFY(WaitUntilOff());
 
   // Dragging the water slider changes the answer the firmware gets.
   auto *slider = qobject_cast<QSlider *>(water);
@@ -132,8 +133,12 @@ void PanelDialogsTest::LogThatCannotBeCreatedShowsInTheWindowTitle() {
   QVERIFY(MakeWindow());
   Click(IDOK);
   QVERIFY(panel_->Running());
-  QVERIFY2(window_->windowTitle().startsWith(QStringLiteral("Aquarium Simulator - ")),
-           qPrintable(window_->windowTitle()));
+  // What failed leads, in a few words; the whole text is in the about box.
+  QCOMPARE(window_->windowTitle(),
+           QStringLiteral("log not created: no log folder - Aquarium Simulator"));
+  QVERIFY2(
+      window_->ProblemDetail().contains(QStringLiteral("\nLog: cannot create ") + dir_->path()),
+      qPrintable(window_->ProblemDetail()));
   QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 

@@ -79,6 +79,7 @@ void PanelWindowTest::PowerOnShowsTheAnimationThenU120AndLogsFromLogOnToLogOff()
   QVERIFY2(u120At >= 2500 && u120At < 6000, qPrintable(QString::number(u120At)));
 
   Click(IDOK);
+  QVERIFY(WaitUntilOff());
   QCOMPARE(power->text(), QStringLiteral("On"));
   const QByteArray config = Config();
   for (const char *entry : {"[UserData]", "AquaTemp=250", "AirTemp=230", "TimeScale=1", "LogMask="})
@@ -211,6 +212,7 @@ void PanelWindowTest::EnterTogglesPowerWhicheverControlHasTheFocus() {
     QTest::keyClick(target, c.key);
     running = !running;
     QVERIFY2(panel_->Running() == running, c.name);
+    if (!running) QVERIFY2(WaitUntilOff(), c.name);
     QVERIFY2(window_->isVisible(), c.name);
   }
 }

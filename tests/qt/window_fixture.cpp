@@ -77,6 +77,10 @@ void WindowFixture::DestroyWindow() {
 
 void WindowFixture::Click(int id) { QTest::mouseClick(window_->Control(id), Qt::LeftButton); }
 
+bool WindowFixture::WaitUntilOff(int ms) {
+  return WaitFor(ms, [&] { return !panel_->Running() && !panel_->Stopping(); });
+}
+
 QString WindowFixture::ConfigPath() const {
   return dir_->path() + QStringLiteral("/config/RidivaruVov/fwcore_Vovororu.cfg");
 }

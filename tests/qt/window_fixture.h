@@ -49,6 +49,8 @@ class WindowFixture {
   // so that the next window opens it on its own folder.
   void DestroyWindow();
   void Click(int id);
+  // After "Off": runs the event loop until the firmware has ended and the panel is off.
+  bool WaitUntilOff(int ms = 5000);
   QString ConfigPath() const;
   QByteArray Config() const;
   QList<QStringList> Log() const;

@@ -35,9 +35,10 @@ TEST_F(PanelTest, VirtualRunShowsTheDisplayAndLogsEepromTrafficBetweenLogOnAndLo
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log.front().name, "LogON");
   EXPECT_EQ(log.back().name, "LogOFF");
-  // "LogON" is written before the clock is set from the pickers; the lines after it run
-  // from the pickers' 1 February 2013, 09:00.
-  EXPECT_EQ(log.front().date, "2013.02.25");
+  // "LogON" is written once the clock is set from the pickers: it and the lines after it
+  // run from the pickers' 1 February 2013, 09:00.
+  EXPECT_EQ(log.front().date, "2013.02.01");
+  EXPECT_EQ(log.front().time.substr(0, 5), "09:00");
   EXPECT_EQ(log[1].date, "2013.02.01");
   EXPECT_EQ(log[1].time.substr(0, 5), "09:00");
   EXPECT_FALSE(LogOf("EERD").empty());

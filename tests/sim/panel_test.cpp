@@ -213,7 +213,11 @@ TEST_F(PanelTest, UnwritableLogFolderIsShownOnceAndTheDeviceStillRuns) {
   Click(IDOK);
   EXPECT_TRUE(panel->Running());
   ASSERT_EQ(widgets.problems.size(), 1u);
-  EXPECT_NE(widgets.problems[0].find("cannot create"), std::string::npos) << widgets.problems[0];
+  // The title leads with what failed; the whole text names the file and the reason.
+  EXPECT_EQ(widgets.problems[0], "log not created: no log folder");
+  EXPECT_NE(widgets.problemDetails[0].find("cannot create " + root + "/plain/RidivaruVov/BF_"),
+            std::string::npos)
+      << widgets.problemDetails[0];
   CBFSimDlg::OnInformer(Ctx(), 0, 1);
   Idle(1000);
   EXPECT_EQ(widgets.problems.size(), 1u);
@@ -239,13 +243,17 @@ TEST_F(PanelTest, RefusedFoldersAreShownAndNeitherIsUsed) {
   MakePanel();
   ASSERT_EQ(widgets.problems.size(), 1u);
   const std::string shown = widgets.problems[0];
-  EXPECT_EQ(shown.find("Settings not kept: folder writable by others (mode 0777): " + configDir +
+  EXPECT_EQ(shown,
+            "settings not kept: folder writable by others (mode 0777); "
+            "no log: folder writable by others (mode 0770)");
+  const std::string whole = widgets.problemDetails.at(0);
+  EXPECT_EQ(whole.find("settings not kept: folder writable by others (mode 0777): " + configDir +
                        "/RidivaruVov"),
             0u)
-      << shown;
-  EXPECT_NE(shown.find("; no log: folder writable by others (mode 0770): " + LogDir()),
+      << whole;
+  EXPECT_NE(whole.find("; no log: folder writable by others (mode 0770): " + LogDir()),
             std::string::npos)
-      << shown;
+      << whole;
   EXPECT_EQ(panel->TimeScale(), 1);  // the file's 7 was not read
 
   Click(IDOK);

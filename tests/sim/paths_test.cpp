@@ -132,7 +132,7 @@ TEST_F(PathsTest, ALinkIsJudgedByTheFolderItNames) {
   const SimPlaces places = UserPlaces();
   EXPECT_EQ(places.configFile, "");
   EXPECT_EQ(places.logFolder, dir + "/s/RidivaruVov");
-  EXPECT_EQ(places.refusal, "Settings not kept: folder writable by others (mode 0777): " + dir +
+  EXPECT_EQ(places.refusal, "settings not kept: folder writable by others (mode 0777): " + dir +
                                 "/c/RidivaruVov (chmod go-w makes it private)");
 }
 
@@ -148,7 +148,7 @@ TEST_F(PathsTest, AFolderAnotherUserOwnsIsRefused) {
   const SimPlaces places = UserPlaces();
   EXPECT_EQ(places.configFile, "");
   EXPECT_EQ(places.logFolder, "");
-  EXPECT_EQ(places.refusal, "Settings not kept: folder owned by user 65534: " + folder +
+  EXPECT_EQ(places.refusal, "settings not kept: folder owned by user 65534: " + folder +
                                 "; no log: folder owned by user 65534: " + folder);
   EXPECT_EQ(FolderRefusal(dir + "/absent"), "");  // a folder not yet made is made private
 }

@@ -172,4 +172,9 @@ void RecordingWidgets::ShowProblem(const char *t) {
   calls.push_back(std::string("ShowProblem ") + t);
 }
 
+void RecordingWidgets::ReportProblem(const char *summary, const char *detail) {
+  problemDetails.emplace_back(detail);
+  ShowProblem(summary);
+}
+
 }  // namespace simtest

@@ -41,7 +41,8 @@ class RecordingWidgets : public IPanelWidgets {
   int endResult = -1;
   int waitCursorDepth = 0;
   int waitCursorShown = 0;
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;        // summaries, as the title shows them
+  std::vector<std::string> problemDetails;  // the whole texts that go with them
   // Every call, e.g. "SetText 1 Off", "StartTimer 3 100".
   std::vector<std::string> calls;
   // Plays the user in the log selection dialog; default: Cancel.
@@ -90,6 +91,7 @@ class RecordingWidgets : public IPanelWidgets {
   void EndDialog(int result) override;
   void SetWaitCursor(bool on) override;
   void ShowProblem(const char *t) override;
+  void ReportProblem(const char *summary, const char *detail) override;
 };
 
 // A drawing surface that records each stroke with its pen.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/control.h"
+#include "host/hal.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -340,21 +341,68 @@ TEST_F(ConfirmTest, ForgetSensorsClearsTheEightAddressWords) {
     EXPECT_EQ(Param(i), 0) << i;
 }
 
-TEST_F(ConfirmTest, SetTheClockTakesTheClockItemsAndRecordsIt) {
-  ParamMirror[EE_ID_NEW_DATE] = 0x3A0C;
-  ParamMirror[EE_ID_NEW_TIME] = 0x1508;
-  Confirm(902, 1);
-  EXPECT_EQ(ClockDate, 0x3A0C);
-  EXPECT_EQ(ClockTime, 0x1508);
-  EXPECT_TRUE(Param(EE_ID_OPTIONS) & 0x0004);
+// "SEt " takes the time entered; the date item counts only once the user confirmed a
+// date in it, whatever its parameter holds (a fresh default, a copy of today, or 0 left
+// by a load that refused the stored date).
+TEST_F(ConfirmTest, SetTheClockTakesTheTimeAndKeepsTheClocksOwnDate) {
+  struct Case {
+    const char *name;
+    uint16_t storedDate;
+  };
+  const Case cases[] = {
+      {"another date stored", 0x3A0C}, {"the factory date", 0x330F}, {"no date", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ClockDate = 0x361A;
+    ParamMirror[EE_ID_NEW_DATE] = c.storedDate;
+    ParamMirror[EE_ID_NEW_TIME] = 0x1508;
+    ParamMirror[EE_ID_OPTIONS] &= static_cast<uint16_t>(~0x0004);
+    Confirm(902, 1);
+    EXPECT_EQ(ClockDate, 0x361A);
+    EXPECT_EQ(ClockTime, 0x1508);
+    EXPECT_EQ(hal_RtcHour(), 0x15);
+    EXPECT_EQ(hal_RtcMinute(), 0x08);
+    EXPECT_EQ(hal_RtcSecond(), 0);
+    EXPECT_TRUE(Param(EE_ID_OPTIONS) & 0x0004);
+  }
 }
 
-TEST_F(ConfirmTest, SetTheClockWithoutAStoredDateLeavesTheClockAlone) {
-  ParamMirror[EE_ID_NEW_DATE] = 0;  // what a fresh load leaves behind
-  Confirm(902, 1);
-  EXPECT_EQ(ClockDate, 0x361A);
-  EXPECT_EQ(ClockTime, 0x0B05);
-  EXPECT_FALSE(Param(EE_ID_OPTIONS) & 0x0004);
+TEST_F(ConfirmTest, SetTheClockTakesTheDateConfirmedInTheDateItem) {
+  struct Case {
+    const char *name;
+    uint16_t entered;
+    uint16_t storedAfter;
+  };
+  const Case cases[] = {
+      {"a date the parameter takes", 0x3A0C, 0x3A0C},
+      {"a date below the parameter's minimum", 0x3217, 0x361A},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    AtMenuItem(90);
+    Step(EVT_ENTER);  // "tInE": the clock items start from today, 2013-06-26
+    Confirm(901, static_cast<int16_t>(c.entered));
+    EXPECT_EQ(Param(EE_ID_NEW_DATE), c.storedAfter);
+    ParamMirror[EE_ID_NEW_TIME] = 0x1508;
+    Confirm(902, 1);
+    EXPECT_EQ(ClockDate, c.entered);
+    EXPECT_EQ(ClockTime, 0x1508);
+    EXPECT_EQ(hal_RtcDay(), c.entered & 0xFF);
+    EXPECT_EQ(hal_RtcMonth(), (c.entered >> 8) & 0x0F);
+    ClockDate = 0x361A;
+  }
+}
+
+// The date item opens on today's date also where its parameter refused the copy.
+TEST_F(MenuTest, DateItemOpensOnTheClocksDate) {
+  ClockDate = 0x3217;  // 2013-02-23, below the parameter's minimum
+  ParamMirror[EE_ID_NEW_DATE] = 0;
+  AtMenuItem(90);
+  Step(EVT_ENTER);
+  EXPECT_EQ(Param(EE_ID_NEW_DATE), 0);
+  AtMenuItem(901);
+  EXPECT_EQ(fw_UiItemOpen(), SCR_DATE_EDITOR);
+  EXPECT_EQ(static_cast<uint16_t>(Edit.value), 0x3217);
 }
 
 TEST_F(MenuTest, PinItemOpensTheNumberEditorWithThePinRange) {

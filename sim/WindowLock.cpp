@@ -1,0 +1,67 @@
+// WindowLock.cpp - the configuration folder's lock file.
+#include "WindowLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+const char *const WINDOW_LOCK_FILE_NAME = "RidivaruVov.lock";
+
+namespace {
+
+// The process id written in an open lock file; 0 when it holds none.
+pid_t ReadHolder(int fd) {
+  char text[32] = {};
+  const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  const long pid = std::strtol(text, nullptr, 10);
+  return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+}  // namespace
+
+WindowLock::~WindowLock() { Release(); }
+
+WindowLock::Result WindowLock::Take(const std::string &folder) {
+  Release();
+  holder_ = 0;
+  path_ = folder + "/" + WINDOW_LOCK_FILE_NAME;
+  const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error_ = errno;
+    return Result::Unavailable;
+  }
+  int rc = 0;
+  while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    error_ = errno;
+    const bool busy = error_ == EWOULDBLOCK;
+    // The holder writes its id right after taking the lock: give it a moment.
+    for (int attempt = 0; busy && attempt < 20 && holder_ == 0; ++attempt) {
+      holder_ = ReadHolder(fd);
+      if (holder_ == 0) usleep(10000);
+    }
+    ::close(fd);
+    return busy ? Result::HeldByOther : Result::Unavailable;
+  }
+  char text[32];
+  const int len = std::snprintf(text, sizeof text, "%ld\n", static_cast<long>(getpid()));
+  if (ftruncate(fd, 0) == 0 && len > 0) {
+    const ssize_t written = pwrite(fd, text, static_cast<size_t>(len), 0);
+    (void)written;  // the id is for the other window's message only
+  }
+  fd_ = fd;
+  return Result::Taken;
+}
+
+void WindowLock::Release() {
+  if (fd_ < 0) return;
+  flock(fd_, LOCK_UN);
+  ::close(fd_);
+  fd_ = -1;
+}

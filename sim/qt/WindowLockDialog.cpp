@@ -1,0 +1,41 @@
+// WindowLockDialog.cpp - the lock taken at start-up and the dialog of a second window.
+#include "WindowLockDialog.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+
+#include "DialogForm.h"
+#include "PanelLayout.h"
+
+namespace qtwin {
+
+std::string AlreadyRunningText(const std::string &folder, long pid) {
+  std::string text = "The simulator already runs with the configuration in " + folder;
+  text += pid > 0 ? " (process " + std::to_string(pid) + ")." : ".";
+  text += "\nOnly one window may use a configuration at a time; this one closes.";
+  return text;
+}
+
+bool TakeWindowLock(WindowLock &lock, const std::string &folder) {
+  if (folder.empty()) return true;
+  switch (lock.Take(folder)) {
+    case WindowLock::Result::Taken: return true;
+    case WindowLock::Result::Unavailable:
+      std::fprintf(stderr, "RidivaruVov: cannot lock %s (%s): a second window is not prevented\n",
+                   lock.Path().c_str(), std::strerror(lock.Error()));
+      return true;
+    case WindowLock::Result::HeldByOther: break;
+  }
+  const std::string text = AlreadyRunningText(folder, static_cast<long>(lock.Holder()));
+  std::fprintf(stderr, "RidivaruVov: %s\n", text.substr(0, text.find('\n')).c_str());
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(layout::PANEL.caption),
+                  QString::fromStdString(text), QMessageBox::Ok);
+  box.setFont(DialogFont());
+  box.setObjectName(QStringLiteral("alreadyRunning"));
+  box.exec();
+  return false;
+}
+
+}  // namespace qtwin
