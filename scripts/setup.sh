@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libyaml-cpp-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
   clang-format clang-tidy
+  librsvg2-bin
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Plot.h"
 #include "Report.h"
 #include "Runner.h"
 #include "Scenario.h"
@@ -286,6 +287,7 @@ int main(int argc, char **argv) {
     std::fputs(kUsage, stdout);
     return EXIT_PASSED;
   }
+  if (command == "plot") return vovsim::PlotMain(argc, argv, 2);
   if (command != "run" && command != "params") return Usage("unknown command " + command);
   Args args;
   std::string problem;
