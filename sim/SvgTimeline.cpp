@@ -190,10 +190,13 @@ TimelineLayout LayOut(const Document &d, double width) {
   const double msPerPixel =
       static_cast<double>(std::max<int64_t>(d.to - d.from, 1)) / (l.plotRight - l.plotLeft);
   const int64_t step = StepFor(msPerPixel);
+  // Labels too close to the plot's edges would run into the axis name or off the picture.
   auto addTick = [&](int64_t t) {
+    const double x = l.X(d, t);
+    if (x < l.plotLeft + 20 || x > l.plotRight - 16) return;
     const std::string label = d.axis == TimeAxis::Clock ? ClockLabel(t, step)
                                                         : ElapsedLabel(t - d.from, step < kMinute);
-    l.ticks.push_back({l.X(d, t), true, label});
+    l.ticks.push_back({x, true, label});
   };
   if (d.axis == TimeAxis::Clock) {
     LocalTicks(d.from, d.to, step, addTick);
@@ -218,7 +221,9 @@ TimelineLayout LayOut(const Document &d, double width) {
       LocalTicks(dev(segFrom), dev(segTo), devStep, [&](int64_t devMs) {
         const int64_t t = a.t + static_cast<int64_t>(static_cast<double>(devMs - a.deviceMs) /
                                                      a.rate);
-        l.clockTicks.push_back({l.X(d, t), true, ClockLabel(devMs, devStep)});
+        const double x = l.X(d, t);
+        if (x >= l.plotLeft + 20 && x <= l.plotRight - 16)
+          l.clockTicks.push_back({x, true, ClockLabel(devMs, devStep)});
       });
     }
   }

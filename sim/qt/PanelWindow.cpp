@@ -43,6 +43,7 @@ void PanelWindow::Bind(CBFSimDlg &panel) {
     built_ = true;
   }
   panel_ = &panel;
+  chart_.Attach(panel.History());
   panel.OnInitDialog();
 }
 
@@ -62,6 +63,7 @@ void PanelWindow::Unbind() {
   for (const auto &[id, toolkitId] : timers_) killTimer(toolkitId);
   timers_.clear();
   while (waitCursors_ > 0) SetWaitCursor(false);
+  chart_.Detach();
   panel_ = nullptr;
 }
 
@@ -280,11 +282,13 @@ void PanelWindow::AddSystemMenuItem(int command, const char *text) {
 void PanelWindow::contextMenuEvent(QContextMenuEvent *event) {
   if (menuItems_.empty() || panel_ == nullptr) return QDialog::contextMenuEvent(event);
   QMenu menu(this);
+  QAction *chart = menu.addAction(QStringLiteral("Chart..."));
   for (const auto &[command, text] : menuItems_) {
     menu.addSeparator();
     menu.addAction(text)->setData(command);
   }
   const QAction *chosen = menu.exec(event->globalPos());
+  if (chosen == chart) return static_cast<void>(OpenChart());
   if (chosen != nullptr && panel_ != nullptr) panel_->OnCommand(chosen->data().toInt());
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChartWindow.h"
 #include "DialogForm.h"
 #include "IPanelWidgets.h"
 
@@ -42,6 +43,9 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   // The display's area in client pixels, every stroke's pen included.
   QRect DisplayRect() const;
   bool TimerRunning(int id) const { return timers_.count(id) != 0; }
+  // The chart of the day ("Chart..." in the context menu), fed from binding on.
+  ChartWindow *OpenChart() { return chart_.Show(this); }
+  ChartHost &Chart() { return chart_; }
   // Display repaints requested after timer-1 expiries (unchanged digits request none).
   int DisplayRepaints() const { return displayRepaints_; }
 
@@ -95,6 +99,7 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   uint8_t drawnDigits_[8] = {};
   int displayRepaints_ = 0;
   int waitCursors_ = 0;
+  ChartHost chart_;
 };
 
 }  // namespace qtwin
