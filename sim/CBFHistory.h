@@ -74,9 +74,7 @@ class CBFHistory {
   bool Write(int event, uint16_t value1, uint16_t value2);
 
   // One observer of every offered event, or none (nullptr); it must outlive the offers.
-  void SetObserver(ILogObserver *observer) {
-    observer_.store(observer, std::memory_order_release);
-  }
+  void SetObserver(ILogObserver *observer) { observer_.store(observer, std::memory_order_release); }
 
   bool IsOpen() const { return open_.load(std::memory_order_relaxed) != 0; }
   const std::string &Folder() const { return folder_; }

@@ -15,8 +15,8 @@
 namespace chart {
 
 const LampRow LAMPS[LAMP_COUNT] = {
-    {"Light", LOG_LIGHT},   {"User", LOG_USER},     {"Heater", LOG_HEATER},
-    {"Fan", LOG_FAN},       {"Filter", LOG_FILTER}, {"Air", LOG_AIR},
+    {"Light", LOG_LIGHT}, {"User", LOG_USER},     {"Heater", LOG_HEATER},
+    {"Fan", LOG_FAN},     {"Filter", LOG_FILTER}, {"Air", LOG_AIR},
 };
 
 namespace {
@@ -248,8 +248,7 @@ void DayChart::OnLogEvent(int event, uint16_t value1, uint16_t value2) {
   }
   // Repeats of the same values, the firmware's usual offer, cost one atomic read.
   const uint32_t values = (static_cast<uint32_t>(value1) << 16) | value2;
-  if (event != LOG_ON && event != LOG_OFF &&
-      last_[event].load(std::memory_order_relaxed) == values)
+  if (event != LOG_ON && event != LOG_OFF && last_[event].load(std::memory_order_relaxed) == values)
     return;
   offers_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::mutex> guard(lock_);
@@ -347,7 +346,8 @@ void DayChart::CopyTo(ChartData &out, int64_t now) const {
     const Store::Lamp &l = s.lamp[i];
     if (l.blinking && out.now - l.lastToggle > BLINK_GAP_SECONDS && !out.lamps[i].empty() &&
         out.lamps[i].back().t < l.lastToggle)
-      out.lamps[i].push_back(State{l.lastToggle, static_cast<uint8_t>(l.lit ? LAMP_LIT : LAMP_DARK)});
+      out.lamps[i].push_back(
+          State{l.lastToggle, static_cast<uint8_t>(l.lit ? LAMP_LIT : LAMP_DARK)});
   }
 }
 
@@ -460,7 +460,10 @@ void BuildTimeline(const ChartData &data, int64_t from, int64_t to, timeline::Do
   lo = std::floor(lo - 0.5);
   hi = std::ceil(hi + 0.5);
   if (hi - lo < 2) hi = lo + 2;
-  timeline::Row &temps = doc.AddChart("Temperature", "\xC2\xB0" "C", lo, hi);
+  timeline::Row &temps = doc.AddChart("Temperature",
+                                      "\xC2\xB0"
+                                      "C",
+                                      lo, hi);
   temps.series.push_back(SeriesOf(data.water, "water", kWaterColour, 0.1, data.now));
   temps.series.push_back(SeriesOf(data.air, "air", kAirColour, 0.1, data.now));
 
@@ -472,7 +475,7 @@ void BuildTimeline(const ChartData &data, int64_t from, int64_t to, timeline::Do
       Span span;
       span.from = states[k].t * 1000;
       span.to = (k + 1 < states.size() ? states[k + 1].t : data.now) * 1000;
-      span.kind = states[k].s == LAMP_LIT         ? SpanKind::Lit
+      span.kind = states[k].s == LAMP_LIT          ? SpanKind::Lit
                   : states[k].s == LAMP_BLINK_LIT  ? SpanKind::BlinkLit
                   : states[k].s == LAMP_BLINK_DARK ? SpanKind::BlinkDark
                                                    : SpanKind::Dark;

@@ -57,9 +57,9 @@ extern const LampRow LAMPS[LAMP_COUNT];
 
 // A copy of the chart's content, plain vectors the drawing reads without any lock.
 struct ChartData {
-  int64_t now = 0;     // the clock when copied (live) or the last line's time (a log)
-  int64_t first = 0;   // the earliest time the chart holds
-  bool any = false;    // some event was seen
+  int64_t now = 0;    // the clock when copied (live) or the last line's time (a log)
+  int64_t first = 0;  // the earliest time the chart holds
+  bool any = false;   // some event was seen
   std::vector<Value> water, air, moon;  // tenths of a degree; moon duty 0..1020
   std::vector<State> lamps[LAMP_COUNT], mode;
   std::vector<Mark> marks;

@@ -19,11 +19,11 @@ constexpr double kMinTickSpacing = 70, kMinValueSpacing = 22;
 constexpr int64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
 constexpr int64_t kDay = 24 * kHour;
 
-constexpr int64_t kSteps[] = {
-    kSecond,      2 * kSecond,  5 * kSecond,  10 * kSecond, 15 * kSecond, 30 * kSecond,
-    kMinute,      2 * kMinute,  5 * kMinute,  10 * kMinute, 15 * kMinute, 30 * kMinute,
-    kHour,        2 * kHour,    3 * kHour,    6 * kHour,    12 * kHour,   kDay,
-    2 * kDay,     7 * kDay,     14 * kDay,    28 * kDay,    91 * kDay,    364 * kDay};
+constexpr int64_t kSteps[] = {kSecond,      2 * kSecond,  5 * kSecond, 10 * kSecond, 15 * kSecond,
+                              30 * kSecond, kMinute,      2 * kMinute, 5 * kMinute,  10 * kMinute,
+                              15 * kMinute, 30 * kMinute, kHour,       2 * kHour,    3 * kHour,
+                              6 * kHour,    12 * kHour,   kDay,        2 * kDay,     7 * kDay,
+                              14 * kDay,    28 * kDay,    91 * kDay,   364 * kDay};
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -118,8 +118,7 @@ Row &Document::AddSpanRow(std::string name, uint32_t colour) {
   return row;
 }
 
-Row &Document::AddChart(std::string name, std::string unit, double min, double max,
-                        double height) {
+Row &Document::AddChart(std::string name, std::string unit, double min, double max, double height) {
   Row &row = rows.emplace_back();
   row.kind = RowKind::Chart;
   row.name = std::move(name);
@@ -194,8 +193,8 @@ TimelineLayout LayOut(const Document &d, double width) {
   auto addTick = [&](int64_t t) {
     const double x = l.X(d, t);
     if (x < l.plotLeft + 20 || x > l.plotRight - 16) return;
-    const std::string label = d.axis == TimeAxis::Clock ? ClockLabel(t, step)
-                                                        : ElapsedLabel(t - d.from, step < kMinute);
+    const std::string label =
+        d.axis == TimeAxis::Clock ? ClockLabel(t, step) : ElapsedLabel(t - d.from, step < kMinute);
     l.ticks.push_back({x, true, label});
   };
   if (d.axis == TimeAxis::Clock) {
@@ -219,8 +218,8 @@ TimelineLayout LayOut(const Document &d, double width) {
         return a.deviceMs + static_cast<int64_t>(static_cast<double>(t - a.t) * a.rate);
       };
       LocalTicks(dev(segFrom), dev(segTo), devStep, [&](int64_t devMs) {
-        const int64_t t = a.t + static_cast<int64_t>(static_cast<double>(devMs - a.deviceMs) /
-                                                     a.rate);
+        const int64_t t =
+            a.t + static_cast<int64_t>(static_cast<double>(devMs - a.deviceMs) / a.rate);
         const double x = l.X(d, t);
         if (x >= l.plotLeft + 20 && x <= l.plotRight - 16)
           l.clockTicks.push_back({x, true, ClockLabel(devMs, devStep)});
@@ -367,8 +366,8 @@ std::string WriteSvg(const Document &d, double width, bool standalone) {
   for (const Tick &t : l.ticks) {
     o.Text(t.x, l.axisY, t.label, "middle");
     o.Add("<line x1=\"" + Number(t.x) + "\" y1=\"" + Number(l.rowsTop - 3) + "\" x2=\"" +
-          Number(t.x) + "\" y2=\"" + Number(l.rowsBottom) + "\" stroke=\"" +
-          Colour(colours::GRID) + "\"/>\n");
+          Number(t.x) + "\" y2=\"" + Number(l.rowsBottom) + "\" stroke=\"" + Colour(colours::GRID) +
+          "\"/>\n");
   }
   if (!d.clock.empty()) {
     o.Text(l.plotLeft - 6, l.clockAxisY, l.clockAxisLabel, "end", 0x707070);
@@ -386,8 +385,9 @@ std::string WriteSvg(const Document &d, double width, bool standalone) {
     const RowBox &box = l.rows[r];
     o.Add("<g>\n");
     o.Rect(l.plotLeft, box.top, plotW, box.height, Colour(colours::PLOT),
-           " fill-opacity=\"0.8\" stroke=\"" + Colour(colours::GRID) + "\"/>\n");
-    if (row.kind != RowKind::Chart) o.Text(l.plotLeft - 6, box.top + box.height - 4, row.name, "end");
+           " stroke=\"" + Colour(colours::GRID) + "\"/>\n");
+    if (row.kind != RowKind::Chart)
+      o.Text(l.plotLeft - 6, box.top + box.height - 4, row.name, "end");
 
     if (row.kind == RowKind::Spans) {
       for (const Span &s : row.spans) {
@@ -395,10 +395,10 @@ std::string WriteSvg(const Document &d, double width, bool standalone) {
         if (b <= a || s.kind == SpanKind::Dark) continue;
         const double x0 = l.X(d, a), x1 = std::max(l.X(d, b), x0 + 0.5);
         const uint32_t colour = s.colour ? s.colour : row.colour;
-        const std::string fill = s.kind == SpanKind::Lit || s.kind == SpanKind::Text
-                                     ? Colour(colour)
-                                     : "url(#" + PatternId(s.kind == SpanKind::BlinkLit, colour) +
-                                           ")";
+        const std::string fill =
+            s.kind == SpanKind::Lit || s.kind == SpanKind::Text
+                ? Colour(colour)
+                : "url(#" + PatternId(s.kind == SpanKind::BlinkLit, colour) + ")";
         o.Rect(x0, box.top + 1, x1 - x0, box.height - 2, fill,
                " stroke=\"" + Colour(Darker(colour, 0.45)) + "\" stroke-width=\"0.5\"><title>" +
                    XmlEscape(SpanTitle(d, row, s)) + "</title></rect>\n");

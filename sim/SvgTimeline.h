@@ -116,11 +116,11 @@ struct TimelineLayout {
   double width = 0, height = 0;
   double plotLeft = 0, plotRight = 0;  // x of `from` and `to`
   double titleY = 0, subtitleY = 0;
-  double axisY = 0;                     // baseline of the time axis labels (above the rows)
-  double clockAxisY = 0;                // baseline of the second axis labels (below the rows)
+  double axisY = 0;       // baseline of the time axis labels (above the rows)
+  double clockAxisY = 0;  // baseline of the second axis labels (below the rows)
   double rowsTop = 0, rowsBottom = 0;
-  std::vector<Tick> ticks;              // time axis
-  std::vector<Tick> clockTicks;         // second axis
+  std::vector<Tick> ticks;       // time axis
+  std::vector<Tick> clockTicks;  // second axis
   std::vector<RowBox> rows;
   std::string axisLabel, clockAxisLabel;
 
@@ -134,7 +134,7 @@ TimelineLayout LayOut(const Document &d, double width);
 
 // Colours of the pictures: background, grid, text, frame, marks.
 namespace colours {
-constexpr uint32_t BACKGROUND = 0xF0F0F0, PLOT = 0xFFFFFF, GRID = 0xDCDCDC, TEXT = 0x202020;
+constexpr uint32_t BACKGROUND = 0xF0F0F0, PLOT = 0xFCFCFC, GRID = 0xDCDCDC, TEXT = 0x202020;
 constexpr uint32_t FRAME = 0x606054, DARK_LAMP = 0x605461;
 uint32_t OfMark(MarkKind kind);
 }  // namespace colours

@@ -88,8 +88,8 @@ class EeNames {
  public:
   EeNames() {
     for (int a = 0; a < 256; ++a) {
-      const std::string name = a / 2 < FWCORE_PARAM_COUNT ? std::string(kParamNames[a / 2])
-                                                          : "Addr" + std::to_string(a);
+      const std::string name =
+          a / 2 < FWCORE_PARAM_COUNT ? std::string(kParamNames[a / 2]) : "Addr" + std::to_string(a);
       names_[a] = name + ((a & 1) ? "_H" : "_L");
       addresses_.emplace(names_[a], a);
     }
@@ -112,8 +112,8 @@ int EventOf(const std::string &name) {
 }
 
 // One line "yyyy.mm.dd<TAB>hh:mm:ss<TAB>NAME<TAB>COLUMN1<TAB>COLUMN2".
-bool ParseLine(const std::string &line, const EeNames &names, int64_t *t, int *event,
-               uint16_t *v1, uint16_t *v2) {
+bool ParseLine(const std::string &line, const EeNames &names, int64_t *t, int *event, uint16_t *v1,
+               uint16_t *v2) {
   std::string field[5];
   size_t at = 0;
   for (int i = 0; i < 5; ++i) {

@@ -13,9 +13,9 @@
 namespace vovsim {
 
 struct LogReading {
-  size_t lines = 0;       // lines read, readable or not
-  size_t events = 0;      // lines read as events
-  size_t unreadable = 0;  // lines not in the log's format
+  size_t lines = 0;                     // lines read, readable or not
+  size_t events = 0;                    // lines read as events
+  size_t unreadable = 0;                // lines not in the log's format
   std::vector<size_t> firstUnreadable;  // the line numbers of the first few of them
   std::vector<size_t> clockBack;        // lines where the clock went back (first few)
 };

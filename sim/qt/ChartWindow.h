@@ -23,7 +23,7 @@ class ChartWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int REFRESH_MS = 200;
+  static constexpr int REFRESH_MS = 250;
 
   explicit ChartWindow(const chart::DayChart &model, QWidget *parent = nullptr);
   ~ChartWindow() override;

@@ -26,7 +26,9 @@ QColor Darker(uint32_t rgb, double f) {
                           static_cast<float>(c.blueF() * (1 - f)));
 }
 
-QString Text(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Text(const std::string &s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Text with its baseline at y, anchored at its start, middle or end like the SVG's.
 void DrawText(QPainter &p, double x, double y, const std::string &s, int anchor, uint32_t colour) {
@@ -86,9 +88,7 @@ void PaintTimeline(QPainter &p, const timeline::Document &d, double width) {
     const timeline::Row &row = d.rows[r];
     const timeline::RowBox &box = l.rows[r];
     const QRectF frame(l.plotLeft, box.top, plotW, box.height);
-    QColor plot = Colour(PLOT);
-    plot.setAlphaF(0.8f);
-    p.fillRect(frame, plot);
+    p.fillRect(frame, Colour(PLOT));
     p.setPen(Colour(GRID));
     p.setBrush(Qt::NoBrush);
     p.drawRect(frame);
@@ -126,8 +126,8 @@ void PaintTimeline(QPainter &p, const timeline::Document &d, double width) {
         f.setBold(true);
         return f;
       }());
-      DrawText(p, legendX, box.top + 13,
-               row.name + (row.unit.empty() ? "" : " (" + row.unit + ")"), 0, TEXT);
+      DrawText(p, legendX, box.top + 13, row.name + (row.unit.empty() ? "" : " (" + row.unit + ")"),
+               0, TEXT);
       p.setFont(font);
       legendX += static_cast<double>(row.name.size() + row.unit.size() + 3) * 7 + 10;
       p.save();

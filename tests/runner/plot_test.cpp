@@ -47,15 +47,15 @@ const char kLog[] =
 
 // Lines the window never writes, each with the fault it probes.
 const char *const kBadLines[] = {
-    "2013.02.04 09:05:00 AquaT 25.3",                               // blanks for tabs
-    "2013.02.04\t09:06:00\tAquaT\t25\t",                            // no tenth
-    "2013.02.04\t09:07:00\tAlarm\t0x2\t",                           // not four digits
-    "2013.02.04\t09:08:00\tEERD\t(7) EE_ID_MORNING_TIME_L\t0x07",   // odd address, _L
-    "2013.13.04\t09:09:00\tHeater\t1\t",                            // month 13
-    "2013.02.04\t09:09:00\tHeater\t1\tx",                           // a second column
-    "2013.02.04\t09:09:00\tHeater\t1",                              // a tab short
-    "2013.02.04\t09:09:00\tPump\t1\t",                              // no such event
-    "",                                                             // empty
+    "2013.02.04 09:05:00 AquaT 25.3",                              // blanks for tabs
+    "2013.02.04\t09:06:00\tAquaT\t25\t",                           // no tenth
+    "2013.02.04\t09:07:00\tAlarm\t0x2\t",                          // not four digits
+    "2013.02.04\t09:08:00\tEERD\t(7) EE_ID_MORNING_TIME_L\t0x07",  // odd address, _L
+    "2013.13.04\t09:09:00\tHeater\t1\t",                           // month 13
+    "2013.02.04\t09:09:00\tHeater\t1\tx",                          // a second column
+    "2013.02.04\t09:09:00\tHeater\t1",                             // a tab short
+    "2013.02.04\t09:09:00\tPump\t1\t",                             // no such event
+    "",                                                            // empty
 };
 
 std::string WithBadLines() {
@@ -133,9 +133,9 @@ TEST_F(RunnerTest, PlotCountsAndNamesUnreadableLinesWithoutDrawingThem) {
 TEST_F(RunnerTest, PlotSvgIsDrawnByARealRendererAndThePngShowsTheLitLamp) {
   Write("day.txt", kLog);
   ASSERT_EQ(Vovsim({"plot", "day.txt", "-o", "day.svg"}).status, 0);
-  ASSERT_EQ(std::system(("rsvg-convert -o '" + Path("rsvg.png") + "' '" + Path("day.svg") + "'")
-                            .c_str()),
-            0)
+  ASSERT_EQ(
+      std::system(("rsvg-convert -o '" + Path("rsvg.png") + "' '" + Path("day.svg") + "'").c_str()),
+      0)
       << "rsvg-convert (Debian librsvg2-bin, scripts/setup.sh) could not draw the SVG";
   EXPECT_EQ(Read("rsvg.png").substr(1, 3), "PNG");
 #ifdef VOVSIM_HAVE_QTGUI

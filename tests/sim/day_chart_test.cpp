@@ -47,7 +47,10 @@ TEST(DayChart, LampTogglesBecomeSteadyAndBlinkingSpans) {
        {100, 100, 110, 110, 120, 120},
        1000,
        {{0, LAMP_DARK}, {100, LAMP_BLINK_DARK}, {120, LAMP_DARK}}},
-      {"a blink still going on stays open", {100, 101, 102}, 110, {{0, LAMP_DARK}, {100, LAMP_BLINK_LIT}}},
+      {"a blink still going on stays open",
+       {100, 101, 102},
+       110,
+       {{0, LAMP_DARK}, {100, LAMP_BLINK_LIT}}},
       {"toggles further apart than the blink gap are steady spans",
        {100, 100 + chart::BLINK_GAP_SECONDS + 1},
        1000,
@@ -80,7 +83,8 @@ TEST(DayChart, KeepsADayOfChangesAndTheValueInForceAtItsStart) {
     lamp.Add(T0 + i * (chart::BLINK_GAP_SECONDS + 1), LOG_FAN, static_cast<uint16_t>(i & 1), 0);
   lamp.CopyTo(d, 0);
   EXPECT_LE(d.lamps[3].size(), 4096u);
-  EXPECT_GE(d.lamps[3].size(), static_cast<size_t>(chart::DAY_SECONDS / (chart::BLINK_GAP_SECONDS + 1)));
+  EXPECT_GE(d.lamps[3].size(),
+            static_cast<size_t>(chart::DAY_SECONDS / (chart::BLINK_GAP_SECONDS + 1)));
 }
 
 TEST(DayChart, ClockSetBackStartsAfreshWithTheValuesInForce) {
@@ -124,7 +128,7 @@ TEST(DayChart, DayPhasesFollowThePhaseTimesReadFromTheEeprom) {
   std::vector<std::string> labels;
   for (const timeline::Span &s : phases->spans) labels.push_back(s.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"night", "morning", "day", "evening", "night"}));
-  EXPECT_EQ(phases->spans[1].from, (start + 90 * 60) * 1000);   // 07:30
+  EXPECT_EQ(phases->spans[1].from, (start + 90 * 60) * 1000);    // 07:30
   EXPECT_EQ(phases->spans[4].from, (start + 16 * 3600) * 1000);  // 22:00
 
   // Later morning than day: the morning never comes (the phase tests do not wrap).
@@ -142,8 +146,16 @@ TEST(SvgTimeline, EscapesEveryTextForXml) {
   const Case cases[] = {
       {"markup", "<a href=\"x\">&'", "&lt;a href=&quot;x&quot;&gt;&amp;&apos;"},
       {"control characters dropped, tab and line feed kept", "a\x01\tb\nc\x1B", "a\tb\nc"},
-      {"UTF-8 kept", "25 \xC2\xB0" "C", "25 \xC2\xB0" "C"},
-      {"a stray byte replaced", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"UTF-8 kept",
+       "25 \xC2\xB0"
+       "C",
+       "25 \xC2\xB0"
+       "C"},
+      {"a stray byte replaced",
+       "a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"a cut sequence replaced", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"an overlong form replaced", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"a surrogate replaced", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -167,7 +179,10 @@ TEST(SvgTimeline, WritesRowsLinesMarksAndBothAxes) {
   lamp.spans.push_back({200000, 300000, timeline::SpanKind::BlinkDark, 0, "", ""});
   timeline::Row &text = doc.AddSpanRow("Display", 0xD0D0D0);
   text.spans.push_back({0, 1800000, timeline::SpanKind::Text, 0, "25.0", ""});
-  timeline::Row &temps = doc.AddChart("Water", "\xC2\xB0" "C", 20, 30);
+  timeline::Row &temps = doc.AddChart("Water",
+                                      "\xC2\xB0"
+                                      "C",
+                                      20, 30);
   temps.series.push_back({"water", 0x1C60DF, {{0, 25.0}, {600000, 25.5}, {600000, 26.0}}, 3600000});
   timeline::Row &steps = doc.AddMarkerRow("Steps");
   steps.marks.push_back({1000000, timeline::MarkKind::Passed, "", "expect lamp Heater lit", false});
