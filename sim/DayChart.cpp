@@ -117,6 +117,7 @@ struct DayChart::Store {
   Ring<PhaseTimes> phases{kPhaseCapacity};
   Lamp lamp[LAMP_COUNT];
   bool any = false;
+  bool onlyPower = true;  // nothing but power lines so far
   int64_t first = 0, latest = 0;
   // The values now, to start afresh with after the clock went back.
   int32_t curWater = -1, curAir = -1, curMoon = -1;
@@ -268,13 +269,19 @@ void DayChart::Add(int64_t t, int event, uint16_t value1, uint16_t value2) {
 
 void DayChart::AddLocked(int64_t t, int event, uint16_t value1, uint16_t value2) {
   Store &s = *store_;
+  // The power lines do not carry the run's clock: "LogON" is written before the clock is
+  // set from the pickers, "LogOFF" after the library's reset put the clock's speed back to
+  // 1, which moves it back by all the time gained. They belong after what came before.
+  if ((event == LOG_ON || event == LOG_OFF) && s.any) t = std::max(t, s.latest);
   if (s.any && t < s.latest) {
     s.Restart(t);
     s.first = t;
-    ++restarts_;
+    // Only a power-on line before it: the clock was set at power-on, nothing is lost.
+    if (!s.onlyPower) ++restarts_;
   }
   if (!s.any) s.first = t;
   s.any = true;
+  s.onlyPower = s.onlyPower && (event == LOG_ON || event == LOG_OFF);
   s.latest = t;
   switch (event) {
     case LOG_ON:
@@ -506,7 +513,7 @@ void BuildTimeline(const ChartData &data, int64_t from, int64_t to, timeline::Do
 
   // The main light is a switched channel with no level of its own (the second PWM output
   // is not driven): its row is the Light lamp. The moon light's level is its PWM duty.
-  timeline::Row &levels = doc.AddChart("Moon light", "%", 0, 100, 70);
+  timeline::Row &levels = doc.AddChart("Moon light", "%", 0, 100, 80);
   levels.series.push_back(SeriesOf(data.moon, "moon", kMoonColour, 100.0 / 1020.0, data.now));
 
   timeline::Row &alarms = doc.AddMarkerRow("Alarms");

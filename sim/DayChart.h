@@ -83,7 +83,8 @@ class DayChart : public ILogObserver {
   // Live: an event as the panel offers it to the log; repeats are dropped without a lock.
   void OnLogEvent(int event, uint16_t value1, uint16_t value2) override;
   // An event at simulated second t (a log line read back, or a live change). A time
-  // earlier than the latest one (the clock was set back) starts the chart afresh.
+  // earlier than the latest one (the clock was set back) starts the chart afresh; power
+  // on and off never do (their lines are not stamped with the run's clock).
   void Add(int64_t t, int event, uint16_t value1, uint16_t value2);
   // Forgets everything.
   void Clear();
@@ -96,7 +97,7 @@ class DayChart : public ILogObserver {
 
   // Offers that came through the observer and those that changed something.
   uint64_t Offers() const { return offers_.load(std::memory_order_relaxed); }
-  // Times the clock went back and the chart started afresh.
+  // Times the clock went back and the chart started afresh, losing some change.
   uint32_t Restarts() const { return restarts_; }
 
  private:

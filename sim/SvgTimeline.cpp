@@ -14,7 +14,9 @@ namespace {
 
 constexpr double kLabelColumn = 118, kRightMargin = 14;
 constexpr double kTitleY = 18, kSubtitleY = 33, kAxisY = 50, kRowsTop = 56, kRowGap = 4;
-constexpr double kSpanHeight = 16, kMarkerHeight = 20, kChartHeight = 110;
+constexpr double kSpanHeight = 16, kMarkerHeight = 20, kChartHeight = 120;
+// A chart's name and legend sit above its highest value.
+constexpr double kChartHeader = 20, kChartBottom = 5;
 constexpr double kMinTickSpacing = 70, kMinValueSpacing = 22;
 constexpr int64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
 constexpr int64_t kDay = 24 * kHour;
@@ -145,7 +147,7 @@ double TimelineLayout::Y(const Document &d, size_t r, double v) const {
   const Row &row = d.rows[r];
   const RowBox &box = rows[r];
   const double f = (std::clamp(v, row.min, row.max) - row.min) / (row.max - row.min);
-  return box.top + box.height - 4 - f * (box.height - 8);
+  return box.top + box.height - kChartBottom - f * (box.height - kChartHeader - kChartBottom);
 }
 
 TimelineLayout LayOut(const Document &d, double width) {
@@ -168,7 +170,8 @@ TimelineLayout LayOut(const Document &d, double width) {
                                                 : kSpanHeight;
     if (row.kind == RowKind::Chart) {
       const double range = row.max - row.min;
-      const double most = std::max(1.0, std::floor((box.height - 8) / kMinValueSpacing));
+      const double plotH = box.height - kChartHeader - kChartBottom;
+      const double most = std::max(1.0, std::floor(plotH / kMinValueSpacing));
       double step = std::pow(10.0, std::floor(std::log10(range / most)));
       for (double f : {1.0, 2.0, 5.0, 10.0})
         if (range / (step * f) <= most) {
@@ -177,7 +180,7 @@ TimelineLayout LayOut(const Document &d, double width) {
         }
       for (double v = std::ceil(row.min / step) * step; v <= row.max + step * 1e-6; v += step) {
         const double f = (v - row.min) / range;
-        box.values.push_back({box.top + box.height - 4 - f * (box.height - 8), Number(v)});
+        box.values.push_back({box.top + box.height - kChartBottom - f * plotH, Number(v)});
       }
     }
     y += box.height + kRowGap;

@@ -185,8 +185,6 @@ std::string LineList(const std::vector<size_t> &lines, size_t total) {
 LogReading ReadEventLog(std::istream &in, chart::DayChart &chart) {
   static const EeNames names;
   LogReading r;
-  int64_t latest = 0;
-  bool any = false;
   for (std::string line; std::getline(in, line);) {
     ++r.lines;
     int64_t t = 0;
@@ -197,11 +195,11 @@ LogReading ReadEventLog(std::istream &in, chart::DayChart &chart) {
       if (r.firstUnreadable.size() < kLinesNamed) r.firstUnreadable.push_back(r.lines);
       continue;
     }
-    if (any && t < latest && r.clockBack.size() < kLinesNamed) r.clockBack.push_back(r.lines);
-    any = true;
-    latest = t;
+    const uint32_t restarts = chart.Restarts();
     ++r.events;
     chart.Add(t, event, v1, v2);
+    if (chart.Restarts() != restarts && r.clockBack.size() < kLinesNamed)
+      r.clockBack.push_back(r.lines);
   }
   return r;
 }

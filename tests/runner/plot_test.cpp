@@ -16,11 +16,12 @@
 namespace runnertest {
 namespace {
 
-// An hour of a powered-on device: the parameter load's phase times, temperatures, the
+// An hour of a powered-on device as the window writes it: "LogON" stamped before the
+// clock is set from the pickers, the parameter load's phase times, temperatures, the
 // heater lit for twenty minutes, the moon ramping, an alarm raised and cleared, a phase
-// time changed, power off.
+// time changed, and "LogOFF" stamped after the library put the clock's speed back to 1.
 const char kLog[] =
-    "2013.02.04\t09:00:00\tLogON\t1\t\n"
+    "2026.12.22\t11:51:50\tLogON\t1\t\n"
     "2013.02.04\t09:00:00\tEERD\t(6) EE_ID_MORNING_TIME_L\t0x1E\n"
     "2013.02.04\t09:00:00\tEERD\t(7) EE_ID_MORNING_TIME_H\t0x07\n"
     "2013.02.04\t09:00:00\tEERD\t(8) EE_ID_DAY_TIME_L\t0x00\n"
@@ -43,7 +44,7 @@ const char kLog[] =
     "2013.02.04\t09:40:00\tSensor1\t1\t\n"
     "2013.02.04\t09:50:00\tAlarm\t0x0000\t\n"
     "2013.02.04\t09:55:00\tEEWR\tEE_ID_DAY_TIME_H\t0x0A\n"
-    "2013.02.04\t10:00:00\tLogOFF\t1\t\n";
+    "2013.02.04\t09:01:32\tLogOFF\t1\t\n";
 
 // Lines the window never writes, each with the fault it probes.
 const char *const kBadLines[] = {

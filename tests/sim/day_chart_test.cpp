@@ -104,6 +104,21 @@ TEST(DayChart, ClockSetBackStartsAfreshWithTheValuesInForce) {
   EXPECT_EQ(d.lamps[0][0].s, chart::LAMP_LIT);
   EXPECT_TRUE(d.marks.empty());
   EXPECT_EQ(d.first, T0 - 3600);
+
+  // Power lines are not stamped with the run's clock: they never move the chart back.
+  c.Add(T0 - 7200, LOG_OFF, 1, 0);
+  c.CopyTo(d, 0);
+  EXPECT_EQ(c.Restarts(), 1u);
+  EXPECT_EQ(d.mode.back().t, T0 - 3600);
+  EXPECT_EQ(d.mode.back().s, chart::MODE_OFF);
+  // A power-on line before the clock is set is the only thing a set-back loses: no restart.
+  chart::DayChart fresh;
+  fresh.Add(T0 + 86400, LOG_ON, 1, 0);
+  fresh.Add(T0, LOG_AQUA_T, 250, 0);
+  fresh.CopyTo(d, 0);
+  EXPECT_EQ(fresh.Restarts(), 0u);
+  EXPECT_EQ(d.mode.front().s, chart::MODE_STARTUP);
+  EXPECT_EQ(d.mode.front().t, T0);
 }
 
 TEST(DayChart, DayPhasesFollowThePhaseTimesReadFromTheEeprom) {
