@@ -428,18 +428,37 @@ std::string WriteSvg(const Document &d, double width, bool standalone) {
         size_t i = 0;
         while (i + 1 < s.points.size() && s.points[i + 1].t <= d.from) ++i;
         if (i >= s.points.size() || s.points[i].t > d.to) continue;
-        std::string path;
-        double lastX = l.X(d, std::max(s.points[i].t, d.from));
-        double lastY = l.Y(d, r, s.points[i].value);
-        path = "M" + Number(lastX) + " " + Number(lastY);
+        // Points on one tenth of a pixel are drawn as the vertical line of their extremes
+        // and their last value, so a long run's path stays as long as the picture is wide.
+        std::string path = "M" + Number(l.X(d, std::max(s.points[i].t, d.from))) + " " +
+                           Number(l.Y(d, r, s.points[i].value));
+        std::string runX = Number(l.X(d, std::max(s.points[i].t, d.from)));
+        double runMin = s.points[i].value, runMax = runMin, runLast = runMin;
+        double drawn = runMin;  // the value the path stands at
+        auto flush = [&] {
+          if (runMin != runMax && (runMin != drawn || runMax != drawn)) {
+            path += "V" + Number(l.Y(d, r, runMin));
+            path += "V" + Number(l.Y(d, r, runMax));
+            drawn = runMax;
+          }
+          if (runLast != drawn) path += "V" + Number(l.Y(d, r, runLast));
+          drawn = runLast;
+        };
         for (++i; i < s.points.size() && s.points[i].t <= d.to; ++i) {
           const std::string x = Number(l.X(d, s.points[i].t));
-          const std::string y = Number(l.Y(d, r, s.points[i].value));
-          if (x != Number(lastX)) path += "H" + x;
-          if (y != Number(lastY)) path += "V" + y;
-          lastX = std::stod(x);
-          lastY = std::stod(y);
+          const double v = s.points[i].value;
+          if (x != runX) {
+            flush();
+            path += "H" + x;
+            runX = x;
+            runMin = runMax = v;
+          } else {
+            runMin = std::min(runMin, v);
+            runMax = std::max(runMax, v);
+          }
+          runLast = v;
         }
+        flush();
         path += "H" + Number(l.X(d, std::clamp(s.end, d.from, d.to)));
         o.Add("<path d=\"" + path + "\" fill=\"none\" stroke=\"" + Colour(s.colour) +
               "\" stroke-width=\"1.5\" stroke-linejoin=\"round\"><title>" + XmlEscape(s.name) +

@@ -2,6 +2,7 @@
 // from EEPROM traffic) and the timeline writer's texts and SVG.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -220,6 +221,31 @@ TEST(SvgTimeline, WritesRowsLinesMarksAndBothAxes) {
   EXPECT_EQ(l.ticks.front().label.find(':') != std::string::npos, true);
   EXPECT_GT(l.clockAxisY, l.rowsBottom);
   EXPECT_NEAR(l.X(doc, doc.to), l.plotRight, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A month of minute-by-minute changes draws a path bounded by the picture's width.
+TEST(SvgTimeline, LongSeriesStayAsLongAsThePictureIsWide) {
+  timeline::Document doc;
+  doc.axis = timeline::TimeAxis::Elapsed;
+  doc.to = int64_t{30} * 86400 * 1000;
+  timeline::Row &row = doc.AddChart("Water", "C", 20, 30);
+  timeline::Series s{"water", 0x1C60DF, {}, doc.to};
+  for (int64_t m = 0; m < 30 * 1440; ++m)
+    s.points.push_back({m * 60000, 25.0 + static_cast<double>(m % 20) / 10.0});
+  row.series.push_back(std::move(s));
+  const std::string svg = timeline::WriteSvg(doc, 1000);
+  EXPECT_LT(svg.size(), 300000u);
+  // Each tenth of a pixel still shows the extremes of its values.
+  const timeline::TimelineLayout l = timeline::LayOut(doc, 1000);
+  char low[16], high[16];
+  std::snprintf(low, sizeof low, "V%.1f", l.Y(doc, 0, 25.0));
+  std::snprintf(high, sizeof high, "V%.1f", l.Y(doc, 0, 26.9));
+  EXPECT_NE(svg.find(low), std::string::npos);
+  EXPECT_NE(svg.find(high), std::string::npos);
 }
 
 }  // namespace
