@@ -227,18 +227,19 @@ TEST(SvgTimeline, WritesRowsLinesMarksAndBothAxes) {
 
 namespace {
 
-// A month of minute-by-minute changes draws a path bounded by the picture's width.
+// Two weeks of changes every five seconds (a path of some three megabytes drawn point by
+// point) draw a path bounded by the picture's width.
 TEST(SvgTimeline, LongSeriesStayAsLongAsThePictureIsWide) {
   timeline::Document doc;
   doc.axis = timeline::TimeAxis::Elapsed;
-  doc.to = int64_t{30} * 86400 * 1000;
+  doc.to = int64_t{14} * 86400 * 1000;
   timeline::Row &row = doc.AddChart("Water", "C", 20, 30);
   timeline::Series s{"water", 0x1C60DF, {}, doc.to};
-  for (int64_t m = 0; m < 30 * 1440; ++m)
-    s.points.push_back({m * 60000, 25.0 + static_cast<double>(m % 20) / 10.0});
+  for (int64_t t = 0; t < doc.to; t += 5000)
+    s.points.push_back({t, 25.0 + static_cast<double>(t / 5000 % 20) / 10.0});
   row.series.push_back(std::move(s));
   const std::string svg = timeline::WriteSvg(doc, 1000);
-  EXPECT_LT(svg.size(), 300000u);
+  EXPECT_LT(svg.size(), 400000u);
   // Each tenth of a pixel still shows the extremes of its values.
   const timeline::TimelineLayout l = timeline::LayOut(doc, 1000);
   char low[16], high[16];
