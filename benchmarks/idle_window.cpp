@@ -2,7 +2,9 @@
 // and panel on the real library (configuration and logs in a private folder), powered on
 // at speed 1, then measured for a number of seconds: the CPU time of the whole process as
 // a share of one core, and each thread's wake-ups per second (its context switches).
-//   idle_window [seconds=10] [settle seconds=8]
+// At another speed (from the configuration file, as the window takes speeds above 200)
+// and with the chart of the day open beside it, when asked.
+//   idle_window [seconds=10] [settle seconds=8] [speed=1] [chart=0]
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -92,14 +94,21 @@ double WallSeconds() {
 int main(int argc, char **argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const int settle = argc > 2 ? std::atoi(argv[2]) : 8;
+  const int speed = argc > 3 ? std::atoi(argv[3]) : 1;
+  const bool chart = argc > 4 && std::atoi(argv[4]) != 0;
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   rig::TempFolder folder;
+  if (speed != 1) {
+    std::ofstream config(folder.Path() + "/fwcore_Vovororu.cfg");
+    config << "[UserData]\nTimeScale=" << speed << "\n";
+  }
   QApplication app(argc, argv);
   qtwin::PanelWindow window;
   CBFSimDlg panel(window, folder.Path() + "/fwcore_Vovororu.cfg", folder.Path() + "/log");
   window.Open(panel);
-  panel.OnCommand(IDOK);  // "On" at speed 1
+  panel.OnCommand(IDOK);  // "On"
+  if (chart) window.OpenChart();
 
   double cpu0 = 0, wall0 = 0;
   std::map<int, ThreadCounts> before;
@@ -112,8 +121,8 @@ int main(int argc, char **argv) {
     const double cpu = CpuSeconds() - cpu0;
     const double wall = WallSeconds() - wall0;
     const auto after = ThreadSwitches();
-    std::printf("idle window at speed 1, powered on, %.1f s: CPU %.2f %% of one core\n", wall,
-                100.0 * cpu / wall);
+    std::printf("idle window at speed %d, powered on%s, %.1f s: CPU %.2f %% of one core\n",
+                panel.TimeScale(), chart ? ", chart open" : "", wall, 100.0 * cpu / wall);
     const int self = static_cast<int>(getpid());
     for (const auto &[tid, t] : after) {
       const auto b = before.find(tid);

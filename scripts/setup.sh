@@ -11,6 +11,7 @@ packages=(
   clang-format clang-tidy
   dpkg-dev lintian pkgconf man-db desktop-file-utils
   tzdata gtkwave
+  librsvg2-bin
 )
 
 missing=()

@@ -184,6 +184,8 @@ const std::tm &CBFHistory::StampLocked(int64_t seconds) {
 }
 
 bool CBFHistory::Write(int event, uint16_t value1, uint16_t value2) {
+  if (ILogObserver *observer = observer_.load(std::memory_order_acquire))
+    observer->OnLogEvent(event, value1, value2);
   if (!IsOpen()) return false;
   if (event < 0 || event >= LOG_EVENT_COUNT) return false;
   if (((mask_.load(std::memory_order_relaxed) >> event) & 1u) == 0) return false;

@@ -36,6 +36,16 @@ constexpr uint32_t LOG_MASK_ALL = 0x3FFFF;
 // "LogON", "LogOFF", "Light", ... in event order.
 extern const char *const LOG_EVENT_NAMES[LOG_EVENT_COUNT];
 
+// Sees every event the panel offers to the log, before the log's own tests: whatever the
+// selection, also while no file is open. Called on the offering thread (GUI or firmware).
+class ILogObserver {
+ public:
+  virtual void OnLogEvent(int event, uint16_t value1, uint16_t value2) = 0;
+
+ protected:
+  ~ILogObserver() = default;
+};
+
 class CBFHistory {
  public:
   // A closed log writing into `folder`, all eighteen events selected.
@@ -62,6 +72,9 @@ class CBFHistory {
   // event; true when its line was written or dropped because both values equal the
   // event's last line. Safe from any thread; lines never interleave.
   bool Write(int event, uint16_t value1, uint16_t value2);
+
+  // One observer of every offered event, or none (nullptr); it must outlive the offers.
+  void SetObserver(ILogObserver *observer) { observer_.store(observer, std::memory_order_release); }
 
   bool IsOpen() const { return open_.load(std::memory_order_relaxed) != 0; }
   const std::string &Folder() const { return folder_; }
@@ -95,6 +108,7 @@ class CBFHistory {
   std::atomic<uint8_t> open_{0};
   int fd_ = -1;
   std::atomic<uint32_t> mask_{LOG_MASK_ALL};
+  std::atomic<ILogObserver *> observer_{nullptr};
   bool writeFailed_ = false;
   std::atomic<uint32_t> problems_{0};
   std::string problem_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Plot.h"
 #include "ProgramInfo.h"
 #include "Report.h"
 #include "Runner.h"
@@ -349,6 +350,7 @@ int main(int argc, char **argv) {
     PrintVersion("vovsim");
     return EXIT_PASSED;
   }
+  if (command == "plot") return vovsim::PlotMain(argc, argv, 2);
   if (command != "run" && command != "params") return Usage("unknown command " + command);
   Args args;
   std::string problem;

@@ -95,6 +95,7 @@ void PanelWindow::Bind(CBFSimDlg &panel) {
     built_ = true;
   }
   panel_ = &panel;
+  chart_.Attach(panel.History());
   panel.OnInitDialog();
 }
 
@@ -118,6 +119,7 @@ void PanelWindow::Unbind() {
   for (const auto &[id, toolkitId] : timers_) killTimer(toolkitId);
   timers_.clear();
   while (waitCursors_ > 0) SetWaitCursor(false);
+  chart_.Detach();
   panel_ = nullptr;
 }
 
@@ -398,11 +400,13 @@ void PanelWindow::contextMenuEvent(QContextMenuEvent *event) {
   QMenu menu(this);
   menu.setFont(font());
   menu.setLocale(locale());
+  QAction *chart = menu.addAction(QStringLiteral("Chart..."));
   for (const auto &[command, text] : menuItems_) {
     menu.addSeparator();
     menu.addAction(text)->setData(command);
   }
   const QAction *chosen = menu.exec(event->globalPos());
+  if (chosen == chart) return static_cast<void>(OpenChart());
   if (chosen != nullptr && panel_ != nullptr) panel_->OnCommand(chosen->data().toInt());
 }
 

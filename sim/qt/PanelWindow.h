@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChartWindow.h"
 #include "DialogForm.h"
 #include "IPanelWidgets.h"
 
@@ -45,6 +46,9 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   // The display's area in client pixels, every stroke's pen included.
   QRect DisplayRect() const;
   bool TimerRunning(int id) const { return timers_.count(id) != 0; }
+  // The chart of the day ("Chart..." in the context menu), fed from binding on.
+  ChartWindow *OpenChart() { return chart_.Show(this); }
+  ChartHost &Chart() { return chart_; }
   // Display repaints requested after timer-1 expiries (unchanged digits request none).
   int DisplayRepaints() const { return displayRepaints_; }
   // The element that carries the display's text for accessibility clients.
@@ -119,6 +123,7 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   QElapsedTimer lampClock_;
   QString problemDetail_;
   QString printedDetail_;
+  ChartHost chart_;
 };
 
 }  // namespace qtwin

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CBFSimDlg.h"
+#include "DayChart.h"
 #include "DeviceFace.h"
 #include "IPanelWidgets.h"
 #include "PanelLayout.h"
@@ -333,11 +334,13 @@ struct PanelHost : Host {
   }
 };
 
-TEST_F(AllocationTest, PanelCallbacksAllocateNothingEither) {
+// The panel's hour, with an observer of its log events when one is given.
+void RunPanelHour(const std::string &dir, ILogObserver *observer) {
   PanelHost host;
   host.panel =
-      std::make_unique<CBFSimDlg>(host.widgets, dir_ + "/fwcore_Vovororu.cfg", dir_ + "/log");
+      std::make_unique<CBFSimDlg>(host.widgets, dir + "/fwcore_Vovororu.cfg", dir + "/log");
   host.panel->OnInitDialog();
+  host.panel->History().SetObserver(observer);
   // Every lamp has shown a picture once, so the widgets' maps do not grow in the hour.
   for (const int lamp :
        {IDC_LAMP_LIGHT, IDC_LAMP_USER, IDC_LAMP_HEATER, IDC_LAMP_FAN, IDC_LAMP_FILTER, IDC_LAMP_AIR,
@@ -357,13 +360,26 @@ TEST_F(AllocationTest, PanelCallbacksAllocateNothingEither) {
 
   // The log saw the hour's changes.
   std::string logs;
-  for (const auto &e : std::filesystem::directory_iterator(dir_ + "/log")) {
+  for (const auto &e : std::filesystem::directory_iterator(dir + "/log")) {
     std::ifstream in(e.path());
     logs.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   EXPECT_NE(logs.find("\tHeater\t0\t"), std::string::npos);
   EXPECT_NE(logs.find("\tSensor1\t1\t"), std::string::npos);
   EXPECT_NE(logs.find("\tState\t3\t"), std::string::npos);  // the pause was reported
+}
+
+TEST_F(AllocationTest, PanelCallbacksAllocateNothingEither) { RunPanelHour(dir_, nullptr); }
+
+// The chart of the day keeps its changes in storage it allocated when it was made.
+TEST_F(AllocationTest, DayChartBesideThePanelAllocatesNothing) {
+  chart::DayChart chart;
+  RunPanelHour(dir_, &chart);
+  chart::ChartData d;
+  chart.CopyTo(d, 0);
+  EXPECT_GE(d.lamps[2].size(), 3u) << "the chart did not see the heater";
+  EXPECT_FALSE(d.mode.empty());
+  EXPECT_GT(chart.Offers(), 10u);
 }
 
 }  // namespace

@@ -1,0 +1,492 @@
+// SvgTimeline.cpp - the timeline's layout (time and value ticks, row boxes), its texts and
+// the SVG writer.
+#include "SvgTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+namespace timeline {
+
+namespace {
+
+constexpr double kLabelColumn = 118, kRightMargin = 14;
+constexpr double kTitleY = 18, kSubtitleY = 33, kAxisY = 50, kRowsTop = 56, kRowGap = 4;
+constexpr double kSpanHeight = 16, kMarkerHeight = 20, kChartHeight = 120;
+// A chart's name and legend sit above its highest value.
+constexpr double kChartHeader = 20, kChartBottom = 5;
+constexpr double kMinTickSpacing = 70, kMinValueSpacing = 22;
+constexpr int64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
+constexpr int64_t kDay = 24 * kHour;
+
+constexpr int64_t kSteps[] = {kSecond,      2 * kSecond,  5 * kSecond, 10 * kSecond, 15 * kSecond,
+                              30 * kSecond, kMinute,      2 * kMinute, 5 * kMinute,  10 * kMinute,
+                              15 * kMinute, 30 * kMinute, kHour,       2 * kHour,    3 * kHour,
+                              6 * kHour,    12 * kHour,   kDay,        2 * kDay,     7 * kDay,
+                              14 * kDay,    28 * kDay,    91 * kDay,   364 * kDay};
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+std::tm LocalOf(int64_t ms) {
+  const time_t t = static_cast<time_t>(FloorDiv(ms, kSecond));
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
+  return tm;
+}
+
+// Offset of local time from UTC at ms, in ms.
+int64_t LocalOffset(int64_t ms) { return static_cast<int64_t>(LocalOf(ms).tm_gmtoff) * kSecond; }
+
+// The smallest step that leaves at least kMinTickSpacing pixels between ticks.
+int64_t StepFor(double msPerPixel) {
+  for (int64_t step : kSteps)
+    if (static_cast<double>(step) / msPerPixel >= kMinTickSpacing) return step;
+  return kSteps[std::size(kSteps) - 1];
+}
+
+std::string ClockLabel(int64_t ms, int64_t step) {
+  const std::tm tm = LocalOf(ms);
+  char text[32];
+  if (step >= kDay || (tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0))
+    std::snprintf(text, sizeof text, "%02d.%02d.", tm.tm_mday, tm.tm_mon + 1);
+  else if (step < kMinute)
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  else
+    std::snprintf(text, sizeof text, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return text;
+}
+
+std::string ElapsedLabel(int64_t ms, bool seconds) {
+  const int64_t s = FloorDiv(ms, kSecond);
+  const int64_t days = FloorDiv(s, 86400), rest = s - days * 86400;
+  char text[48];
+  const int h = static_cast<int>(rest / 3600), m = static_cast<int>(rest / 60 % 60);
+  const int sec = static_cast<int>(rest % 60);
+  if (days != 0 && seconds)
+    std::snprintf(text, sizeof text, "%lldd %d:%02d:%02d", static_cast<long long>(days), h, m, sec);
+  else if (days != 0)
+    std::snprintf(text, sizeof text, "%lldd %d:%02d", static_cast<long long>(days), h, m);
+  else if (seconds)
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", h, m, sec);
+  else
+    std::snprintf(text, sizeof text, "%d:%02d", h, m);
+  return text;
+}
+
+// Ticks at local multiples of step (aligned to local midnight for steps up to a day).
+template <typename Emit>
+void LocalTicks(int64_t from, int64_t to, int64_t step, Emit emit) {
+  const int64_t offset = LocalOffset(from);
+  int64_t t = FloorDiv(from + offset, step) * step - offset;
+  if (t < from) t += step;
+  for (int guard = 0; t <= to && guard < 1000; t += step, ++guard) emit(t);
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+std::string Colour(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFF);
+  return text;
+}
+
+// A colour moved towards black by `f` (0..1): the frames of lit spans.
+uint32_t Darker(uint32_t rgb, double f) {
+  auto part = [&](int shift) {
+    return static_cast<uint32_t>(static_cast<double>((rgb >> shift) & 0xFF) * (1 - f)) << shift;
+  };
+  return part(16) | part(8) | part(0);
+}
+
+double ClockRate(const Document &d) {
+  double rate = 0;
+  for (const ClockAnchor &a : d.clock) rate = std::max(rate, a.rate);
+  return rate > 0 ? rate : 1;
+}
+
+}  // namespace
+
+Row &Document::AddSpanRow(std::string name, uint32_t colour) {
+  Row &row = rows.emplace_back();
+  row.kind = RowKind::Spans;
+  row.name = std::move(name);
+  row.colour = colour;
+  return row;
+}
+
+Row &Document::AddChart(std::string name, std::string unit, double min, double max, double height) {
+  Row &row = rows.emplace_back();
+  row.kind = RowKind::Chart;
+  row.name = std::move(name);
+  row.unit = std::move(unit);
+  row.min = min;
+  row.max = max > min ? max : min + 1;
+  row.height = height;
+  return row;
+}
+
+Row &Document::AddMarkerRow(std::string name) {
+  Row &row = rows.emplace_back();
+  row.kind = RowKind::Markers;
+  row.name = std::move(name);
+  return row;
+}
+
+double TimelineLayout::X(const Document &d, int64_t t) const {
+  const double span = static_cast<double>(std::max<int64_t>(d.to - d.from, 1));
+  return plotLeft + (plotRight - plotLeft) * static_cast<double>(t - d.from) / span;
+}
+
+double TimelineLayout::Y(const Document &d, size_t r, double v) const {
+  const Row &row = d.rows[r];
+  const RowBox &box = rows[r];
+  const double f = (std::clamp(v, row.min, row.max) - row.min) / (row.max - row.min);
+  return box.top + box.height - kChartBottom - f * (box.height - kChartHeader - kChartBottom);
+}
+
+TimelineLayout LayOut(const Document &d, double width) {
+  TimelineLayout l;
+  l.width = std::max(width, kLabelColumn + kRightMargin + 100);
+  l.plotLeft = kLabelColumn;
+  l.plotRight = l.width - kRightMargin;
+  l.titleY = kTitleY;
+  l.subtitleY = kSubtitleY;
+  l.axisY = kAxisY;
+  l.axisLabel = d.axis == TimeAxis::Clock ? "device clock" : "virtual time";
+
+  double y = kRowsTop;
+  for (const Row &row : d.rows) {
+    RowBox box;
+    box.top = y;
+    box.height = row.height > 0                 ? row.height
+                 : row.kind == RowKind::Chart   ? kChartHeight
+                 : row.kind == RowKind::Markers ? kMarkerHeight
+                                                : kSpanHeight;
+    if (row.kind == RowKind::Chart) {
+      const double range = row.max - row.min;
+      const double plotH = box.height - kChartHeader - kChartBottom;
+      const double most = std::max(1.0, std::floor(plotH / kMinValueSpacing));
+      double step = std::pow(10.0, std::floor(std::log10(range / most)));
+      for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (range / (step * f) <= most) {
+          step *= f;
+          break;
+        }
+      for (double v = std::ceil(row.min / step) * step; v <= row.max + step * 1e-6; v += step) {
+        const double f = (v - row.min) / range;
+        box.values.push_back({box.top + box.height - kChartBottom - f * plotH, Number(v)});
+      }
+    }
+    y += box.height + kRowGap;
+    l.rows.push_back(std::move(box));
+  }
+  l.rowsTop = kRowsTop;
+  l.rowsBottom = y - kRowGap;
+
+  const double msPerPixel =
+      static_cast<double>(std::max<int64_t>(d.to - d.from, 1)) / (l.plotRight - l.plotLeft);
+  const int64_t step = StepFor(msPerPixel);
+  // Labels too close to the plot's edges would run into the axis name or off the picture.
+  auto addTick = [&](int64_t t) {
+    const double x = l.X(d, t);
+    if (x < l.plotLeft + 20 || x > l.plotRight - 16) return;
+    const std::string label =
+        d.axis == TimeAxis::Clock ? ClockLabel(t, step) : ElapsedLabel(t - d.from, step < kMinute);
+    l.ticks.push_back({x, true, label});
+  };
+  if (d.axis == TimeAxis::Clock) {
+    LocalTicks(d.from, d.to, step, addTick);
+  } else {
+    for (int64_t t = d.from; t <= d.to && l.ticks.size() < 1000; t += step) addTick(t);
+  }
+
+  l.height = l.rowsBottom + 8;
+  if (!d.clock.empty()) {
+    l.clockAxisY = l.rowsBottom + 15;
+    l.height = l.clockAxisY + 8;
+    l.clockAxisLabel = "device clock";
+    const int64_t devStep = StepFor(msPerPixel * ClockRate(d));
+    for (size_t i = 0; i < d.clock.size(); ++i) {
+      const ClockAnchor &a = d.clock[i];
+      const int64_t segFrom = std::max(a.t, d.from);
+      const int64_t segTo = i + 1 < d.clock.size() ? std::min(d.clock[i + 1].t, d.to) : d.to;
+      if (segTo < segFrom || a.rate <= 0) continue;
+      const auto dev = [&](int64_t t) {
+        return a.deviceMs + static_cast<int64_t>(static_cast<double>(t - a.t) * a.rate);
+      };
+      LocalTicks(dev(segFrom), dev(segTo), devStep, [&](int64_t devMs) {
+        const int64_t t =
+            a.t + static_cast<int64_t>(static_cast<double>(devMs - a.deviceMs) / a.rate);
+        const double x = l.X(d, t);
+        if (x >= l.plotLeft + 20 && x <= l.plotRight - 16)
+          l.clockTicks.push_back({x, true, ClockLabel(devMs, devStep)});
+      });
+    }
+  }
+  return l;
+}
+
+uint32_t colours::OfMark(MarkKind kind) {
+  switch (kind) {
+    case MarkKind::Passed: return 0x1E8C28;
+    case MarkKind::Failed: return 0xD01010;
+    case MarkKind::Alarm: return 0xE04000;
+    case MarkKind::Service: return 0x1C00DF;
+    case MarkKind::Cleared: return 0x808080;
+    case MarkKind::Info: break;
+  }
+  return 0x505050;
+}
+
+std::string TimeText(const Document &d, int64_t t, bool seconds) {
+  if (d.axis == TimeAxis::Elapsed) return ElapsedLabel(t - d.from, seconds);
+  const std::tm tm = LocalOf(t);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
+std::string SpanTitle(const Document &d, const Row &row, const Span &span) {
+  if (!span.title.empty()) return span.title;
+  const char *what = span.kind == SpanKind::Lit         ? "lit"
+                     : span.kind == SpanKind::BlinkLit  ? "blinking (lit)"
+                     : span.kind == SpanKind::BlinkDark ? "blinking (dark)"
+                     : span.kind == SpanKind::Dark      ? "dark"
+                                                        : span.label.c_str();
+  return row.name + ": " + what + ", " + TimeText(d, span.from, true) + " - " +
+         TimeText(d, span.to, true);
+}
+
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+          if (c >= 0x20 || c == '\t' || c == '\n') out += static_cast<char>(c);
+          break;
+      }
+      ++i;
+      continue;
+    }
+    // A well-formed UTF-8 sequence of 2..4 bytes, no overlong form, no surrogate.
+    const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    bool ok = len != 0 && c <= 0xF4 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xC0) == 0x80;
+    if (ok && len == 3) {
+      ok = !(c == 0xE0 && p[i + 1] < 0xA0) && !(c == 0xED && p[i + 1] >= 0xA0);
+      const unsigned cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+      ok = ok && cp != 0xFFFE && cp != 0xFFFF;
+    }
+    if (ok && len == 4) ok = !(c == 0xF0 && p[i + 1] < 0x90) && !(c == 0xF4 && p[i + 1] >= 0x90);
+    if (ok) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+class SvgOut {
+ public:
+  std::string s;
+  void Add(const std::string &text) { s += text; }
+  void Text(double x, double y, const std::string &text, const char *anchor = "start",
+            uint32_t colour = colours::TEXT, const char *extra = "") {
+    s += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" + anchor +
+         "\" fill=\"" + Colour(colour) + "\"" + extra + ">" + XmlEscape(text) + "</text>\n";
+  }
+  void Rect(double x, double y, double w, double h, const std::string &fill,
+            const std::string &more = "") {
+    s += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(w) +
+         "\" height=\"" + Number(h) + "\" fill=\"" + fill + "\"" + more;
+  }
+};
+
+std::string PatternId(bool lit, uint32_t colour) {
+  char id[16];
+  std::snprintf(id, sizeof id, "%s%06X", lit ? "bl" : "bd", colour & 0xFFFFFF);
+  return id;
+}
+
+}  // namespace
+
+std::string WriteSvg(const Document &d, double width, bool standalone) {
+  const TimelineLayout l = LayOut(d, width);
+  SvgOut o;
+  if (standalone) o.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  o.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(l.width) + "\" height=\"" +
+        Number(l.height) + "\" viewBox=\"0 0 " + Number(l.width) + " " + Number(l.height) +
+        "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"11\">\n");
+  o.Add("<title>" + XmlEscape(d.title) + "</title>\n");
+
+  // Stripes for the blinking spans, one pattern per colour and base.
+  std::set<std::pair<bool, uint32_t>> patterns;
+  for (const Row &row : d.rows)
+    for (const Span &s : row.spans)
+      if (s.kind == SpanKind::BlinkLit || s.kind == SpanKind::BlinkDark)
+        patterns.insert({s.kind == SpanKind::BlinkLit, s.colour ? s.colour : row.colour});
+  if (!patterns.empty()) {
+    o.Add("<defs>\n");
+    for (const auto &[lit, colour] : patterns) {
+      const std::string base = Colour(lit ? colour : colours::DARK_LAMP);
+      const std::string stripe = Colour(lit ? colours::DARK_LAMP : colour);
+      o.Add("<pattern id=\"" + PatternId(lit, colour) +
+            "\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+            "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"" +
+            base + "\"/><rect width=\"2\" height=\"6\" fill=\"" + stripe + "\"/></pattern>\n");
+    }
+    o.Add("</defs>\n");
+  }
+
+  o.Rect(0, 0, l.width, l.height, Colour(colours::BACKGROUND), "/>\n");
+  o.Text(8, l.titleY, d.title, "start", colours::TEXT, " font-size=\"14\" font-weight=\"bold\"");
+  if (!d.subtitle.empty()) o.Text(8, l.subtitleY, d.subtitle);
+
+  // Time axis: labels above the rows, grid lines through them.
+  o.Text(l.plotLeft - 6, l.axisY, l.axisLabel, "end", 0x707070);
+  for (const Tick &t : l.ticks) {
+    o.Text(t.x, l.axisY, t.label, "middle");
+    o.Add("<line x1=\"" + Number(t.x) + "\" y1=\"" + Number(l.rowsTop - 3) + "\" x2=\"" +
+          Number(t.x) + "\" y2=\"" + Number(l.rowsBottom) + "\" stroke=\"" + Colour(colours::GRID) +
+          "\"/>\n");
+  }
+  if (!d.clock.empty()) {
+    o.Text(l.plotLeft - 6, l.clockAxisY, l.clockAxisLabel, "end", 0x707070);
+    for (const Tick &t : l.clockTicks) {
+      o.Text(t.x, l.clockAxisY, t.label, "middle");
+      o.Add("<line x1=\"" + Number(t.x) + "\" y1=\"" + Number(l.rowsBottom) + "\" x2=\"" +
+            Number(t.x) + "\" y2=\"" + Number(l.rowsBottom + 4) + "\" stroke=\"" +
+            Colour(colours::FRAME) + "\"/>\n");
+    }
+  }
+
+  const double plotW = l.plotRight - l.plotLeft;
+  for (size_t r = 0; r < d.rows.size(); ++r) {
+    const Row &row = d.rows[r];
+    const RowBox &box = l.rows[r];
+    o.Add("<g>\n");
+    o.Rect(l.plotLeft, box.top, plotW, box.height, Colour(colours::PLOT),
+           " stroke=\"" + Colour(colours::GRID) + "\"/>\n");
+    if (row.kind != RowKind::Chart)
+      o.Text(l.plotLeft - 6, box.top + box.height - 4, row.name, "end");
+
+    if (row.kind == RowKind::Spans) {
+      for (const Span &s : row.spans) {
+        const int64_t a = std::max(s.from, d.from), b = std::min(s.to, d.to);
+        if (b <= a || s.kind == SpanKind::Dark) continue;
+        const double x0 = l.X(d, a), x1 = std::max(l.X(d, b), x0 + 0.5);
+        const uint32_t colour = s.colour ? s.colour : row.colour;
+        const std::string fill =
+            s.kind == SpanKind::Lit || s.kind == SpanKind::Text
+                ? Colour(colour)
+                : "url(#" + PatternId(s.kind == SpanKind::BlinkLit, colour) + ")";
+        o.Rect(x0, box.top + 1, x1 - x0, box.height - 2, fill,
+               " stroke=\"" + Colour(Darker(colour, 0.45)) + "\" stroke-width=\"0.5\"><title>" +
+                   XmlEscape(SpanTitle(d, row, s)) + "</title></rect>\n");
+        // A label is written only where it fits (about 6.5 pixels a character).
+        if (s.kind == SpanKind::Text && !s.label.empty() &&
+            static_cast<double>(s.label.size()) * 6.5 + 4 <= x1 - x0)
+          o.Text((x0 + x1) / 2, box.top + box.height - 4, s.label, "middle");
+      }
+    } else if (row.kind == RowKind::Chart) {
+      for (const ValueTick &v : box.values) {
+        o.Text(l.plotLeft - 6, v.y + 4, v.label, "end");
+        o.Add("<line x1=\"" + Number(l.plotLeft) + "\" y1=\"" + Number(v.y) + "\" x2=\"" +
+              Number(l.plotRight) + "\" y2=\"" + Number(v.y) + "\" stroke=\"" +
+              Colour(colours::GRID) + "\"/>\n");
+      }
+      double legendX = l.plotLeft + 6;
+      o.Text(legendX, box.top + 13, row.name + (row.unit.empty() ? "" : " (" + row.unit + ")"),
+             "start", colours::TEXT, " font-weight=\"bold\"");
+      legendX += static_cast<double>(row.name.size() + row.unit.size() + 3) * 7 + 10;
+      for (const Series &s : row.series) {
+        o.Text(legendX, box.top + 13, s.name, "start", s.colour);
+        legendX += static_cast<double>(s.name.size()) * 6.5 + 14;
+        // The value in effect at `from` is the last point at or before it.
+        size_t i = 0;
+        while (i + 1 < s.points.size() && s.points[i + 1].t <= d.from) ++i;
+        if (i >= s.points.size() || s.points[i].t > d.to) continue;
+        // Points on one tenth of a pixel are drawn as the vertical line of their extremes
+        // and their last value, so a long run's path stays as long as the picture is wide.
+        std::string path = "M" + Number(l.X(d, std::max(s.points[i].t, d.from))) + " " +
+                           Number(l.Y(d, r, s.points[i].value));
+        std::string runX = Number(l.X(d, std::max(s.points[i].t, d.from)));
+        double runMin = s.points[i].value, runMax = runMin, runLast = runMin;
+        double drawn = runMin;  // the value the path stands at
+        auto flush = [&] {
+          if (runMin != runMax && (runMin != drawn || runMax != drawn)) {
+            path += "V" + Number(l.Y(d, r, runMin));
+            path += "V" + Number(l.Y(d, r, runMax));
+            drawn = runMax;
+          }
+          if (runLast != drawn) path += "V" + Number(l.Y(d, r, runLast));
+          drawn = runLast;
+        };
+        for (++i; i < s.points.size() && s.points[i].t <= d.to; ++i) {
+          const std::string x = Number(l.X(d, s.points[i].t));
+          const double v = s.points[i].value;
+          if (x != runX) {
+            flush();
+            path += "H" + x;
+            runX = x;
+            runMin = runMax = v;
+          } else {
+            runMin = std::min(runMin, v);
+            runMax = std::max(runMax, v);
+          }
+          runLast = v;
+        }
+        flush();
+        path += "H" + Number(l.X(d, std::clamp(s.end, d.from, d.to)));
+        o.Add("<path d=\"" + path + "\" fill=\"none\" stroke=\"" + Colour(s.colour) +
+              "\" stroke-width=\"1.5\" stroke-linejoin=\"round\"><title>" + XmlEscape(s.name) +
+              "</title></path>\n");
+      }
+    } else {
+      for (const Marker &m : row.marks) {
+        if (m.t < d.from || m.t > d.to) continue;
+        const double x = l.X(d, m.t);
+        const std::string c = Colour(colours::OfMark(m.kind));
+        o.Add("<g><title>" + XmlEscape(m.title.empty() ? m.label : m.title) + "</title>");
+        if (m.rule)
+          o.Add("<line x1=\"" + Number(x) + "\" y1=\"" + Number(l.rowsTop) + "\" x2=\"" +
+                Number(x) + "\" y2=\"" + Number(l.rowsBottom) + "\" stroke=\"" + c +
+                "\" stroke-dasharray=\"3 2\"/>");
+        const double top = box.top + 3, bottom = box.top + box.height - 3;
+        o.Add("<path d=\"M" + Number(x) + " " + Number(bottom) + "L" + Number(x - 4) + " " +
+              Number(top) + "H" + Number(x + 4) + "Z\" fill=\"" + c + "\"/>");
+        if (!m.label.empty())
+          o.Add("<text x=\"" + Number(x + 6) + "\" y=\"" + Number(bottom - 2) + "\" fill=\"" + c +
+                "\">" + XmlEscape(m.label) + "</text>");
+        o.Add("</g>\n");
+      }
+    }
+    o.Add("</g>\n");
+  }
+  o.Add("</svg>\n");
+  return std::move(o.s);
+}
+
+}  // namespace timeline

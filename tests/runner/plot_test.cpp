@@ -1,0 +1,152 @@
+// vovsim plot: a day's chart from an event log file of the window. A made log of known
+// events gives known numbers of changes; lines not in the log's format are counted and
+// named, never drawn; the SVG is well-formed XML that a real renderer draws, and the PNG
+// shows the lamp where it was lit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runner_fixture.h"
+
+#ifdef VOVSIM_HAVE_QTGUI
+#include <QImage>
+#endif
+
+namespace runnertest {
+namespace {
+
+// An hour of a powered-on device as the window writes it: "LogON" stamped before the
+// clock is set from the pickers, the parameter load's phase times, temperatures, the
+// heater lit for twenty minutes, the moon ramping, an alarm raised and cleared, a phase
+// time changed, and "LogOFF" stamped after the library put the clock's speed back to 1.
+const char kLog[] =
+    "2026.12.22\t11:51:50\tLogON\t1\t\n"
+    "2013.02.04\t09:00:00\tEERD\t(6) EE_ID_MORNING_TIME_L\t0x1E\n"
+    "2013.02.04\t09:00:00\tEERD\t(7) EE_ID_MORNING_TIME_H\t0x07\n"
+    "2013.02.04\t09:00:00\tEERD\t(8) EE_ID_DAY_TIME_L\t0x00\n"
+    "2013.02.04\t09:00:00\tEERD\t(9) EE_ID_DAY_TIME_H\t0x09\n"
+    "2013.02.04\t09:00:00\tEERD\t(10) EE_ID_EVENING_TIME_L\t0x00\n"
+    "2013.02.04\t09:00:00\tEERD\t(11) EE_ID_EVENING_TIME_H\t0x12\n"
+    "2013.02.04\t09:00:00\tEERD\t(12) EE_ID_NIGHT_TIME_L\t0x00\n"
+    "2013.02.04\t09:00:00\tEERD\t(13) EE_ID_NIGHT_TIME_H\t0x16\n"
+    "2013.02.04\t09:00:00\tEERD\t(200) Addr200_L\t0xFF\n"
+    "2013.02.04\t09:00:00\tAquaT\t25.0\t\n"
+    "2013.02.04\t09:00:00\tAirT\t23.0\t\n"
+    "2013.02.04\t09:00:05\tHeater\t1\t\n"
+    "2013.02.04\t09:00:05\tState\t1\t\n"
+    "2013.02.04\t09:10:00\tAquaT\t25.1\t\n"
+    "2013.02.04\t09:20:00\tAquaT\t25.2\t\n"
+    "2013.02.04\t09:20:00\tHeater\t0\t\n"
+    "2013.02.04\t09:30:00\tMoon\t100\t\n"
+    "2013.02.04\t09:30:01\tMoon\t105\t\n"
+    "2013.02.04\t09:40:00\tAlarm\t0x0002\t\n"
+    "2013.02.04\t09:40:00\tSensor1\t1\t\n"
+    "2013.02.04\t09:50:00\tAlarm\t0x0000\t\n"
+    "2013.02.04\t09:55:00\tEEWR\tEE_ID_DAY_TIME_H\t0x0A\n"
+    "2013.02.04\t09:01:32\tLogOFF\t1\t\n";
+
+// Lines the window never writes, each with the fault it probes.
+const char *const kBadLines[] = {
+    "2013.02.04 09:05:00 AquaT 25.3",                              // blanks for tabs
+    "2013.02.04\t09:06:00\tAquaT\t25\t",                           // no tenth
+    "2013.02.04\t09:07:00\tAlarm\t0x2\t",                          // not four digits
+    "2013.02.04\t09:08:00\tEERD\t(7) EE_ID_MORNING_TIME_L\t0x07",  // odd address, _L
+    "2013.13.04\t09:09:00\tHeater\t1\t",                           // month 13
+    "2013.02.04\t09:09:00\tHeater\t1\tx",                          // a second column
+    "2013.02.04\t09:09:00\tHeater\t1",                             // a tab short
+    "2013.02.04\t09:09:00\tPump\t1\t",                             // no such event
+    "",                                                            // empty
+};
+
+std::string WithBadLines() {
+  std::string log;
+  int bad = 0;
+  for (const char *p = kLog; *p != '\0';) {
+    const char *end = std::strchr(p, '\n');
+    log.append(p, end + 1);
+    p = end + 1;
+    if (bad < static_cast<int>(std::size(kBadLines))) log += std::string(kBadLines[bad++]) + "\n";
+  }
+  return log;
+}
+
+bool XmlParses(const std::string &path) {
+  const std::string command =
+      "python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' '" + path + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+#ifdef VOVSIM_HAVE_QTGUI
+// Pixels within a small distance of the lamps' yellow.
+int LampPixels(const std::string &png) {
+  QImage image;
+  if (!image.load(QString::fromStdString(png))) return -1;
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (std::abs(qRed(c) - 247) + std::abs(qGreen(c) - 253) + std::abs(qBlue(c) - 15) < 12) ++n;
+    }
+  return n;
+}
+#endif
+
+TEST_F(RunnerTest, PlotCountsTheChangesOfAKnownLog) {
+  Write("day.txt", kLog);
+  const Outcome o = Vovsim({"plot", "day.txt", "-o", "day.svg"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Contains(o.out, "24 lines, 24 events, 0 unreadable")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "water 3, air 1, moon 2 changes")) << o.out;
+  // Every lamp goes dark at power on; the heater then lights and goes dark again.
+  EXPECT_TRUE(Contains(o.out, "Light 1 User 1 Heater 3 Fan 1 Filter 1 Air 1")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "mode 3; marks 2")) << o.out;
+  EXPECT_EQ(o.err, "");
+
+  const std::string svg = Read("day.svg");
+  EXPECT_TRUE(Contains(svg, ">morning</text>") || Contains(svg, ">day</text>")) << "no day phase";
+  EXPECT_TRUE(Contains(svg, "Alarm 0x0002 at 2013.02.04 09:40:00"));
+  EXPECT_TRUE(XmlParses(Path("day.svg")));
+}
+
+TEST_F(RunnerTest, PlotCountsAndNamesUnreadableLinesWithoutDrawingThem) {
+  Write("bad.txt", WithBadLines());
+  const Outcome o = Vovsim({"plot", "bad.txt", "-o", "bad.svg"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Contains(o.err, "9 of 33 lines unreadable (line 2, 4, 6, 8, 10, ...)")) << o.err;
+  // The same changes as without them.
+  EXPECT_TRUE(Contains(o.out, "24 events, 9 unreadable; water 3, air 1, moon 2 changes")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "Heater 3 ")) << o.out;
+
+  // A log without the phase times draws no phase and says so; one without events is refused.
+  Write("nophase.txt", "2013.02.04\t09:00:00\tLogON\t1\t\n2013.02.04\t09:00:00\tAquaT\t25.0\t\n");
+  const Outcome np = Vovsim({"plot", "nophase.txt", "-o", "np.svg"});
+  EXPECT_EQ(np.status, 0);
+  EXPECT_TRUE(Contains(np.err, "no day phase drawn")) << np.err;
+  Write("none.txt", "hello\n");
+  const Outcome none = Vovsim({"plot", "none.txt", "-o", "none.svg"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(Contains(none.err, "1 of 1 lines unreadable (line 1)")) << none.err;
+  EXPECT_EQ(Vovsim({"plot", "day.txt", "-o", "day.gif"}).status, 2);
+  EXPECT_EQ(Vovsim({"plot", "missing.txt", "-o", "m.svg"}).status, 2);
+}
+
+TEST_F(RunnerTest, PlotSvgIsDrawnByARealRendererAndThePngShowsTheLitLamp) {
+  Write("day.txt", kLog);
+  ASSERT_EQ(Vovsim({"plot", "day.txt", "-o", "day.svg"}).status, 0);
+  ASSERT_EQ(
+      std::system(("rsvg-convert -o '" + Path("rsvg.png") + "' '" + Path("day.svg") + "'").c_str()),
+      0)
+      << "rsvg-convert (Debian librsvg2-bin, scripts/setup.sh) could not draw the SVG";
+  EXPECT_EQ(Read("rsvg.png").substr(1, 3), "PNG");
+#ifdef VOVSIM_HAVE_QTGUI
+  EXPECT_GT(LampPixels(Path("rsvg.png")), 100) << "the heater's lit span is not drawn";
+  const Outcome png = Vovsim({"plot", "day.txt", "-o", "day.png", "--hour"});
+  ASSERT_EQ(png.status, 0) << png.err;
+  EXPECT_GT(LampPixels(Path("day.png")), 100) << "the heater's lit span is not drawn";
+#endif
+}
+
+}  // namespace
+}  // namespace runnertest
