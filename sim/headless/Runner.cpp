@@ -1,9 +1,9 @@
-// Runner.cpp - the virtual-time engine of a scenario run. While the device is on, the
-// firmware runs inside fwcore_RunVirtual and every virtual millisecond calls back here:
-// the panel's timers fire (timer 1 feeds the tick) and the scenario's steps advance.
-// While it is off, the runner moves the virtual clock itself from one timer expiry or
-// step deadline to the next. The power command, which stops the library, is made between
-// virtual runs.
+// Runner.cpp - the virtual-time engine of a scenario run on the virtual panel host.
+// While the device is on, the firmware runs inside the host's virtual run and the
+// scenario's steps advance after the panel's timers of a millisecond, in the
+// milliseconds where a timer falls due or a step needs attention. While it is off, the
+// runner moves the virtual clock from one timer expiry or step deadline to the next.
+// The power command, which stops the library, is made between virtual runs.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,10 +42,6 @@ uint64_t FileSize(const std::string &path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-void SetRtcSeconds(int64_t seconds) {
-  fwcore_UseVirtualClock(static_cast<uint32_t>(seconds), static_cast<int32_t>(seconds >> 32));
-}
-
 }  // namespace
 
 RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
@@ -54,7 +50,11 @@ RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
 }
 
 ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
-    : sc_(scenario), opt_(options), w_(now_) {}
+    : sc_(scenario), opt_(options) {
+  w_.onProblem = [](const std::string &problem) {
+    if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
+  };
+}
 
 ScenarioRun::~ScenarioRun() {
   panel_.reset();
@@ -74,7 +74,7 @@ RunResult ScenarioRun::Run() {
     result_.message = sc_.file + ": " + error;
   }
   Conclude();
-  result_.virtualMs = now_;
+  result_.virtualMs = Now();
   result_.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   rusage usage{};
@@ -139,11 +139,10 @@ bool ScenarioRun::Prepare(std::string *error) {
   start.second = 0;
   const int64_t seconds =
       LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
-  SetRtcSeconds(seconds);
-  libStartMs_ = libMs_ = seconds * 1000;
+  host_.StartLibraryClock(seconds);
 
   panel_ = std::make_unique<CBFSimDlg>(w_, configPath_, logDir_);
-  w_.Attach(panel_.get());
+  host_.Attach(panel_.get());
   panel_->OnInitDialog();
   if (h.year || h.hour) {
     w_.SetDateTime(IDC_DATE, start);
@@ -167,11 +166,9 @@ void ScenarioRun::Loop() {
   while (!done_) {
     if (panel_->Running()) {
       if (!pendingPower_) {
-        runStartNow_ = now_;
-        runStartLib_ = libMs_;
         leaveRun_ = false;
         yield_ = false;
-        if (fwcore_RunVirtual(&StepCallback, reinterpret_cast<intptr_t>(this)) != 1) {
+        if (!host_.Run(*this)) {
           Fail("the firmware library refused to run in virtual time");
           break;
         }
@@ -189,17 +186,15 @@ void ScenarioRun::Loop() {
     // Off: on to the next timer expiry or step deadline.
     int64_t next = w_.NextTimerDue();
     if (pc_ < sc_.steps.size()) next = std::min(next, Wake(sc_.steps[pc_]));
-    if (next <= now_) next = now_ + 1;
+    if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
-      now_ = opt_.timeoutMs + 1;
-      SyncLibraryClock();
+      w_.SetNow(opt_.timeoutMs + 1);
+      host_.SyncLibraryClock();
       TimeOut();
       break;
     }
-    now_ = next;
-    SyncLibraryClock();
     dumpTick_ = 0;
-    w_.FireDueTimers(*panel_, now_);
+    host_.AdvanceTo(next);  // the timers due at `next` fire
     SampleSignals();
     if (opt_.trace) Trace();
   }
@@ -246,33 +241,37 @@ void ScenarioRun::Conclude() {
   ShutdownScreenshots();
 }
 
-int ScenarioRun::StepCallback(intptr_t ctx, int64_t elapsed) {
-  return reinterpret_cast<ScenarioRun *>(ctx)->OnVirtualMs(elapsed);
-}
-
-// One virtual millisecond of a running device. Once the run is to end nothing fires: in
-// the window the panel stops its timers and then waits inside fwcore_Stop until the
-// firmware finishes its pass.
-int ScenarioRun::OnVirtualMs(int64_t elapsed) {
-  now_ = runStartNow_ + elapsed;
-  libMs_ = runStartLib_ + elapsed;
-  if (leaveRun_) return 1;
-  if (opt_.timeoutMs > 0 && now_ > opt_.timeoutMs) {
+// Once the run is to end nothing fires: in the window the panel stops its timers and
+// then waits inside fwcore_Stop until the firmware finishes its pass.
+bool ScenarioRun::BeforeTimers(int64_t now) {
+  if (leaveRun_) return true;
+  if (opt_.timeoutMs > 0 && now > opt_.timeoutMs) {
     TimeOut();
-    return 1;
+    return true;
   }
   dumpTick_ = 0;
   inTick_ = true;
-  w_.FireDueTimers(*panel_, now_);
+  return false;
+}
+
+bool ScenarioRun::AfterTimers(int64_t) {
   inTick_ = false;
   SampleSignals();
   if (opt_.trace) Trace();
   Advance();
-  return leaveRun_ ? 1 : 0;
+  return leaveRun_;
 }
 
-// While the device is off the library's clock follows the runner's in whole seconds,
-// the only steps fwcore_UseVirtualClock can make; it never goes back.
+// The dump and the trace look at every millisecond; otherwise the step in progress says
+// when it next needs a look besides the timers' expiries, which are the only moments
+// the display and the lamps change.
+int64_t ScenarioRun::NextWake(int64_t now) const {
+  if (vcd_.IsOpen() || opt_.trace || !started_ || pc_ >= sc_.steps.size()) return now + 1;
+  int64_t wake = std::max(WakeRunning(sc_.steps[pc_]), now + 1);
+  if (opt_.timeoutMs > 0) wake = std::min(wake, opt_.timeoutMs + 1);
+  return wake;
+}
+
 // One line whenever the display or a lamp changes: what a scenario's author needs to see
 // to write its expectations.
 void ScenarioRun::Trace() {
@@ -282,17 +281,8 @@ void ScenarioRun::Trace() {
   const std::string shown = "\"" + ShownText() + "\"  lamps: " + (lamps.empty() ? "none" : lamps);
   if (shown == traced_) return;
   traced_ = shown;
-  std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(now_).c_str(),
+  std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(Now()).c_str(),
                FormatLocal(fwcore_GetRtcTime()).c_str(), shown.c_str());
-}
-
-// While the device is off the library's clock follows the runner's in whole seconds,
-// the only steps fwcore_UseVirtualClock can make; it never goes back.
-void ScenarioRun::SyncLibraryClock() {
-  const int64_t seconds = (libStartMs_ + now_) / 1000;
-  if (seconds * 1000 <= libMs_) return;
-  SetRtcSeconds(seconds);
-  libMs_ = seconds * 1000;
 }
 
 void ScenarioRun::PowerCommand() {
@@ -320,7 +310,7 @@ void ScenarioRun::Advance() {
     bool complete = false;
     if (!started_) {
       started_ = true;
-      stepStart_ = now_;
+      stepStart_ = Now();
       progress_ = 0;
       switch (s.kind) {
         case StepKind::Power:
@@ -357,7 +347,7 @@ void ScenarioRun::Finished() {
 }
 
 std::string ScenarioRun::Where() const {
-  return "\n  at " + FormatDuration(now_) + " of virtual time, device clock " +
+  return "\n  at " + FormatDuration(Now()) + " of virtual time, device clock " +
          FormatLocal(fwcore_GetRtcTime());
 }
 

@@ -103,11 +103,11 @@ bool ScenarioRun::Begin(const Step &s) {
 }
 
 bool ScenarioRun::Poll(const Step &s) {
-  const int64_t elapsed = now_ - stepStart_;
+  const int64_t elapsed = Now() - stepStart_;
   switch (s.kind) {
     case StepKind::Press: return elapsed >= kClickMs + KEY_RELEASE_GAP_MS;
     case StepKind::Hold:
-      while (progress_ < HoldClicks(s) && HoldClickTime(s, progress_) <= now_) {
+      while (progress_ < HoldClicks(s) && HoldClickTime(s, progress_) <= Now()) {
         Click(s.key);
         ++progress_;
       }
@@ -146,7 +146,7 @@ bool ScenarioRun::Poll(const Step &s) {
     case StepKind::Ramp: {
       const int total = std::abs(s.ramp.value - rampFrom_);
       const int direction = s.ramp.value > rampFrom_ ? 1 : -1;
-      while (rampMoves_ < total && RampMoveTime(s, rampMoves_ + 1) <= now_) {
+      while (rampMoves_ < total && RampMoveTime(s, rampMoves_ + 1) <= Now()) {
         ++rampMoves_;
         if (!SetSlider(s.ramp.field, rampFrom_ + direction * rampMoves_)) return false;
       }
@@ -170,6 +170,13 @@ int64_t ScenarioRun::Wake(const Step &s) const {
     }
     default: return stepStart_ + s.ms;
   }
+}
+
+// When a step of a running device next needs attention besides the timers' expiries:
+// as while it is off, except that a lamp's state also changes with time alone.
+int64_t ScenarioRun::WakeRunning(const Step &s) const {
+  if (s.kind == StepKind::WaitLamp) return Now() + 1;
+  return Wake(s);
 }
 
 // A hold clicks every 100 ms, so that timer 2 never releases the key, and last exactly
@@ -255,9 +262,9 @@ bool ScenarioRun::DisplayShows(const DisplayPattern &p) const {
     const uint8_t picture = d[i] & static_cast<uint8_t>(~face::SEG_POINT);
     const bool segmentsOk = picture == p.segments[i] ||
                             (picture == 0 && w_.LastLit(i) == p.segments[i] &&
-                             w_.LastLitAt(i) >= 0 && now_ - w_.LastLitAt(i) <= kDigitDarkMs);
+                             w_.LastLitAt(i) >= 0 && Now() - w_.LastLitAt(i) <= kDigitDarkMs);
     const bool pointOk = !p.point[i] || (d[i] & face::SEG_POINT) != 0 ||
-                         (w_.LastPointAt(i) >= 0 && now_ - w_.LastPointAt(i) <= kPointDarkMs);
+                         (w_.LastPointAt(i) >= 0 && Now() - w_.LastPointAt(i) <= kPointDarkMs);
     if (!segmentsOk || !pointOk) return false;
   }
   return true;
@@ -281,10 +288,10 @@ std::string ScenarioRun::ShownText() const {
 bool ScenarioRun::LampIs(int lamp, LampState state) const {
   const int64_t last = std::max<int64_t>(w_.LampLastChange(lamp, 0), 0);
   switch (state) {
-    case LampState::On: return w_.LampLit(lamp) && now_ - last >= LAMP_WINDOW_MS;
-    case LampState::Off: return !w_.LampLit(lamp) && now_ - last >= LAMP_WINDOW_MS;
+    case LampState::On: return w_.LampLit(lamp) && Now() - last >= LAMP_WINDOW_MS;
+    case LampState::Off: return !w_.LampLit(lamp) && Now() - last >= LAMP_WINDOW_MS;
     case LampState::Blinking:
-      return w_.LampLastChange(lamp, 1) >= 0 && now_ - w_.LampLastChange(lamp, 1) <= LAMP_WINDOW_MS;
+      return w_.LampLastChange(lamp, 1) >= 0 && Now() - w_.LampLastChange(lamp, 1) <= LAMP_WINDOW_MS;
   }
   return false;
 }

@@ -1,5 +1,5 @@
-// ScenarioRun.h - the state of one scenario run: the panel on headless widgets, the
-// virtual clock shared with the library, the step in progress, the log and the dump.
+// ScenarioRun.h - the state of one scenario run: the panel on the virtual panel host,
+// the step in progress, the log and the dump.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "CBFSimDlg.h"
-#include "HeadlessWidgets.h"
 #include "Runner.h"
 #include "Scenario.h"
 #include "Vcd.h"
+#include "VirtualHost.h"
 
 namespace vovsim {
 
@@ -21,7 +21,10 @@ struct LogLine {
   std::string date, time, name, column1, column2;
 };
 
-class ScenarioRun {
+using vhost::LAMP_CONTROLS;
+using vhost::LAMP_COUNT;
+
+class ScenarioRun : private vhost::Driver {
  public:
   ScenarioRun(const Scenario &scenario, const RunOptions &options);
   ~ScenarioRun();
@@ -35,9 +38,11 @@ class ScenarioRun {
   bool Prepare(std::string *error);
   void Loop();
   void Conclude();
-  static int StepCallback(intptr_t ctx, int64_t elapsed);
-  int OnVirtualMs(int64_t elapsed);
-  void SyncLibraryClock();
+  // ---- A millisecond of a running device (vhost::Driver) ----
+  bool BeforeTimers(int64_t now) override;
+  bool AfterTimers(int64_t now) override;
+  int64_t NextWake(int64_t now) const override;
+  int64_t Now() const { return host_.Now(); }
   void Trace();
   void PowerCommand();
   void CompletePendingPower();
@@ -51,7 +56,7 @@ class ScenarioRun {
   static void PortCallback(intptr_t ctx, int port, int value, int mask);
   static void PwmCallback(intptr_t ctx, int channel, int duty);
   void SampleSignals();
-  int64_t DumpTime() const { return now_ * 1000 + dumpTick_; }
+  int64_t DumpTime() const { return Now() * 1000 + dumpTick_; }
   // The log files of the run, one per power on.
   void NoteLogFile();
   void MarkLog();
@@ -62,6 +67,7 @@ class ScenarioRun {
   bool Begin(const Step &s);
   bool Poll(const Step &s);
   int64_t Wake(const Step &s) const;
+  int64_t WakeRunning(const Step &s) const;
   void Click(int key);
   bool ApplySettings(const Step &s);
   bool SetSlider(Setting::Field field, int tenths);
@@ -79,14 +85,10 @@ class ScenarioRun {
 
   const Scenario &sc_;
   const RunOptions &opt_;
-  int64_t now_ = 0;  // virtual milliseconds since the scenario began
-  HeadlessWidgets w_;
+  vhost::VirtualHost host_;  // its clock: virtual milliseconds since the scenario began
+  vhost::VirtualWidgets &w_ = host_.Widgets();
   std::unique_ptr<CBFSimDlg> panel_;
   std::string tempDir_, configPath_, logDir_;
-
-  // The library's clock: where it stood when the scenario began, where it stands now,
-  // and where it stood when the running virtual run began.
-  int64_t libStartMs_ = 0, libMs_ = 0, runStartLib_ = 0, runStartNow_ = 0;
 
   size_t pc_ = 0;
   bool started_ = false;
