@@ -50,7 +50,8 @@ RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
 }
 
 ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
-    : sc_(scenario), opt_(options) {
+    : sc_(scenario), opt_(options), listener_(options.listener) {
+  if (listener_ != nullptr) w_.observer = this;
   w_.onProblem = [](const std::string &problem) {
     if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
   };
@@ -149,10 +150,12 @@ bool ScenarioRun::Prepare(std::string *error) {
     w_.SetDateTime(IDC_TIME, start);
   }
 
-  if (!opt_.vcdFile.empty()) {
+  if (!opt_.vcdFile.empty() || listener_ != nullptr) {
     const auto ctx = reinterpret_cast<intptr_t>(this);
     fwcore_SetupIoPortNotify(&PortCallback, ctx);
     fwcore_SetupPwmNotify(&PwmCallback, ctx);
+  }
+  if (!opt_.vcdFile.empty()) {
     uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
         fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
         fwcore_GetPwmValue(0), fwcore_GetPwmValue(1), static_cast<uint32_t>(fwcore_GetADCValue(0))};
@@ -185,7 +188,7 @@ void ScenarioRun::Loop() {
     if (done_ || panel_->Running()) continue;
     // Off: on to the next timer expiry or step deadline.
     int64_t next = w_.NextTimerDue();
-    if (pc_ < sc_.steps.size()) next = std::min(next, Wake(sc_.steps[pc_]));
+    if (pc_ < sc_.steps.size()) next = std::min(next, Wake());
     if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
       w_.SetNow(opt_.timeoutMs + 1);
@@ -267,7 +270,7 @@ bool ScenarioRun::AfterTimers(int64_t) {
 // the display and the lamps change.
 int64_t ScenarioRun::NextWake(int64_t now) const {
   if (vcd_.IsOpen() || opt_.trace || !started_ || pc_ >= sc_.steps.size()) return now + 1;
-  int64_t wake = std::max(WakeRunning(sc_.steps[pc_]), now + 1);
+  int64_t wake = std::max(WakeRunning(), now + 1);
   if (opt_.timeoutMs > 0) wake = std::min(wake, opt_.timeoutMs + 1);
   return wake;
 }
@@ -283,6 +286,25 @@ void ScenarioRun::Trace() {
   traced_ = shown;
   std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(Now()).c_str(),
                FormatLocal(fwcore_GetRtcTime()).c_str(), shown.c_str());
+}
+
+void ScenarioRun::PowerOn() {
+  PowerCommand();
+  yield_ = true;  // the firmware starts before anything else happens
+}
+
+void ScenarioRun::PowerOffBetweenRuns() {
+  pendingPower_ = true;
+  leaveRun_ = true;
+}
+
+int64_t ScenarioRun::Wake() const {
+  if (!started_) return Now() + 1;
+  return std::visit([this](const auto &a) { return a.Wake(*this); }, current_);
+}
+
+int64_t ScenarioRun::WakeRunning() const {
+  return std::visit([this](const auto &a) { return a.WakeRunning(*this); }, current_);
 }
 
 void ScenarioRun::PowerCommand() {
@@ -311,24 +333,19 @@ void ScenarioRun::Advance() {
     if (!started_) {
       started_ = true;
       stepStart_ = Now();
-      progress_ = 0;
-      switch (s.kind) {
-        case StepKind::Power:
-        case StepKind::Reset:
-        case StepKind::Press:
-        case StepKind::Hold:
-        case StepKind::Set:
-        case StepKind::Clock:
-        case StepKind::Wait:
-        case StepKind::Ramp:
-          MarkLog();
-          markLine_ = s.line;
-          break;
-        default: break;
-      }
-      complete = Begin(s);
+      current_ = s.action;
+      if (listener_ != nullptr) listener_->StepStarted(s, Now());
+      complete = std::visit(
+          [this, &s](auto &a) {
+            if constexpr (std::decay_t<decltype(a)>::kMarksLog) {
+              MarkLog();
+              markLine_ = s.line;
+            }
+            return a.Begin(*this);
+          },
+          current_);
     } else {
-      complete = Poll(s);
+      complete = std::visit([this](auto &a) { return a.Poll(*this); }, current_);
     }
     if (done_ || !complete) return;
     CompleteStep();
@@ -336,6 +353,7 @@ void ScenarioRun::Advance() {
 }
 
 void ScenarioRun::CompleteStep() {
+  if (listener_ != nullptr) listener_->StepEnded(sc_.steps[pc_], Now(), true, "");
   ++pc_;
   started_ = false;
   ++result_.steps;
@@ -347,6 +365,11 @@ void ScenarioRun::Finished() {
 }
 
 std::string ScenarioRun::Where() const {
+  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  return s != nullptr ? sc_.file + ":" + std::to_string(s->line) : sc_.file;
+}
+
+std::string ScenarioRun::WhenAndClock() const {
   return "\n  at " + FormatDuration(Now()) + " of virtual time, device clock " +
          FormatLocal(fwcore_GetRtcTime());
 }
@@ -358,9 +381,10 @@ void ScenarioRun::Fail(const std::string &what) {
   result_.message =
       s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
                    : sc_.file + ": " + what;
-  result_.message += Where();
+  result_.message += WhenAndClock();
   done_ = true;
   leaveRun_ = true;
+  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, Now(), false, result_.message);
 }
 
 void ScenarioRun::TimeOut() {
@@ -370,9 +394,23 @@ void ScenarioRun::TimeOut() {
   result_.message =
       sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
   if (s != nullptr) result_.message += " during line " + std::to_string(s->line) + ": " + s->source;
-  result_.message += Where();
+  result_.message += WhenAndClock();
   done_ = true;
   leaveRun_ = true;
+  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, Now(), false, result_.message);
+}
+
+// ---------------------------------------------------------------- the listener
+
+void ScenarioRun::LampChanged(int lamp, bool lit) { listener_->LampChanged(Now(), lamp, lit); }
+
+void ScenarioRun::DisplayChanged(const uint8_t digits[4]) {
+  listener_->DisplayChanged(Now(), digits);
+}
+
+void ScenarioRun::TrackbarMoved(int id, int pos) {
+  if (id == IDC_AQUA_TEMP || id == IDC_AIR_TEMP)
+    listener_->TemperatureChanged(Now(), id == IDC_AQUA_TEMP ? 0 : 1, pos);
 }
 
 // ---------------------------------------------------------------- value change dump
@@ -381,16 +419,17 @@ void ScenarioRun::TimeOut() {
 // tick's multiplexing step moves the dump's clock on by one tick.
 void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
-  if (port >= 0 && port <= 2)
+  if (run->vcd_.IsOpen() && port >= 0 && port <= 2)
     run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
                      static_cast<uint32_t>(value & 0xFF), run->DumpTime());
   if (port == 2 && run->inTick_ && (value & mask & kSelectPins) != 0) ++run->dumpTick_;
+  if (run->listener_ != nullptr) run->listener_->PortWritten(run->Now(), port, value, mask);
   CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
 }
 
 void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
-  if (channel == 0 || channel == 1)
+  if (run->vcd_.IsOpen() && (channel == 0 || channel == 1))
     run->vcd_.Change(channel == 0 ? VcdWriter::PWM0 : VcdWriter::PWM1,
                      static_cast<uint32_t>(duty & 0xFFFF), run->DumpTime());
   CBFSimDlg::OnPwm(reinterpret_cast<intptr_t>(run->panel_.get()), channel, duty);

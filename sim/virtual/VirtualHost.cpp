@@ -22,6 +22,13 @@ VirtualHost::VirtualHost(std::unique_ptr<VirtualWidgets> widgets) : w_(std::move
 
 VirtualHost::~VirtualHost() = default;
 
+void VirtualHost::Restart() {
+  w_->SetNow(0);
+  panel_ = nullptr;
+  clockOn_ = false;
+  libStartMs_ = libMs_ = runStartLib_ = 0;
+}
+
 void VirtualHost::StartLibraryClock(int64_t seconds) {
   SetLibrarySeconds(seconds);
   libMs_ = seconds * 1000;

@@ -58,6 +58,10 @@ class VirtualHost {
   // Milliseconds of virtual time since the host began.
   int64_t Now() const { return w_->Now(); }
 
+  // As a new program begins: the clock at 0, the library's clock no longer followed
+  // (the widgets are the caller's to renew).
+  void Restart();
+
   // ---- The library's clock ----
   // Puts the library's wall clock on virtual time at `seconds` since 1970 UTC, where
   // the host's clock stands now; from then on it follows the host's clock.

@@ -3,6 +3,7 @@
 #include "VirtualWidgets.h"
 
 #include <climits>
+#include <cstring>
 
 #include "CBFSimDlg.h"
 #include "DeviceFace.h"
@@ -66,6 +67,7 @@ void VirtualWidgets::SetPicture(int id, int picture) {
   ++l.changes;
   l.changedAt[1] = l.changedAt[0];
   l.changedAt[0] = now_;
+  if (observer != nullptr) observer->LampChanged(lamp, lit);
 }
 
 void VirtualWidgets::Enable(int id, bool enabled) { At(id).enabled = enabled; }
@@ -81,7 +83,9 @@ void VirtualWidgets::SetTrackbarRange(int id, int min, int max) {
 
 void VirtualWidgets::SetTrackbarPos(int id, int pos) {
   Control &c = At(id);
+  const int before = c.pos;
   c.pos = Clamp(pos, c.min, c.max);
+  if (observer != nullptr && c.pos != before) observer->TrackbarMoved(id, c.pos);
 }
 
 int VirtualWidgets::GetTrackbarPos(int id) { return At(id).pos; }
@@ -142,6 +146,7 @@ void VirtualWidgets::FireDueTimers(CBFSimDlg &panel, int64_t to) {
 void VirtualWidgets::RedrawDisplay() {
   if (panel_ == nullptr) return;
   const uint8_t *d = panel_->Display().Digits();
+  const bool changed = observer != nullptr && std::memcmp(shown_, d, sizeof shown_) != 0;
   for (int p = 0; p < 4; ++p) {
     shown_[p] = d[p];
     const uint8_t picture = d[p] & static_cast<uint8_t>(~face::SEG_POINT);
@@ -151,6 +156,7 @@ void VirtualWidgets::RedrawDisplay() {
     }
     if (d[p] & face::SEG_POINT) lastPointAt_[p] = now_;
   }
+  if (changed) observer->DisplayChanged(shown_);
 }
 
 Rect VirtualWidgets::GetControlRect(int id) {

@@ -24,6 +24,18 @@ int LampOfControl(int id);
 
 constexpr int TIMER_COUNT = 4;  // the panel's timers have the ids 1..4
 
+// Told of what the window would show as it changes, at the widgets' virtual time.
+class WidgetObserver {
+ public:
+  virtual ~WidgetObserver() = default;
+  // A lamp (LAMP_CONTROLS order) turned lit or dark.
+  virtual void LampChanged(int lamp, bool lit) = 0;
+  // A redraw shows other digit bytes than the one before.
+  virtual void DisplayChanged(const uint8_t digits[4]) = 0;
+  // A trackbar (the temperature sliders) stands at another position.
+  virtual void TrackbarMoved(int id, int pos) = 0;
+};
+
 class VirtualWidgets : public IPanelWidgets {
  public:
   VirtualWidgets();
@@ -67,6 +79,8 @@ class VirtualWidgets : public IPanelWidgets {
   std::function<int(CVovororuLogSelectDlg &)> logDialog;
   // Told of every problem the panel shows (an empty text clears it).
   std::function<void(const std::string &)> onProblem;
+  // Told of the changes of lamps, display and sliders; none when null.
+  WidgetObserver *observer = nullptr;
 
   // ---- Timers on virtual time ----
   // The earliest expiry of a running timer; INT64_MAX when none runs. Kept up to date
