@@ -1,15 +1,11 @@
 // CBFSimDlgFace.cpp - the panel's decoding of the multiplexed display port: digits into
 // the seven-segment display, indicator groups into lamp pictures and lamp log events.
 #include "CBFSimDlg.h"
+#include "DeviceFace.h"
 #include "PanelLayout.h"
 #include "fwcore.h"
 
 namespace {
-
-// Port 2 select pins: bits 4..7 digits 0..3, bit 3 group A, bit 0 group B.
-constexpr uint8_t kSelectGroupA = 0x08;
-constexpr uint8_t kSelectGroupB = 0x01;
-constexpr uint8_t kSelectAny = 0xF9;
 
 struct LampBit {
   int control;
@@ -45,16 +41,16 @@ void CBFSimDlg::OnIoPort(intptr_t ctx, int port, int value, int mask) {
       static_cast<uint8_t>(port), static_cast<uint8_t>(value), static_cast<uint8_t>(mask));
 }
 
-// Only a select pin of port 2 being raised latches port 1's byte; every other write
-// (port 1 itself, a pin cleared, the start-up's zero bytes) costs a comparison or two.
+// The device face decodes the write; only a select pin of port 2 being raised latches
+// port 1's byte, and every other write (port 1 itself, a pin cleared, the start-up's
+// zero bytes) costs a comparison or two. What it latched goes to the display and lamps.
 void CBFSimDlg::PortWrite(uint8_t port, uint8_t value, uint8_t mask) {
-  if (port != 2) return;
-  const uint8_t raised = value & mask;
-  if ((raised & kSelectAny) == 0) return;
+  if (port != 2 || (value & mask & face::SELECT_ANY) == 0) return;
+  const uint8_t raised = face_.OnPortWrite(port, value, mask, fwcore_GetPortByte(1));
   for (int d = 0; d < 4; ++d)
-    if (raised & (0x10 << d)) display_.SetDigit(d, fwcore_GetPortByte(1));
-  if (raised & kSelectGroupA) ApplyGroupA(fwcore_GetPortByte(1));
-  if (raised & kSelectGroupB) ApplyGroupB(fwcore_GetPortByte(1));
+    if (raised & face::SELECT_DIGIT[d]) display_.SetDigit(d, face_.Digit(d));
+  if (raised & face::SELECT_GROUP_A) ApplyGroupA(face_.GroupA());
+  if (raised & face::SELECT_GROUP_B) ApplyGroupB(face_.GroupB());
 }
 
 // A changed group A byte repaints its eight lamps, hands the heater and fan states to

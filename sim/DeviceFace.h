@@ -8,6 +8,15 @@
 
 namespace face {
 
+// The select pins of port 2: one rising latches port 1's byte into its position.
+constexpr uint8_t SELECT_DIGIT[4] = {0x10, 0x20, 0x40, 0x80};  // digits 0..3
+constexpr uint8_t SELECT_GROUP_A = 0x08;                        // lamps of group A
+constexpr uint8_t SELECT_GROUP_B = 0x01;                        // lamps of group B
+constexpr uint8_t SELECT_ANY = 0xF9;  // every select pin; one rises at the end of each
+                                      // tick's multiplexing step
+// The six positions in multiplexing order: digits 0..3, group A, group B.
+constexpr uint8_t SELECT_POSITIONS[6] = {0x10, 0x20, 0x40, 0x80, SELECT_GROUP_A, SELECT_GROUP_B};
+
 // Segment bits of a digit byte.
 constexpr uint8_t SEG_E = 0x01, SEG_D = 0x02, SEG_POINT = 0x04, SEG_A = 0x08, SEG_F = 0x10,
                   SEG_B = 0x20, SEG_C = 0x40, SEG_G = 0x80;
@@ -31,8 +40,9 @@ int LampIndex(const std::string &name);
 
 class DeviceFace {
  public:
-  // One port notification; port1 is port 1's byte at that moment.
-  void OnPortWrite(int port, int value, int mask, uint8_t port1);
+  // One port notification; port1 is port 1's byte at that moment. Returns the select
+  // pins it raised (0: nothing latched).
+  uint8_t OnPortWrite(int port, int value, int mask, uint8_t port1);
 
   uint8_t Digit(int position) const { return digits_[position & 3]; }
   const uint8_t *Digits() const { return digits_; }
