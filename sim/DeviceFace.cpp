@@ -61,29 +61,6 @@ int LampIndex(const std::string &name) {
   return -1;
 }
 
-uint8_t DeviceFace::OnPortWrite(int port, int value, int mask, uint8_t port1) {
-  if (port != 2) return 0;
-  const auto raised = static_cast<uint8_t>(value & mask & SELECT_ANY);
-  if (raised == 0) return 0;
-  for (int d = 0; d < 4; ++d) {
-    if (raised & SELECT_DIGIT[d]) {
-      digits_[d] = port1;
-      seenDigits_[d] |= port1;
-    }
-  }
-  if (raised & SELECT_GROUP_A) {
-    groupA_ = port1;
-    seenOnA_ |= port1;
-    seenOffA_ |= static_cast<uint8_t>(~port1);
-  }
-  if (raised & SELECT_GROUP_B) {
-    groupB_ = port1;
-    seenOnB_ |= port1;
-    seenOffB_ |= static_cast<uint8_t>(~port1);
-  }
-  return raised;
-}
-
 bool DeviceFace::Lamp(int index) const {
   if (index < 0 || index > 15) return false;
   return index < 8 ? (groupA_ >> index) & 1 : (groupB_ >> (index - 8)) & 1;

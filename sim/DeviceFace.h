@@ -69,4 +69,28 @@ class DeviceFace {
   uint8_t seenOnA_ = 0, seenOffA_ = 0, seenOnB_ = 0, seenOffB_ = 0;
 };
 
+// In the header: the panel decodes every port write of every tick through it.
+inline uint8_t DeviceFace::OnPortWrite(int port, int value, int mask, uint8_t port1) {
+  if (port != 2) return 0;
+  const auto raised = static_cast<uint8_t>(value & mask & SELECT_ANY);
+  if (raised == 0) return 0;
+  for (int d = 0; d < 4; ++d) {
+    if (raised & SELECT_DIGIT[d]) {
+      digits_[d] = port1;
+      seenDigits_[d] |= port1;
+    }
+  }
+  if (raised & SELECT_GROUP_A) {
+    groupA_ = port1;
+    seenOnA_ |= port1;
+    seenOffA_ |= static_cast<uint8_t>(~port1);
+  }
+  if (raised & SELECT_GROUP_B) {
+    groupB_ = port1;
+    seenOnB_ |= port1;
+    seenOffB_ |= static_cast<uint8_t>(~port1);
+  }
+  return raised;
+}
+
 }  // namespace face

@@ -301,7 +301,14 @@ int64_t ScenarioRun::Wake() const {
 }
 
 int64_t ScenarioRun::WakeRunning() const {
-  return std::visit([this](const auto &a) { return a.WakeRunning(*this); }, current_);
+  return std::visit(
+      [this](const auto &a) {
+        if constexpr (requires { a.WakeRunning(*this); })
+          return a.WakeRunning(*this);
+        else
+          return a.Wake(*this);
+      },
+      current_);
 }
 
 void ScenarioRun::PowerCommand() {

@@ -8,7 +8,8 @@
 //   Poll(run)         asked again as virtual time passes; true when complete;
 //   Wake(run)         the virtual millisecond it next needs a look, besides the panel's
 //                     timer expiries (the only moments the display and lamps change);
-//                     WakeRunning the same while the firmware runs.
+//                     a kind whose judgement changes with time alone while the
+//                     firmware runs has WakeRunning(run) as well.
 // StepBase gives the defaults. A run copies the step it starts, so a step keeps what it
 // needs while it runs (clicks made, the slider's start) in its own fields.
 //
@@ -69,7 +70,6 @@ struct StepBase {
   static constexpr bool kMarksLog = false;
   bool Poll(StepRun &) { return true; }
   int64_t Wake(const StepRun &run) const;
-  int64_t WakeRunning(const StepRun &run) const { return Wake(run); }
 };
 
 // ---- Input: what a user does (InputSteps.cpp) ----
