@@ -8,12 +8,12 @@
 
 namespace face {
 
-// The select pins of port 2: one rising latches port 1's byte into its position.
+// The select pins of port 2: one rising latches port 1's byte into its position, and
+// one rises at the end of each tick's multiplexing step.
 constexpr uint8_t SELECT_DIGIT[4] = {0x10, 0x20, 0x40, 0x80};  // digits 0..3
-constexpr uint8_t SELECT_GROUP_A = 0x08;                        // lamps of group A
-constexpr uint8_t SELECT_GROUP_B = 0x01;                        // lamps of group B
-constexpr uint8_t SELECT_ANY = 0xF9;  // every select pin; one rises at the end of each
-                                      // tick's multiplexing step
+constexpr uint8_t SELECT_GROUP_A = 0x08;                       // lamps of group A
+constexpr uint8_t SELECT_GROUP_B = 0x01;                       // lamps of group B
+constexpr uint8_t SELECT_ANY = 0xF9;                           // every select pin
 // The six positions in multiplexing order: digits 0..3, group A, group B.
 constexpr uint8_t SELECT_POSITIONS[6] = {0x10, 0x20, 0x40, 0x80, SELECT_GROUP_A, SELECT_GROUP_B};
 

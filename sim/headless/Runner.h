@@ -53,12 +53,12 @@ class RunListener {
 };
 
 struct RunOptions {
-  std::string logFile;     // the panel's event log of the run ("" = not kept)
-  std::string vcdFile;     // value change dump ("" = none)
-  std::string shotsDir;    // folder for saved screenshots ("" = pictures are not saved)
-  std::string configFile;  // where the run's configuration file is kept ("" = not kept)
-  int64_t timeoutMs = 0;   // virtual-time limit; 0 = none
-  bool trace = false;      // print the display and the lit lamps at every change
+  std::string logFile;              // the panel's event log of the run ("" = not kept)
+  std::string vcdFile;              // value change dump ("" = none)
+  std::string shotsDir;             // folder for saved screenshots ("" = pictures are not saved)
+  std::string configFile;           // where the run's configuration file is kept ("" = not kept)
+  int64_t timeoutMs = 0;            // virtual-time limit; 0 = none
+  bool trace = false;               // print the display and the lit lamps at every change
   RunListener *listener = nullptr;  // told of the run's steps and changes; may be null
 };
 

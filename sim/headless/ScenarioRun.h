@@ -12,8 +12,8 @@
 #include "Runner.h"
 #include "Scenario.h"
 #include "Vcd.h"
-#include "steps/StepRun.h"
 #include "VirtualHost.h"
+#include "steps/StepRun.h"
 
 namespace vovsim {
 

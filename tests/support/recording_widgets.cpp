@@ -60,13 +60,16 @@ void RecordingWidgets::SetCheck(int id, bool on) {
   calls.push_back("SetCheck " + std::to_string(id) + " " + (on ? "1" : "0"));
 }
 
-void RecordingWidgets::SetTrackbarRange(int id, int min, int max) {
-  Range &r = trackbar[id];
+void RecordingWidgets::SetRange(const char *call, Range &r, int id, int min, int max) {
   r.min = min;
   r.max = max;
   r.pos = Clamp(r.pos, min, max);
-  calls.push_back("SetTrackbarRange " + std::to_string(id) + " " + std::to_string(min) + " " +
+  calls.push_back(std::string(call) + " " + std::to_string(id) + " " + std::to_string(min) + " " +
                   std::to_string(max));
+}
+
+void RecordingWidgets::SetTrackbarRange(int id, int min, int max) {
+  SetRange("SetTrackbarRange", trackbar[id], id, min, max);
 }
 
 void RecordingWidgets::SetTrackbarPos(int id, int pos) {
@@ -76,12 +79,7 @@ void RecordingWidgets::SetTrackbarPos(int id, int pos) {
 }
 
 void RecordingWidgets::SetUpDownRange(int id, int min, int max) {
-  Range &r = updown[id];
-  r.min = min;
-  r.max = max;
-  r.pos = Clamp(r.pos, min, max);
-  calls.push_back("SetUpDownRange " + std::to_string(id) + " " + std::to_string(min) + " " +
-                  std::to_string(max));
+  SetRange("SetUpDownRange", updown[id], id, min, max);
 }
 
 void RecordingWidgets::SetUpDownBuddy(int id, int buddyId) {

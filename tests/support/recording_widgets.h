@@ -85,6 +85,9 @@ class RecordingWidgets : public vhost::VirtualWidgets {
   void EndDialog(int result) override;
   void SetWaitCursor(bool on) override;
   void ShowProblem(const char *t) override;
+
+ private:
+  void SetRange(const char *call, Range &r, int id, int min, int max);
 };
 
 // A drawing surface that records each stroke with its pen.

@@ -151,8 +151,9 @@ void SetStep::Parse(const StepArg &a) {
                                 "to 1000 are set in the header)"};
       s.value = static_cast<int>(n);
     } else {
-      throw LoadError{LineOf(it->first, kl), "set: unknown control `" + key +
-                                                 "` (water, air, sensor1, sensor2, autotemp, speed)"};
+      throw LoadError{
+          LineOf(it->first, kl),
+          "set: unknown control `" + key + "` (water, air, sensor1, sensor2, autotemp, speed)"};
     }
     settings.push_back(s);
   }
@@ -230,7 +231,8 @@ void RampStep::Parse(const StepArg &a) {
     } else if (key == "over") {
       ms = Duration(it->second, kl, "over");
     } else {
-      throw LoadError{LineOf(it->first, kl), "ramp: unknown key `" + key + "` (water or air, over)"};
+      throw LoadError{LineOf(it->first, kl),
+                      "ramp: unknown key `" + key + "` (water or air, over)"};
     }
   }
   if (sliders != 1)

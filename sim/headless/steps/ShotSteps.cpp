@@ -15,7 +15,8 @@ using namespace fields;
 
 void ScreenshotStep::Parse(const StepArg &a) {
   const int l = a.line;
-  if (!a.node.IsMap()) throw LoadError{l, "screenshot: expected {save: NAME.png, compare-with: FILE}"};
+  if (!a.node.IsMap())
+    throw LoadError{l, "screenshot: expected {save: NAME.png, compare-with: FILE}"};
   std::set<std::string> seen;
   for (auto it = a.node.begin(); it != a.node.end(); ++it) {
     const std::string key = KeyText(it->first, seen);

@@ -40,8 +40,8 @@ bool ParseAt(const std::string &name, const StepArg &arg, int stepLine, StepActi
 template <size_t... I>
 std::string Names(std::index_sequence<I...>) {
   std::string names;
-  ((names += (names.empty() ? "" : ", ") +
-             std::string(std::variant_alternative_t<I, StepAction>::kName)),
+  ((names +=
+    (names.empty() ? "" : ", ") + std::string(std::variant_alternative_t<I, StepAction>::kName)),
    ...);
   return names;
 }
@@ -50,7 +50,9 @@ std::string Names(std::index_sequence<I...>) {
 
 // ---------------------------------------------------------------- the registry
 
-std::string StepNames() { return Names(std::make_index_sequence<std::variant_size_v<StepAction>>{}); }
+std::string StepNames() {
+  return Names(std::make_index_sequence<std::variant_size_v<StepAction>>{});
+}
 
 bool ParseStep(const std::string &name, const StepArg &arg, int stepLine, StepAction *out) {
   return ParseAt(name, arg, stepLine, out);
@@ -86,9 +88,9 @@ bool StepRun::DisplayShows(const DisplayPattern &p) const {
   const int64_t now = Now();
   for (int i = 0; i < 4; ++i) {
     const uint8_t picture = d[i] & static_cast<uint8_t>(~face::SEG_POINT);
-    const bool segmentsOk = picture == p.segments[i] ||
-                            (picture == 0 && w.LastLit(i) == p.segments[i] &&
-                             w.LastLitAt(i) >= 0 && now - w.LastLitAt(i) <= kDigitDarkMs);
+    const bool segmentsOk =
+        picture == p.segments[i] || (picture == 0 && w.LastLit(i) == p.segments[i] &&
+                                     w.LastLitAt(i) >= 0 && now - w.LastLitAt(i) <= kDigitDarkMs);
     const bool pointOk = !p.point[i] || (d[i] & face::SEG_POINT) != 0 ||
                          (w.LastPointAt(i) >= 0 && now - w.LastPointAt(i) <= kPointDarkMs);
     if (!segmentsOk || !pointOk) return false;

@@ -58,9 +58,9 @@ struct Setting {
 // A step's argument as the file gives it.
 struct StepArg {
   const YAML::Node &node;
-  int line;                // the argument's line
-  const std::string &name; // the step's name
-  const std::string &dir;  // the scenario's folder, for relative file names
+  int line;                 // the argument's line
+  const std::string &name;  // the step's name
+  const std::string &dir;   // the scenario's folder, for relative file names
 };
 
 struct StepBase {
