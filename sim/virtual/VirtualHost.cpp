@@ -67,7 +67,7 @@ bool VirtualHost::Run(Driver &driver) {
   driver_ = &driver;
   runStartNow_ = Now();
   runStartLib_ = libMs_;
-  wake_ = runStartNow_ + 1;
+  wake_ = driver.NextWake(runStartNow_);
   ending_ = false;
   const int ran = fwcore_RunVirtual(&StepCallback, reinterpret_cast<intptr_t>(this));
   driver_ = nullptr;

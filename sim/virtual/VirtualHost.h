@@ -41,7 +41,8 @@ class Driver {
   // (the milliseconds that pass until then run nothing).
   virtual bool AfterTimers(int64_t now) = 0;
   // The next millisecond that needs BeforeTimers and AfterTimers even when no timer
-  // falls due in it; asked after every AfterTimers. The default: every millisecond.
+  // falls due in it; asked as the run begins and after every AfterTimers. The default:
+  // every millisecond.
   virtual int64_t NextWake(int64_t now) const { return now + 1; }
 };
 

@@ -129,6 +129,11 @@ void VirtualWidgets::UpdateNextDue() {
 }
 
 void VirtualWidgets::FireDueTimers(CBFSimDlg &panel, int64_t to) {
+  FireDueTimers(
+      to, [](void *ctx, int id) { static_cast<CBFSimDlg *>(ctx)->OnTimer(id); }, &panel);
+}
+
+void VirtualWidgets::FireDueTimers(int64_t to, void (*fire)(void *ctx, int id), void *ctx) {
   while (nextDue_ <= to) {
     int id = 1;
     while (!timers_[id].running || timers_[id].due != nextDue_) ++id;
@@ -136,7 +141,7 @@ void VirtualWidgets::FireDueTimers(CBFSimDlg &panel, int64_t to) {
     now_ = t.due;
     t.due += t.period;
     UpdateNextDue();
-    panel.OnTimer(id);
+    fire(ctx, id);
   }
   now_ = to;
 }

@@ -91,6 +91,8 @@ class VirtualWidgets : public IPanelWidgets {
   // millisecond in the order of their ids. The clock reads each expiry's time while its
   // handler runs (a timer started there is due one period after it), and `to` after.
   void FireDueTimers(CBFSimDlg &panel, int64_t to);
+  // The same with another handler of the expiries: fire(ctx, id).
+  void FireDueTimers(int64_t to, void (*fire)(void *ctx, int id), void *ctx);
   bool TimerRunning(int id) const { return id >= 1 && id <= TIMER_COUNT && timers_[id].running; }
   int TimerPeriod(int id) const { return id >= 1 && id <= TIMER_COUNT ? timers_[id].period : 0; }
 
