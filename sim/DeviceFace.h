@@ -43,6 +43,8 @@ class DeviceFace {
   // One port notification; port1 is port 1's byte at that moment. Returns the select
   // pins it raised (0: nothing latched).
   uint8_t OnPortWrite(int port, int value, int mask, uint8_t port1);
+  // The same for a write already known to raise the select pins `raised`.
+  void Latch(uint8_t raised, uint8_t port1);
 
   uint8_t Digit(int position) const { return digits_[position & 3]; }
   const uint8_t *Digits() const { return digits_; }
@@ -70,14 +72,19 @@ class DeviceFace {
 };
 
 // In the header: the panel decodes every port write of every tick through it.
-inline uint8_t DeviceFace::OnPortWrite(int port, int value, int mask, uint8_t port1) {
-  if (port != 2) return 0;
-  const auto raised = static_cast<uint8_t>(value & mask & SELECT_ANY);
-  if (raised == 0) return 0;
-  for (int d = 0; d < 4; ++d) {
-    if (raised & SELECT_DIGIT[d]) {
-      digits_[d] = port1;
-      seenDigits_[d] |= port1;
+inline void DeviceFace::Latch(uint8_t raised, uint8_t port1) {
+  if (raised >= SELECT_DIGIT[0] && (raised & (raised - 1)) == 0) {  // one digit: the usual
+    const int d = __builtin_ctz(raised) - 4;
+    digits_[d] = port1;
+    seenDigits_[d] |= port1;
+    return;
+  }
+  if (raised & 0xF0) {
+    for (int d = 0; d < 4; ++d) {
+      if (raised & SELECT_DIGIT[d]) {
+        digits_[d] = port1;
+        seenDigits_[d] |= port1;
+      }
     }
   }
   if (raised & SELECT_GROUP_A) {
@@ -90,6 +97,12 @@ inline uint8_t DeviceFace::OnPortWrite(int port, int value, int mask, uint8_t po
     seenOnB_ |= port1;
     seenOffB_ |= static_cast<uint8_t>(~port1);
   }
+}
+
+inline uint8_t DeviceFace::OnPortWrite(int port, int value, int mask, uint8_t port1) {
+  if (port != 2) return 0;
+  const auto raised = static_cast<uint8_t>(value & mask & SELECT_ANY);
+  if (raised != 0) Latch(raised, port1);
   return raised;
 }
 
