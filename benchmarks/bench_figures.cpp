@@ -31,6 +31,7 @@ extern char **environ;
 namespace {
 
 constexpr int64_t WARMUP_MS = 12000;
+constexpr double kPassesPerDeviceDay = 86400;  // at speed 1000, one pass per virtual ms
 
 // One main-loop pass per benchmark iteration: the pass and its tick are the iteration.
 bool NextPass(void *ctx) { return static_cast<benchmark::State *>(ctx)->KeepRunning(); }
@@ -191,6 +192,8 @@ std::vector<Figure> Figures() {
        true, 10000000},
       {"runner_days_per_second", "4  device days per wall second, runner at speed 1000", "", false,
        0},
+      {"runner_share_of_bound", "4b runner's share of its bound, figure 1 / 86,400, %", "", false,
+       85},
       {"eeprom_load_us", "5a EEPROM image load (256 keys), us", "BM_EepromLoad", false, 0},
       {"eeprom_save_us", "5b EEPROM image save (256 keys), us", "BM_EepromSave", false, 0},
   };
@@ -315,6 +318,9 @@ int main(int argc, char **argv) {
   if (!runner.empty() && !runnerScenario.empty() && !runnerDays.empty()) {
     figures[3].value = RunnerDaysPerSecond(runner, runnerScenario, std::stod(runnerDays));
   }
+  // At speed 1000 a device day is 86,400 virtual milliseconds, each one main-loop pass,
+  // so no runner can go beyond figure 1 / 86,400 device days per wall second.
+  figures[4].value = 100 * figures[3].value / (figures[0].value / kPassesPerDeviceDay);
 
   bool missed = false;
   std::printf("\n%-56s %16s %14s\n", "Figure", "Value", "Target");

@@ -12,34 +12,6 @@
 
 namespace rig {
 
-int NullWidgets::Clamp(const Range &r, int pos) {
-  return pos < r.min ? r.min : (pos > r.max ? r.max : pos);
-}
-
-void NullWidgets::SetTrackbarRange(int id, int min, int max) {
-  Range &r = trackbars_[id];
-  r.min = min;
-  r.max = max;
-  r.pos = Clamp(r, r.pos);
-}
-
-void NullWidgets::SetTrackbarPos(int id, int pos) {
-  Range &r = trackbars_[id];
-  r.pos = Clamp(r, pos);
-}
-
-void NullWidgets::SetUpDownRange(int id, int min, int max) {
-  Range &r = updowns_[id];
-  r.min = min;
-  r.max = max;
-  r.pos = Clamp(r, r.pos);
-}
-
-void NullWidgets::SetUpDownPos(int id, int pos) {
-  Range &r = updowns_[id];
-  r.pos = Clamp(r, pos);
-}
-
 TempFolder::TempFolder() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "fwbench-XXXXXX").string();
   if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
@@ -76,9 +48,11 @@ void ClosedLibrary() {
 }  // namespace
 
 PanelRig::PanelRig() {
-  FreshLibraryOnVirtualClock();
-  panel_ = std::make_unique<CBFSimDlg>(widgets_, folder_.Path() + "/fwcore_Vovororu.cfg",
+  fwtest_ResetAll();
+  host_.StartLibraryClock(StartSeconds());
+  panel_ = std::make_unique<CBFSimDlg>(host_.Widgets(), folder_.Path() + "/fwcore_Vovororu.cfg",
                                        folder_.Path() + "/log");
+  host_.Attach(panel_.get());
   panel_->OnInitDialog();
   panel_->OnCommand(IDOK);
 }

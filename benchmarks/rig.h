@@ -4,55 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "CBFSimDlg.h"
-#include "IPanelWidgets.h"
+#include "VirtualHost.h"
 
 namespace rig {
-
-// Widgets that keep the values the panel reads back (trackbars, up-downs, pickers, check
-// boxes) and draw nothing; timers never fire.
-class NullWidgets : public IPanelWidgets {
- public:
-  void SetText(int, const char *) override {}
-  void SetPicture(int, int) override {}
-  void Enable(int, bool) override {}
-  void SetCheck(int id, bool checked) override { checks_[id] = checked; }
-  bool GetCheck(int id) override { return checks_[id]; }
-  void SetTrackbarRange(int id, int min, int max) override;
-  void SetTrackbarPos(int id, int pos) override;
-  int GetTrackbarPos(int id) override { return trackbars_[id].pos; }
-  void SetUpDownRange(int id, int min, int max) override;
-  void SetUpDownBuddy(int, int) override {}
-  void SetUpDownPos(int id, int pos) override;
-  int GetUpDownPos(int id) override { return updowns_[id].pos; }
-  void SetDateTime(int id, const LocalDateTime &value) override { pickers_[id] = value; }
-  LocalDateTime GetDateTime(int id) override { return pickers_[id]; }
-  void StartTimer(int, int) override {}
-  void StopTimer(int) override {}
-  void RedrawDisplay() override {}
-  Rect GetControlRect(int) override { return Rect{10, 20, 160, 110}; }
-  void SetWindowIcon(int) override {}
-  void AddSystemMenuItem(int, const char *) override {}
-  int RunLogSelectDialog(CVovororuLogSelectDlg &) override { return 2; }
-  void ShowAbout() override {}
-  void EndDialog(int) override {}
-  void SetWaitCursor(bool) override {}
-  void ShowProblem(const char *) override {}
-
- private:
-  struct Range {
-    int min = 0, max = 100, pos = 0;
-  };
-  static int Clamp(const Range &r, int pos);
-  std::map<int, bool> checks_;
-  std::map<int, Range> trackbars_;
-  std::map<int, Range> updowns_;
-  std::map<int, LocalDateTime> pickers_;
-};
 
 // A private temporary folder, removed with everything in it.
 class TempFolder {
@@ -71,10 +29,11 @@ class TempFolder {
 // clock starts.
 int64_t StartSeconds();
 
-// The library at its load-time state with the virtual clock on; a panel constructed on
-// a configuration file and log folder of its own, initialised (its six callbacks
-// registered) and powered on. On the virtual clock the firmware thread is refused, so
-// the firmware runs only inside RunPasses.
+// The library at its load-time state with the virtual clock on; a panel on the virtual
+// panel host's widgets, constructed on a configuration file and log folder of its own,
+// initialised (its six callbacks registered) and powered on. On the virtual clock the
+// firmware thread is refused, so the firmware runs only inside RunPasses, which feeds
+// the tick itself: the panel's timers do not fire.
 class PanelRig {
  public:
   PanelRig();
@@ -86,7 +45,7 @@ class PanelRig {
 
  private:
   TempFolder folder_;
-  NullWidgets widgets_;
+  vhost::VirtualHost host_;
   std::unique_ptr<CBFSimDlg> panel_;
 };
 

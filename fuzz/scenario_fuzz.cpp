@@ -53,15 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Check(!scenario.header.name.empty());
   for (const vovsim::Step &s : scenario.steps) {
     Check(s.line >= 1);
-    switch (s.kind) {
-      case vovsim::StepKind::Press: Check(s.key >= 1 && s.key <= 12); break;
-      case vovsim::StepKind::Hold: Check(s.key >= 1 && s.key <= 12 && s.ms >= 200); break;
-      case vovsim::StepKind::Wait:
-      case vovsim::StepKind::WaitDisplay:
-      case vovsim::StepKind::WaitLamp:
-      case vovsim::StepKind::Ramp: Check(s.ms >= 0); break;
-      default: break;
-    }
+    if (const auto *press = std::get_if<vovsim::PressStep>(&s.action))
+      Check(press->key >= 1 && press->key <= 12);
+    if (const auto *hold = std::get_if<vovsim::HoldStep>(&s.action))
+      Check(hold->key >= 1 && hold->key <= 12 && hold->ms >= 200);
+    if (const auto *wait = std::get_if<vovsim::WaitStep>(&s.action)) Check(wait->ms >= 0);
+    if (const auto *wait = std::get_if<vovsim::WaitDisplayStep>(&s.action)) Check(wait->ms >= 0);
+    if (const auto *wait = std::get_if<vovsim::WaitLampStep>(&s.action)) Check(wait->ms >= 0);
+    if (const auto *ramp = std::get_if<vovsim::RampStep>(&s.action)) Check(ramp->ms >= 0);
   }
   return 0;
 }

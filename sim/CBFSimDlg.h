@@ -11,6 +11,7 @@
 
 #include "CBFHistory.h"
 #include "CSegmentDisplay.h"
+#include "DeviceFace.h"
 #include "IPanelWidgets.h"
 
 class IDrawSurface;
@@ -117,6 +118,8 @@ class CBFSimDlg {
   uint32_t LogMask() const { return logMask_; }
   int StepCounter() const { return stepCounter_; }
   const CSegmentDisplay &Display() const { return display_; }
+  // The face as the port writes show it: digits, lamp groups and what was seen of them.
+  const face::DeviceFace &Face() const { return face_; }
   CBFHistory &History() { return history_; }
   const std::string &ConfigPath() const { return configPath_; }
 
@@ -152,6 +155,7 @@ class CBFSimDlg {
 
   IPanelWidgets &w_;
   std::string configPath_;
+  face::DeviceFace face_;  // decodes the display port
   CSegmentDisplay display_;
   uint8_t running_ = 0;
   // Read by the getter on the firmware thread.

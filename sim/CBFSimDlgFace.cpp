@@ -1,15 +1,11 @@
 // CBFSimDlgFace.cpp - the panel's decoding of the multiplexed display port: digits into
 // the seven-segment display, indicator groups into lamp pictures and lamp log events.
 #include "CBFSimDlg.h"
+#include "DeviceFace.h"
 #include "PanelLayout.h"
 #include "fwcore.h"
 
 namespace {
-
-// Port 2 select pins: bits 4..7 digits 0..3, bit 3 group A, bit 0 group B.
-constexpr uint8_t kSelectGroupA = 0x08;
-constexpr uint8_t kSelectGroupB = 0x01;
-constexpr uint8_t kSelectAny = 0xF9;
 
 struct LampBit {
   int control;
@@ -39,22 +35,28 @@ constexpr LampBit kGroupB[8] = {
 
 }  // namespace
 
+// The device face decodes the write; only a select pin of port 2 being raised latches
+// port 1's byte, and every other write (port 1 itself, a pin cleared, the start-up's
+// zero bytes) costs a comparison or two. What it latched goes to the display and lamps.
+// Inline: the firmware calls it for every port write of every tick.
+inline void CBFSimDlg::PortWrite(uint8_t port, uint8_t value, uint8_t mask) {
+  if (port != 2) return;
+  const auto raised = static_cast<uint8_t>(value & mask & face::SELECT_ANY);
+  if (raised == 0) return;
+  const uint8_t latched = fwcore_GetPortByte(1);
+  face_.Latch(raised, latched);
+  if (raised & 0xF0) {
+    for (int d = 0; d < 4; ++d)
+      if (raised & face::SELECT_DIGIT[d]) display_.SetDigit(d, latched);
+  }
+  if (raised & face::SELECT_GROUP_A) ApplyGroupA(face_.GroupA());
+  if (raised & face::SELECT_GROUP_B) ApplyGroupB(face_.GroupB());
+}
+
 void CBFSimDlg::OnIoPort(intptr_t ctx, int port, int value, int mask) {
   if (ctx == 0) return;
   reinterpret_cast<CBFSimDlg *>(ctx)->PortWrite(
       static_cast<uint8_t>(port), static_cast<uint8_t>(value), static_cast<uint8_t>(mask));
-}
-
-// Only a select pin of port 2 being raised latches port 1's byte; every other write
-// (port 1 itself, a pin cleared, the start-up's zero bytes) costs a comparison or two.
-void CBFSimDlg::PortWrite(uint8_t port, uint8_t value, uint8_t mask) {
-  if (port != 2) return;
-  const uint8_t raised = value & mask;
-  if ((raised & kSelectAny) == 0) return;
-  for (int d = 0; d < 4; ++d)
-    if (raised & (0x10 << d)) display_.SetDigit(d, fwcore_GetPortByte(1));
-  if (raised & kSelectGroupA) ApplyGroupA(fwcore_GetPortByte(1));
-  if (raised & kSelectGroupB) ApplyGroupB(fwcore_GetPortByte(1));
 }
 
 // A changed group A byte repaints its eight lamps, hands the heater and fan states to

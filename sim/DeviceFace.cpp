@@ -61,27 +61,6 @@ int LampIndex(const std::string &name) {
   return -1;
 }
 
-void DeviceFace::OnPortWrite(int port, int value, int mask, uint8_t port1) {
-  if (port != 2) return;
-  const int raised = value & mask;
-  for (int d = 0; d < 4; ++d) {
-    if (raised & (0x10 << d)) {
-      digits_[d] = port1;
-      seenDigits_[d] |= port1;
-    }
-  }
-  if (raised & 0x08) {
-    groupA_ = port1;
-    seenOnA_ |= port1;
-    seenOffA_ |= static_cast<uint8_t>(~port1);
-  }
-  if (raised & 0x01) {
-    groupB_ = port1;
-    seenOnB_ |= port1;
-    seenOffB_ |= static_cast<uint8_t>(~port1);
-  }
-}
-
 bool DeviceFace::Lamp(int index) const {
   if (index < 0 || index > 15) return false;
   return index < 8 ? (groupA_ >> index) & 1 : (groupB_ >> (index - 8)) & 1;

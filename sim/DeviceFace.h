@@ -8,6 +8,15 @@
 
 namespace face {
 
+// The select pins of port 2: one rising latches port 1's byte into its position, and
+// one rises at the end of each tick's multiplexing step.
+constexpr uint8_t SELECT_DIGIT[4] = {0x10, 0x20, 0x40, 0x80};  // digits 0..3
+constexpr uint8_t SELECT_GROUP_A = 0x08;                       // lamps of group A
+constexpr uint8_t SELECT_GROUP_B = 0x01;                       // lamps of group B
+constexpr uint8_t SELECT_ANY = 0xF9;                           // every select pin
+// The six positions in multiplexing order: digits 0..3, group A, group B.
+constexpr uint8_t SELECT_POSITIONS[6] = {0x10, 0x20, 0x40, 0x80, SELECT_GROUP_A, SELECT_GROUP_B};
+
 // Segment bits of a digit byte.
 constexpr uint8_t SEG_E = 0x01, SEG_D = 0x02, SEG_POINT = 0x04, SEG_A = 0x08, SEG_F = 0x10,
                   SEG_B = 0x20, SEG_C = 0x40, SEG_G = 0x80;
@@ -31,8 +40,11 @@ int LampIndex(const std::string &name);
 
 class DeviceFace {
  public:
-  // One port notification; port1 is port 1's byte at that moment.
-  void OnPortWrite(int port, int value, int mask, uint8_t port1);
+  // One port notification; port1 is port 1's byte at that moment. Returns the select
+  // pins it raised (0: nothing latched).
+  uint8_t OnPortWrite(int port, int value, int mask, uint8_t port1);
+  // The same for a write already known to raise the select pins `raised`.
+  void Latch(uint8_t raised, uint8_t port1);
 
   uint8_t Digit(int position) const { return digits_[position & 3]; }
   const uint8_t *Digits() const { return digits_; }
@@ -58,5 +70,40 @@ class DeviceFace {
   uint8_t seenDigits_[4] = {};
   uint8_t seenOnA_ = 0, seenOffA_ = 0, seenOnB_ = 0, seenOffB_ = 0;
 };
+
+// In the header: the panel decodes every port write of every tick through it.
+inline void DeviceFace::Latch(uint8_t raised, uint8_t port1) {
+  if (raised >= SELECT_DIGIT[0] && (raised & (raised - 1)) == 0) {  // one digit: the usual
+    const int d = __builtin_ctz(raised) - 4;
+    digits_[d] = port1;
+    seenDigits_[d] |= port1;
+    return;
+  }
+  if (raised & 0xF0) {
+    for (int d = 0; d < 4; ++d) {
+      if (raised & SELECT_DIGIT[d]) {
+        digits_[d] = port1;
+        seenDigits_[d] |= port1;
+      }
+    }
+  }
+  if (raised & SELECT_GROUP_A) {
+    groupA_ = port1;
+    seenOnA_ |= port1;
+    seenOffA_ |= static_cast<uint8_t>(~port1);
+  }
+  if (raised & SELECT_GROUP_B) {
+    groupB_ = port1;
+    seenOnB_ |= port1;
+    seenOffB_ |= static_cast<uint8_t>(~port1);
+  }
+}
+
+inline uint8_t DeviceFace::OnPortWrite(int port, int value, int mask, uint8_t port1) {
+  if (port != 2) return 0;
+  const auto raised = static_cast<uint8_t>(value & mask & SELECT_ANY);
+  if (raised != 0) Latch(raised, port1);
+  return raised;
+}
 
 }  // namespace face

@@ -57,11 +57,7 @@ QFont FaceFont() {
   return font;
 }
 
-int LampIndexOf(int id) {
-  for (int i = 0; i < LAMP_COUNT; ++i)
-    if (LAMP_CONTROLS[i] == id) return i;
-  return -1;
-}
+int LampIndexOf(int id) { return vhost::LampOfControl(id); }
 
 QImage RenderFace(const FacePicture &face) {
   EnsureApp();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "HeadlessWidgets.h"
+#include "VirtualWidgets.h"
 
 class CSegmentDisplay;
 
@@ -13,7 +13,7 @@ namespace vovsim {
 
 struct FacePicture {
   const CSegmentDisplay *display = nullptr;
-  int lampPictures[LAMP_COUNT] = {};  // picture 129..133 of each lamp, LAMP_CONTROLS order
+  int lampPictures[vhost::LAMP_COUNT] = {};  // picture 129..133 of each lamp, LAMP_CONTROLS order
 };
 
 // False when vovsim was built without QtGui.

@@ -1,9 +1,9 @@
-// Runner.cpp - the virtual-time engine of a scenario run. While the device is on, the
-// firmware runs inside fwcore_RunVirtual and every virtual millisecond calls back here:
-// the panel's timers fire (timer 1 feeds the tick) and the scenario's steps advance.
-// While it is off, the runner moves the virtual clock itself from one timer expiry or
-// step deadline to the next. The power command, which stops the library, is made between
-// virtual runs.
+// Runner.cpp - the virtual-time engine of a scenario run on the virtual panel host.
+// While the device is on, the firmware runs inside the host's virtual run and the
+// scenario's steps advance after the panel's timers of a millisecond, in the
+// milliseconds where a timer falls due or a step needs attention. While it is off, the
+// runner moves the virtual clock from one timer expiry or step deadline to the next.
+// The power command, which stops the library, is made between virtual runs.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +28,6 @@
 namespace vovsim {
 namespace {
 
-// Port 2 select pins: one of them rises at the end of every tick's multiplexing step.
-constexpr int kSelectPins = 0xF9;
-
 bool CopyFile(const std::string &from, const std::string &to, std::string *error) {
   std::error_code ec;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
@@ -43,10 +40,6 @@ uint64_t FileSize(const std::string &path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-void SetRtcSeconds(int64_t seconds) {
-  fwcore_UseVirtualClock(static_cast<uint32_t>(seconds), static_cast<int32_t>(seconds >> 32));
-}
-
 }  // namespace
 
 RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
@@ -55,7 +48,12 @@ RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
 }
 
 ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
-    : sc_(scenario), opt_(options), w_(now_) {}
+    : sc_(scenario), opt_(options), listener_(options.listener) {
+  if (listener_ != nullptr) w_.observer = this;
+  w_.onProblem = [](const std::string &problem) {
+    if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
+  };
+}
 
 ScenarioRun::~ScenarioRun() {
   panel_.reset();
@@ -75,7 +73,7 @@ RunResult ScenarioRun::Run() {
     result_.message = sc_.file + ": " + error;
   }
   Conclude();
-  result_.virtualMs = now_;
+  result_.virtualMs = Now();
   result_.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   rusage usage{};
@@ -140,21 +138,22 @@ bool ScenarioRun::Prepare(std::string *error) {
   start.second = 0;
   const int64_t seconds =
       LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
-  SetRtcSeconds(seconds);
-  libStartMs_ = libMs_ = seconds * 1000;
+  host_.StartLibraryClock(seconds);
 
   panel_ = std::make_unique<CBFSimDlg>(w_, configPath_, logDir_);
-  w_.Attach(panel_.get());
+  host_.Attach(panel_.get());
   panel_->OnInitDialog();
   if (h.year || h.hour) {
     w_.SetDateTime(IDC_DATE, start);
     w_.SetDateTime(IDC_TIME, start);
   }
 
-  if (!opt_.vcdFile.empty()) {
+  if (!opt_.vcdFile.empty() || listener_ != nullptr) {
     const auto ctx = reinterpret_cast<intptr_t>(this);
     fwcore_SetupIoPortNotify(&PortCallback, ctx);
     fwcore_SetupPwmNotify(&PwmCallback, ctx);
+  }
+  if (!opt_.vcdFile.empty()) {
     uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
         fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
         fwcore_GetPwmValue(0), fwcore_GetPwmValue(1), static_cast<uint32_t>(fwcore_GetADCValue(0))};
@@ -168,11 +167,9 @@ void ScenarioRun::Loop() {
   while (!done_) {
     if (panel_->Running()) {
       if (!pendingPower_) {
-        runStartNow_ = now_;
-        runStartLib_ = libMs_;
         leaveRun_ = false;
         yield_ = false;
-        if (fwcore_RunVirtual(&StepCallback, reinterpret_cast<intptr_t>(this)) != 1) {
+        if (!host_.Run(*this)) {
           Fail("the firmware library refused to run in virtual time");
           break;
         }
@@ -189,18 +186,16 @@ void ScenarioRun::Loop() {
     if (done_ || panel_->Running()) continue;
     // Off: on to the next timer expiry or step deadline.
     int64_t next = w_.NextTimerDue();
-    if (pc_ < sc_.steps.size()) next = std::min(next, Wake(sc_.steps[pc_]));
-    if (next <= now_) next = now_ + 1;
+    if (pc_ < sc_.steps.size()) next = std::min(next, Wake());
+    if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
-      now_ = opt_.timeoutMs + 1;
-      SyncLibraryClock();
+      w_.SetNow(opt_.timeoutMs + 1);
+      host_.SyncLibraryClock();
       TimeOut();
       break;
     }
-    now_ = next;
-    SyncLibraryClock();
     dumpTick_ = 0;
-    w_.FireDueTimers(*panel_, now_);
+    host_.AdvanceTo(next);  // the timers due at `next` fire
     SampleSignals();
     if (opt_.trace) Trace();
   }
@@ -242,33 +237,37 @@ void ScenarioRun::Conclude() {
   ShutdownScreenshots();
 }
 
-int ScenarioRun::StepCallback(intptr_t ctx, int64_t elapsed) {
-  return reinterpret_cast<ScenarioRun *>(ctx)->OnVirtualMs(elapsed);
-}
-
-// One virtual millisecond of a running device. Once the run is to end nothing fires: in
-// the window the panel stops its timers and then waits inside fwcore_Stop until the
-// firmware finishes its pass.
-int ScenarioRun::OnVirtualMs(int64_t elapsed) {
-  now_ = runStartNow_ + elapsed;
-  libMs_ = runStartLib_ + elapsed;
-  if (leaveRun_) return 1;
-  if (opt_.timeoutMs > 0 && now_ > opt_.timeoutMs) {
+// Once the run is to end nothing fires: in the window the panel stops its timers and
+// then waits inside fwcore_Stop until the firmware finishes its pass.
+bool ScenarioRun::BeforeTimers(int64_t now) {
+  if (leaveRun_) return true;
+  if (opt_.timeoutMs > 0 && now > opt_.timeoutMs) {
     TimeOut();
-    return 1;
+    return true;
   }
   dumpTick_ = 0;
   inTick_ = true;
-  w_.FireDueTimers(*panel_, now_);
+  return false;
+}
+
+bool ScenarioRun::AfterTimers(int64_t) {
   inTick_ = false;
   SampleSignals();
   if (opt_.trace) Trace();
   Advance();
-  return leaveRun_ ? 1 : 0;
+  return leaveRun_;
 }
 
-// While the device is off the library's clock follows the runner's in whole seconds,
-// the only steps fwcore_UseVirtualClock can make; it never goes back.
+// The dump and the trace look at every millisecond; otherwise the step in progress says
+// when it next needs a look besides the timers' expiries, which are the only moments
+// the display and the lamps change.
+int64_t ScenarioRun::NextWake(int64_t now) const {
+  if (vcd_.IsOpen() || opt_.trace || !started_ || pc_ >= sc_.steps.size()) return now + 1;
+  int64_t wake = std::max(WakeRunning(), now + 1);
+  if (opt_.timeoutMs > 0) wake = std::min(wake, opt_.timeoutMs + 1);
+  return wake;
+}
+
 // One line whenever the display or a lamp changes: what a scenario's author needs to see
 // to write its expectations.
 void ScenarioRun::Trace() {
@@ -278,17 +277,34 @@ void ScenarioRun::Trace() {
   const std::string shown = "\"" + ShownText() + "\"  lamps: " + (lamps.empty() ? "none" : lamps);
   if (shown == traced_) return;
   traced_ = shown;
-  std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(now_).c_str(),
+  std::fprintf(stderr, "%12s  %s  %s\n", FormatDuration(Now()).c_str(),
                FormatLocal(fwcore_GetRtcTime()).c_str(), shown.c_str());
 }
 
-// While the device is off the library's clock follows the runner's in whole seconds,
-// the only steps fwcore_UseVirtualClock can make; it never goes back.
-void ScenarioRun::SyncLibraryClock() {
-  const int64_t seconds = (libStartMs_ + now_) / 1000;
-  if (seconds * 1000 <= libMs_) return;
-  SetRtcSeconds(seconds);
-  libMs_ = seconds * 1000;
+void ScenarioRun::PowerOn() {
+  PowerCommand();
+  yield_ = true;  // the firmware starts before anything else happens
+}
+
+void ScenarioRun::PowerOffBetweenRuns() {
+  pendingPower_ = true;
+  leaveRun_ = true;
+}
+
+int64_t ScenarioRun::Wake() const {
+  if (!started_) return Now() + 1;
+  return std::visit([this](const auto &a) { return a.Wake(*this); }, current_);
+}
+
+int64_t ScenarioRun::WakeRunning() const {
+  return std::visit(
+      [this](const auto &a) {
+        if constexpr (requires { a.WakeRunning(*this); })
+          return a.WakeRunning(*this);
+        else
+          return a.Wake(*this);
+      },
+      current_);
 }
 
 void ScenarioRun::PowerCommand() {
@@ -316,25 +332,20 @@ void ScenarioRun::Advance() {
     bool complete = false;
     if (!started_) {
       started_ = true;
-      stepStart_ = now_;
-      progress_ = 0;
-      switch (s.kind) {
-        case StepKind::Power:
-        case StepKind::Reset:
-        case StepKind::Press:
-        case StepKind::Hold:
-        case StepKind::Set:
-        case StepKind::Clock:
-        case StepKind::Wait:
-        case StepKind::Ramp:
-          MarkLog();
-          markLine_ = s.line;
-          break;
-        default: break;
-      }
-      complete = Begin(s);
+      stepStart_ = Now();
+      current_ = s.action;
+      if (listener_ != nullptr) listener_->StepStarted(s, Now());
+      complete = std::visit(
+          [this, &s](auto &a) {
+            if constexpr (std::decay_t<decltype(a)>::kMarksLog) {
+              MarkLog();
+              markLine_ = s.line;
+            }
+            return a.Begin(*this);
+          },
+          current_);
     } else {
-      complete = Poll(s);
+      complete = std::visit([this](auto &a) { return a.Poll(*this); }, current_);
     }
     if (done_ || !complete) return;
     CompleteStep();
@@ -342,6 +353,7 @@ void ScenarioRun::Advance() {
 }
 
 void ScenarioRun::CompleteStep() {
+  if (listener_ != nullptr) listener_->StepEnded(sc_.steps[pc_], Now(), true, "");
   ++pc_;
   started_ = false;
   ++result_.steps;
@@ -353,7 +365,12 @@ void ScenarioRun::Finished() {
 }
 
 std::string ScenarioRun::Where() const {
-  return "\n  at " + FormatDuration(now_) + " of virtual time, device clock " +
+  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  return s != nullptr ? sc_.file + ":" + std::to_string(s->line) : sc_.file;
+}
+
+std::string ScenarioRun::WhenAndClock() const {
+  return "\n  at " + FormatDuration(Now()) + " of virtual time, device clock " +
          FormatLocal(fwcore_GetRtcTime());
 }
 
@@ -364,9 +381,10 @@ void ScenarioRun::Fail(const std::string &what) {
   result_.message =
       s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
                    : sc_.file + ": " + what;
-  result_.message += Where();
+  result_.message += WhenAndClock();
   done_ = true;
   leaveRun_ = true;
+  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, Now(), false, result_.message);
 }
 
 void ScenarioRun::TimeOut() {
@@ -376,9 +394,23 @@ void ScenarioRun::TimeOut() {
   result_.message =
       sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
   if (s != nullptr) result_.message += " during line " + std::to_string(s->line) + ": " + s->source;
-  result_.message += Where();
+  result_.message += WhenAndClock();
   done_ = true;
   leaveRun_ = true;
+  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, Now(), false, result_.message);
+}
+
+// ---------------------------------------------------------------- the listener
+
+void ScenarioRun::LampChanged(int lamp, bool lit) { listener_->LampChanged(Now(), lamp, lit); }
+
+void ScenarioRun::DisplayChanged(const uint8_t digits[4]) {
+  listener_->DisplayChanged(Now(), digits);
+}
+
+void ScenarioRun::TrackbarMoved(int id, int pos) {
+  if (id == IDC_AQUA_TEMP || id == IDC_AIR_TEMP)
+    listener_->TemperatureChanged(Now(), id == IDC_AQUA_TEMP ? 0 : 1, pos);
 }
 
 // ---------------------------------------------------------------- value change dump
@@ -387,16 +419,17 @@ void ScenarioRun::TimeOut() {
 // tick's multiplexing step moves the dump's clock on by one tick.
 void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
-  if (port >= 0 && port <= 2)
+  if (run->vcd_.IsOpen() && port >= 0 && port <= 2)
     run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
                      static_cast<uint32_t>(value & 0xFF), run->DumpTime());
-  if (port == 2 && run->inTick_ && (value & mask & kSelectPins) != 0) ++run->dumpTick_;
+  if (port == 2 && run->inTick_ && (value & mask & face::SELECT_ANY) != 0) ++run->dumpTick_;
+  if (run->listener_ != nullptr) run->listener_->PortWritten(run->Now(), port, value, mask);
   CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
 }
 
 void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
-  if (channel == 0 || channel == 1)
+  if (run->vcd_.IsOpen() && (channel == 0 || channel == 1))
     run->vcd_.Change(channel == 0 ? VcdWriter::PWM0 : VcdWriter::PWM1,
                      static_cast<uint32_t>(duty & 0xFFFF), run->DumpTime());
   CBFSimDlg::OnPwm(reinterpret_cast<intptr_t>(run->panel_.get()), channel, duty);

@@ -9,13 +9,57 @@
 
 namespace vovsim {
 
+// Watches a run as it goes, in virtual time (milliseconds since the scenario began):
+// the steps as they start and end, and what the device shows and does. Every method
+// has an empty default, so that a listener implements only what it needs.
+class RunListener {
+ public:
+  virtual ~RunListener() = default;
+  virtual void StepStarted(const Step &step, int64_t now) {
+    (void)step;
+    (void)now;
+  }
+  // passed false: the step failed or the time limit ran out; message says why.
+  virtual void StepEnded(const Step &step, int64_t now, bool passed, const std::string &message) {
+    (void)step;
+    (void)now;
+    (void)passed;
+    (void)message;
+  }
+  // The display's four digit bytes (segment bits as face::SEG_*) as a redraw shows them.
+  virtual void DisplayChanged(int64_t now, const uint8_t digits[4]) {
+    (void)now;
+    (void)digits;
+  }
+  // A lamp, 0..15 in face::LampNames order.
+  virtual void LampChanged(int64_t now, int lamp, bool lit) {
+    (void)now;
+    (void)lamp;
+    (void)lit;
+  }
+  // A write to port 0..2 as the firmware makes it (value, and the bits it changes).
+  virtual void PortWritten(int64_t now, int port, int value, int mask) {
+    (void)now;
+    (void)port;
+    (void)value;
+    (void)mask;
+  }
+  // A temperature slider: 0 water, 1 air; tenths of a degree.
+  virtual void TemperatureChanged(int64_t now, int sensor, int tenths) {
+    (void)now;
+    (void)sensor;
+    (void)tenths;
+  }
+};
+
 struct RunOptions {
-  std::string logFile;     // the panel's event log of the run ("" = not kept)
-  std::string vcdFile;     // value change dump ("" = none)
-  std::string shotsDir;    // folder for saved screenshots ("" = pictures are not saved)
-  std::string configFile;  // where the run's configuration file is kept ("" = not kept)
-  int64_t timeoutMs = 0;   // virtual-time limit; 0 = none
-  bool trace = false;      // print the display and the lit lamps at every change
+  std::string logFile;              // the panel's event log of the run ("" = not kept)
+  std::string vcdFile;              // value change dump ("" = none)
+  std::string shotsDir;             // folder for saved screenshots ("" = pictures are not saved)
+  std::string configFile;           // where the run's configuration file is kept ("" = not kept)
+  int64_t timeoutMs = 0;            // virtual-time limit; 0 = none
+  bool trace = false;               // print the display and the lit lamps at every change
+  RunListener *listener = nullptr;  // told of the run's steps and changes; may be null
 };
 
 enum class Outcome {

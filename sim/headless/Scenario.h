@@ -8,70 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "steps/Steps.h"
+
 namespace vovsim {
-
-enum class StepKind {
-  Power,          // power: on | off
-  Reset,          // reset
-  Press,          // press: KEY
-  Hold,           // hold: {key, for}
-  Set,            // set: {water, air, sensor1, sensor2, autotemp, speed}
-  Clock,          // clock: {date, time}
-  Wait,           // wait: DURATION
-  ExpectDisplay,  // expect-display: TEXT
-  WaitDisplay,    // wait-display: {text, within}
-  ExpectLamp,     // expect-lamp: {NAME: on | off | blinking, ...}
-  WaitLamp,       // wait-lamp: {NAME: on | off | blinking, ..., within}
-  Ramp,           // ramp: {water | air: TO, over}
-  ExpectParam,    // expect-param: {EE_ID_NAME: VALUE, ...}
-  ExpectLog,      // expect-log: {event, value, column2}
-  Screenshot,     // screenshot: {save, compare-with}
-};
-
-enum class LampState { On, Off, Blinking };
-
-// Four display characters; a '.' after a character asks for its point to be lit.
-struct DisplayPattern {
-  std::string text;  // as written
-  uint8_t segments[4] = {};
-  bool point[4] = {};
-};
-
-struct LampExpect {
-  int lamp = 0;  // 0..15, face::LampNames order
-  LampState state = LampState::On;
-};
-
-struct ParamExpect {
-  int index = 0;
-  uint16_t value = 0;
-  std::string text;  // as written
-};
-
-// One control moved by a set step, in the order written.
-struct Setting {
-  enum Field { Water, Air, Sensor1, Sensor2, AutoTemp, Speed } field = Water;
-  int value = 0;  // tenths for temperatures, 0/1 for switches, the speed
-};
-
-struct Step {
-  StepKind kind = StepKind::Wait;
-  int line = 0;        // 1-based line in the scenario file
-  std::string source;  // the step's line as written, for reports
-  bool on = false;     // power
-  int key = 0;         // press, hold: key code 1..12
-  int64_t ms = 0;      // wait, hold's for, the within of waits, ramp's over
-  std::vector<Setting> settings;
-  std::optional<int> year, month, day, hour, minute;  // clock
-  DisplayPattern display;
-  std::vector<LampExpect> lamps;
-  Setting ramp;  // which slider (Water or Air) and the end position in tenths
-  std::vector<ParamExpect> params;
-  int event = -1;  // LogEvent
-  std::optional<std::string> value, column2;
-  std::string save;         // screenshot file name inside the shots folder
-  std::string compareWith;  // resolved path of the reference picture
-};
 
 struct Header {
   std::string name;

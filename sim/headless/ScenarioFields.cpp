@@ -1,6 +1,10 @@
 // ScenarioFields.cpp - checking and reading the single fields of a scenario file.
 #include "ScenarioFields.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "CBFHistory.h"
 #include "DeviceFace.h"
 #include "ParamTable.h"
@@ -165,24 +169,36 @@ DisplayPattern Display(const YAML::Node &v, int line, const std::string &what) {
 }
 
 // {NAME: state, ...}; `within` too for wait-lamp.
-void Lamps(const YAML::Node &v, int line, Step *step, bool withWithin) {
+void Lamps(const YAML::Node &v, int line, std::vector<LampExpect> *lamps, int64_t *within) {
   if (!v.IsMap() || v.size() == 0)
     throw LoadError{line, "expected lamps and their states, like {Heater: on, Pause: blinking}"};
   std::set<std::string> seen;
   for (auto it = v.begin(); it != v.end(); ++it) {
     const std::string key = KeyText(it->first, seen);
     const int l = LineOf(it->second, line);
-    if (withWithin && key == "within") {
-      step->ms = Duration(it->second, l, "within");
+    if (within != nullptr && key == "within") {
+      *within = Duration(it->second, l, "within");
       continue;
     }
     const int lamp = face::LampIndex(key);
     if (lamp < 0)
       throw LoadError{LineOf(it->first, l),
                       "unknown lamp `" + key + "` (the lamps: " + LampNamesText() + ")"};
-    step->lamps.push_back({lamp, Lamp(it->second, l, key)});
+    lamps->push_back({lamp, Lamp(it->second, l, key)});
   }
-  if (step->lamps.empty()) throw LoadError{line, "name at least one lamp"};
+  if (lamps->empty()) throw LoadError{line, "name at least one lamp"};
+}
+
+std::string Resolve(const std::string &dir, const std::string &path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return dir + "/" + path;
+}
+
+bool IsReadableFile(const std::string &path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream in(path, std::ios::binary);
+  return in.good();
 }
 
 void CheckLogValue(int event, const std::string &s, bool column2, int line) {

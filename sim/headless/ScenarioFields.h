@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Scenario.h"
 
@@ -39,10 +40,14 @@ void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::opti
                  std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi);
 // Four display characters, each optionally followed by a point.
 DisplayPattern Display(const YAML::Node &v, int line, const std::string &what);
-// {LAMP: state, ...} into the step; with `withWithin` a `within` duration as well.
-void Lamps(const YAML::Node &v, int line, Step *step, bool withWithin);
+// {LAMP: state, ...} into `lamps`; with `within` a `within` duration as well.
+void Lamps(const YAML::Node &v, int line, std::vector<LampExpect> *lamps, int64_t *within);
 // A value of an event's first column (or of the second, the byte) in the log's own form.
 void CheckLogValue(int event, const std::string &s, bool column2, int line);
+
+// A path relative to the scenario's folder; an absolute one as it is.
+std::string Resolve(const std::string &dir, const std::string &path);
+bool IsReadableFile(const std::string &path);
 
 // The names in the vocabulary, for error messages.
 std::string LampNamesText();

@@ -1,5 +1,5 @@
-// ScenarioRun.h - the state of one scenario run: the panel on headless widgets, the
-// virtual clock shared with the library, the step in progress, the log and the dump.
+// ScenarioRun.h - the state of one scenario run: the panel on the virtual panel host,
+// the step in progress, the log and the dump.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +9,18 @@
 #include <vector>
 
 #include "CBFSimDlg.h"
-#include "HeadlessWidgets.h"
 #include "Runner.h"
 #include "Scenario.h"
 #include "Vcd.h"
+#include "VirtualHost.h"
+#include "steps/StepRun.h"
 
 namespace vovsim {
 
-// One line of the panel's event log.
-struct LogLine {
-  std::string date, time, name, column1, column2;
-};
+using vhost::LAMP_CONTROLS;
+using vhost::LAMP_COUNT;
 
-class ScenarioRun {
+class ScenarioRun : private vhost::Driver, private StepRun, private vhost::WidgetObserver {
  public:
   ScenarioRun(const Scenario &scenario, const RunOptions &options);
   ~ScenarioRun();
@@ -35,58 +34,58 @@ class ScenarioRun {
   bool Prepare(std::string *error);
   void Loop();
   void Conclude();
-  static int StepCallback(intptr_t ctx, int64_t elapsed);
-  int OnVirtualMs(int64_t elapsed);
-  void SyncLibraryClock();
+  // ---- A millisecond of a running device (vhost::Driver) ----
+  bool BeforeTimers(int64_t now) override;
+  bool AfterTimers(int64_t now) override;
+  int64_t NextWake(int64_t now) const override;
+  int64_t Now() const override { return host_.Now(); }
   void Trace();
   void PowerCommand();
   void CompletePendingPower();
   void Advance();
   void CompleteStep();
   void Finished();
-  void Fail(const std::string &what);
+  void Fail(const std::string &what) override;
   void TimeOut();
-  std::string Where() const;
+  std::string WhenAndClock() const;
   // The dump: the panel's port and PWM callbacks pass through here first.
   static void PortCallback(intptr_t ctx, int port, int value, int mask);
   static void PwmCallback(intptr_t ctx, int channel, int duty);
   void SampleSignals();
-  int64_t DumpTime() const { return now_ * 1000 + dumpTick_; }
+  int64_t DumpTime() const { return Now() * 1000 + dumpTick_; }
   // The log files of the run, one per power on.
   void NoteLogFile();
   void MarkLog();
   // Hands the lines written since the mark to `take` until it returns false.
-  void ForEachLogLine(const std::function<bool(const LogLine &)> &take) const;
+  void ForEachLogLine(const std::function<bool(const LogLine &)> &take) const override;
 
-  // ---- Steps (RunnerSteps.cpp) ----
-  bool Begin(const Step &s);
-  bool Poll(const Step &s);
-  int64_t Wake(const Step &s) const;
-  void Click(int key);
-  bool ApplySettings(const Step &s);
-  bool SetSlider(Setting::Field field, int tenths);
-  void SetClockPickers(const Step &s);
-  bool DisplayShows(const DisplayPattern &p) const;
-  std::string ShownText() const;
-  bool LampIs(int lamp, LampState state) const;
-  void JudgeLamps(const Step &s);
-  void CheckParams(const Step &s);
-  void CheckLog(const Step &s);
-  void Screenshot(const Step &s);
-  int64_t HoldClickTime(const Step &s, int index) const;
-  int HoldClicks(const Step &s) const;
-  int64_t RampMoveTime(const Step &s, int move) const;
+  // ---- What the steps see (StepRun) ----
+  int64_t StepStart() const override { return stepStart_; }
+  vhost::VirtualWidgets &Widgets() override { return w_; }
+  const vhost::VirtualWidgets &Widgets() const override { return w_; }
+  CBFSimDlg &Panel() override { return *panel_; }
+  void PowerOn() override;
+  void PowerOffBetweenRuns() override;
+  int MarkLine() const override { return markLine_; }
+  void Note(const std::string &text) override { result_.notes += text; }
+  void Unavailable() override { ++result_.unavailable; }
+  std::string Where() const override;
+  const std::string &ShotsDir() const override { return opt_.shotsDir; }
+  // When the step in progress next needs a look: while the device is off, and on.
+  int64_t Wake() const;
+  int64_t WakeRunning() const;
+
+  // ---- What the window shows, for the listener (vhost::WidgetObserver) ----
+  void LampChanged(int lamp, bool lit) override;
+  void DisplayChanged(const uint8_t digits[4]) override;
+  void TrackbarMoved(int id, int pos) override;
 
   const Scenario &sc_;
   const RunOptions &opt_;
-  int64_t now_ = 0;  // virtual milliseconds since the scenario began
-  HeadlessWidgets w_;
+  vhost::VirtualHost host_;  // its clock: virtual milliseconds since the scenario began
+  vhost::VirtualWidgets &w_ = host_.Widgets();
   std::unique_ptr<CBFSimDlg> panel_;
   std::string tempDir_, configPath_, logDir_;
-
-  // The library's clock: where it stood when the scenario began, where it stands now,
-  // and where it stood when the running virtual run began.
-  int64_t libStartMs_ = 0, libMs_ = 0, runStartLib_ = 0, runStartNow_ = 0;
 
   size_t pc_ = 0;
   bool started_ = false;
@@ -95,10 +94,7 @@ class ScenarioRun {
   bool leaveRun_ = false;      // the virtual run is to end
   bool pendingPower_ = false;  // a power off waits for the run to end
   bool yield_ = false;         // the device was just powered on: the firmware goes first
-  int progress_ = 0;           // clicks of a hold so far
-  int rampFrom_ = 0;           // a ramp's first slider position, tenths
-  int rampMoves_ = 0;          // and its moves of one tenth so far
-  uint64_t lampChangesAtStart_[LAMP_COUNT] = {};
+  StepAction current_;         // the step in progress, with what it keeps while it runs
 
   std::vector<std::string> logFiles_;
   size_t markFile_ = 0;
@@ -109,6 +105,7 @@ class ScenarioRun {
   int dumpTick_ = 0;  // ticks of the current timer-1 expiry already dumped
   bool inTick_ = false;
   std::string traced_;  // the display and lamps as last traced
+  RunListener *listener_ = nullptr;
 
   RunResult result_;
 };

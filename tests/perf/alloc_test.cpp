@@ -21,6 +21,7 @@
 #include "DeviceFace.h"
 #include "IPanelWidgets.h"
 #include "PanelLayout.h"
+#include "VirtualWidgets.h"
 #include "fw_harness.h"
 #include "fwcore.h"
 #include "host/testing.h"
@@ -276,50 +277,9 @@ TEST_F(AllocationTest, FirmwareRunsAnHourWithoutAllocating) {
 
 // ---------------------------------------------------------------- the panel's callbacks
 
-// Widgets that keep what the panel reads back and draw nothing, allocating nothing once
-// every control has been touched at the panel's start.
-class QuietWidgets : public IPanelWidgets {
- public:
-  void SetText(int, const char *) override {}
-  void SetPicture(int id, int picture) override { pictures[id] = picture; }
-  void Enable(int, bool) override {}
-  void SetCheck(int id, bool checked) override { checks[id] = checked; }
-  bool GetCheck(int id) override { return checks[id]; }
-  void SetTrackbarRange(int id, int min, int max) override { ranges[id] = {min, max}; }
-  void SetTrackbarPos(int id, int pos) override {
-    const auto r = ranges[id];
-    trackbars[id] = pos < r.first ? r.first : (pos > r.second ? r.second : pos);
-  }
-  int GetTrackbarPos(int id) override { return trackbars[id]; }
-  void SetUpDownRange(int, int, int) override {}
-  void SetUpDownBuddy(int, int) override {}
-  void SetUpDownPos(int id, int pos) override { updowns[id] = pos; }
-  int GetUpDownPos(int id) override { return updowns[id]; }
-  void SetDateTime(int id, const LocalDateTime &value) override { pickers[id] = value; }
-  LocalDateTime GetDateTime(int id) override { return pickers[id]; }
-  void StartTimer(int, int) override {}
-  void StopTimer(int) override {}
-  void RedrawDisplay() override {}
-  Rect GetControlRect(int) override { return Rect{10, 20, 160, 110}; }
-  void SetWindowIcon(int) override {}
-  void AddSystemMenuItem(int, const char *) override {}
-  int RunLogSelectDialog(CVovororuLogSelectDlg &) override { return IDCANCEL; }
-  void ShowAbout() override {}
-  void EndDialog(int) override {}
-  void SetWaitCursor(bool) override {}
-  void ShowProblem(const char *) override {}
-
-  std::map<int, int> pictures;
-  std::map<int, bool> checks;
-  std::map<int, std::pair<int, int>> ranges;
-  std::map<int, int> trackbars;
-  std::map<int, int> updowns;
-  std::map<int, LocalDateTime> pickers;
-};
-
 // The user's side of the panel: its buttons, the water slider and the sensor box.
 struct PanelHost : Host {
-  QuietWidgets widgets;
+  vhost::VirtualWidgets widgets;  // every control is in its map from the start
   std::unique_ptr<CBFSimDlg> panel;
 
   void Press(int key) override { panel->OnCommand(KEY_BUTTONS[key - 1]); }

@@ -93,7 +93,7 @@ void ProgramStart(const std::string &root) {
   setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
   setenv("XDG_STATE_HOME", (root + "/xdg-state").c_str(), 1);
   fwtest_ResetAll();
-  RigWidgets w;
+  vhost::VirtualWidgets w;
   CBFSimApp::Run(w, [](CBFSimDlg &) { return IDCANCEL; });
   fwtest_ResetAll();
   std::setlocale(LC_ALL, "C");
@@ -130,7 +130,7 @@ class HostileFiles : public ::testing::Test {
 
   // The problem the panel shows: one line.
   static std::string Shown(PanelRig &rig) {
-    const std::string &p = rig.Widgets().problem;
+    const std::string &p = rig.Widgets().Problem();
     EXPECT_EQ(p.find('\n'), std::string::npos) << p;
     return p;
   }
@@ -253,7 +253,7 @@ TEST_F(HostileFiles, AFullDiskFailsWritesOnlyAndLosesNothingOnceThereIsRoomAgain
     });
     EXPECT_EQ(ReadFile(config), lived);
     EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
-    EXPECT_EQ(rig.Widgets().problems, 2);  // the log's failed write, then the settings
+    EXPECT_EQ(rig.Widgets().ProblemCount(), 2);  // the log's failed write, then the settings
   }
   // Room again: the next power off saves what the device and the user changed meanwhile.
   Session(rig, 4000);

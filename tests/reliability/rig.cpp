@@ -355,65 +355,18 @@ std::string MissingForeignLine(const std::string &text) {
   return "";
 }
 
-// ---------------------------------------------------------------- widgets
-
-void RigWidgets::SetTrackbarRange(int id, int min, int max) {
-  Control &c = controls[id];
-  c.min = min;
-  c.max = max;
-  c.pos = std::clamp(c.pos, min, max);
-}
-
-void RigWidgets::SetTrackbarPos(int id, int pos) {
-  Control &c = controls[id];
-  c.pos = std::clamp(pos, c.min, c.max);
-}
-
-void RigWidgets::StartTimer(int id, int periodMs) {
-  if (id < 1 || id > 4) return;
-  timers_[id] = Timer{true, periodMs < 1 ? 1 : periodMs, now + (periodMs < 1 ? 1 : periodMs)};
-}
-
-int64_t RigWidgets::NextDue() const {
-  int64_t next = INT64_MAX;
-  for (int id = 1; id <= 4; ++id)
-    if (timers_[id].running) next = std::min(next, timers_[id].due);
-  return next;
-}
-
-void RigWidgets::FireDue(CBFSimDlg &panel, int64_t to) {
-  now = to;
-  for (;;) {
-    int id = 0;
-    for (int i = 1; i <= 4; ++i)
-      if (timers_[i].running && timers_[i].due <= to &&
-          (id == 0 || timers_[i].due < timers_[id].due))
-        id = i;
-    if (id == 0) return;
-    timers_[id].due += timers_[id].period;
-    panel.OnTimer(id);
-  }
-}
-
-int RigWidgets::RunLogSelectDialog(CVovororuLogSelectDlg &dialog) {
-  if (logChoice.empty()) return IDCANCEL;
-  for (const auto &[id, on] : logChoice) dialog.SetCheck(id, on);
-  return IDOK;
-}
-
-void RigWidgets::ShowProblem(const char *text) {
-  problem = text;
-  if (*text != '\0') ++problems;
-}
-
 // ---------------------------------------------------------------- panel rig
 
 PanelRig::PanelRig(std::string configPath, std::string logDir, int64_t startSeconds) {
   fwtest_ResetAll();
-  fwcore_UseVirtualClock(static_cast<uint32_t>(startSeconds),
-                         static_cast<int32_t>(startSeconds >> 32));
-  libStartMs_ = libMs_ = startSeconds * 1000;
-  panel_ = std::make_unique<CBFSimDlg>(w_, configPath, logDir);
+  host_.StartLibraryClock(startSeconds);
+  Widgets().logDialog = [this](CVovororuLogSelectDlg &dialog) {
+    if (logChoice_.empty()) return IDCANCEL;
+    for (const auto &[id, on] : logChoice_) dialog.SetCheck(id, on);
+    return IDOK;
+  };
+  panel_ = std::make_unique<CBFSimDlg>(Widgets(), configPath, logDir);
+  host_.Attach(panel_.get());
   panel_->OnInitDialog();
 }
 
@@ -424,60 +377,34 @@ PanelRig::~PanelRig() {
 }
 
 void PanelRig::Drag(int id, int pos) {
-  w_.SetTrackbarPos(id, pos);
+  Widgets().SetTrackbarPos(id, pos);
   panel_->OnHScroll(id);
 }
 
 void PanelRig::Spin(int pos) {
-  w_.SetUpDownPos(IDC_SPEED, pos);
+  Widgets().SetUpDownPos(IDC_SPEED, pos);
   panel_->OnVScroll(IDC_SPEED);
 }
 
 void PanelRig::Check(int id, bool on) {
-  w_.SetCheck(id, on);
+  Widgets().SetCheck(id, on);
   panel_->OnCommand(id);
 }
 
+// The library's clock is brought up to the rig's before the command, as the window's
+// clock would stand.
 bool PanelRig::Power() {
-  SyncLibraryClock();
-  panel_->OnCommand(IDOK);
-  return panel_->Running();
+  host_.SyncLibraryClock();
+  return host_.Power();
 }
 
 bool PanelRig::Run(const Step &step) {
   if (!panel_->Running()) return false;
-  step_ = &step;
-  runStart_ = w_.now;
-  libRunStart_ = libMs_;
-  const int ran = fwcore_RunVirtual(&StepCallback, reinterpret_cast<intptr_t>(this));
-  step_ = nullptr;
-  return ran == 1;
+  StepDriver driver;
+  driver.step = &step;
+  return host_.Run(driver);
 }
 
-int PanelRig::StepCallback(intptr_t ctx, int64_t elapsed) {
-  auto *rig = reinterpret_cast<PanelRig *>(ctx);
-  const int64_t now = rig->runStart_ + elapsed;
-  rig->libMs_ = rig->libRunStart_ + elapsed;
-  rig->w_.FireDue(*rig->panel_, now);
-  return (*rig->step_)(now);
-}
-
-void PanelRig::Idle(int64_t ms) {
-  const int64_t target = w_.now + ms;
-  for (;;) {
-    w_.now = std::max(w_.now, std::min(w_.NextDue(), target));
-    SyncLibraryClock();
-    w_.FireDue(*panel_, w_.now);
-    if (w_.now >= target) return;
-  }
-}
-
-// While off, the library's clock follows in whole seconds and never goes back.
-void PanelRig::SyncLibraryClock() {
-  const int64_t seconds = (libStartMs_ + w_.now) / 1000;
-  if (seconds * 1000 <= libMs_) return;
-  fwcore_UseVirtualClock(static_cast<uint32_t>(seconds), static_cast<int32_t>(seconds >> 32));
-  libMs_ = seconds * 1000;
-}
+void PanelRig::Idle(int64_t ms) { host_.AdvanceTo(host_.Now() + ms); }
 
 }  // namespace rel

@@ -14,6 +14,7 @@
 
 #include "CBFSimDlg.h"
 #include "IPanelWidgets.h"
+#include "VirtualHost.h"
 #include "fw_harness.h"
 
 namespace rel {
@@ -102,71 +103,11 @@ std::string MissingForeignLine(const std::string &text);
 
 // ---- The panel on virtual time ----
 
-// The panel's widgets without a window: every control keeps its state; the timers run on
-// the rig's virtual milliseconds.
-class RigWidgets : public IPanelWidgets {
- public:
-  struct Control {
-    std::string text;
-    bool enabled = true;
-    bool checked = false;
-    int min = 0, max = 100, pos = 0;
-    LocalDateTime when{};
-  };
-  std::map<int, Control> controls;
-  std::string problem;
-  int problems = 0;
-  int64_t now = 0;
-  // Ticks of the log selection dialog's boxes for the next "Set Log..." (id -> ticked);
-  // empty: the user cancels.
-  std::map<int, bool> logChoice;
-
-  bool TimerRunning(int id) const { return timers_[id].running; }
-  int TimerPeriod(int id) const { return timers_[id].period; }
-  // Fires every timer that has fallen due by `to`, earliest first, as often as its
-  // period has passed.
-  void FireDue(CBFSimDlg &panel, int64_t to);
-  int64_t NextDue() const;
-
-  void SetText(int id, const char *t) override { controls[id].text = t; }
-  void SetPicture(int, int) override {}
-  void Enable(int id, bool on) override { controls[id].enabled = on; }
-  void SetCheck(int id, bool on) override { controls[id].checked = on; }
-  bool GetCheck(int id) override { return controls[id].checked; }
-  void SetTrackbarRange(int id, int min, int max) override;
-  void SetTrackbarPos(int id, int pos) override;
-  int GetTrackbarPos(int id) override { return controls[id].pos; }
-  void SetUpDownRange(int id, int min, int max) override { SetTrackbarRange(id, min, max); }
-  void SetUpDownBuddy(int, int) override {}
-  void SetUpDownPos(int id, int pos) override { SetTrackbarPos(id, pos); }
-  int GetUpDownPos(int id) override { return controls[id].pos; }
-  void SetDateTime(int id, const LocalDateTime &value) override { controls[id].when = value; }
-  LocalDateTime GetDateTime(int id) override { return controls[id].when; }
-  void StartTimer(int id, int periodMs) override;
-  void StopTimer(int id) override { timers_[id].running = false; }
-  void RedrawDisplay() override {}
-  Rect GetControlRect(int) override { return Rect{10, 20, 160, 110}; }
-  void SetWindowIcon(int) override {}
-  void AddSystemMenuItem(int, const char *) override {}
-  int RunLogSelectDialog(CVovororuLogSelectDlg &dialog) override;
-  void ShowAbout() override {}
-  void EndDialog(int) override {}
-  void SetWaitCursor(bool) override {}
-  void ShowProblem(const char *text) override;
-
- private:
-  struct Timer {
-    bool running = false;
-    int period = 0;
-    int64_t due = 0;
-  };
-  Timer timers_[5];
-};
-
-// One panel, as one run of the program: the library opened on `configPath` with its
-// wall clock virtual, the firmware run inside fwcore_RunVirtual while the panel is on
-// (the power command, which stops the library, is made between runs, as the window's
-// thread makes it between ticks), the virtual clock moved by the rig while it is off.
+// One panel, as one run of the program, on the virtual panel host: the library opened on
+// `configPath` with its wall clock virtual, the firmware run inside the host's virtual
+// runs while the panel is on (the power command, which stops the library, is made
+// between runs, as the window's thread makes it between ticks), the virtual clock moved
+// by the host while it is off.
 class PanelRig {
  public:
   // Called once per virtual millisecond while the firmware runs, after the panel's
@@ -183,10 +124,13 @@ class PanelRig {
   PanelRig &operator=(const PanelRig &) = delete;
 
   CBFSimDlg &Panel() { return *panel_; }
-  RigWidgets &Widgets() { return w_; }
-  int64_t Now() const { return w_.now; }
+  vhost::VirtualWidgets &Widgets() { return host_.Widgets(); }
+  int64_t Now() const { return host_.Now(); }
   // Where the library's virtual wall clock stands, milliseconds since 1970 UTC.
-  int64_t LibraryMs() const { return libMs_; }
+  int64_t LibraryMs() const { return host_.LibraryMs(); }
+  // Ticks of the log selection dialog's boxes for the next "Set Log..." (id -> ticked);
+  // empty: the user cancels.
+  std::map<int, bool> &LogChoice() { return logChoice_; }
 
   void Click(int id) { panel_->OnCommand(id); }
   void Drag(int id, int pos);
@@ -200,16 +144,14 @@ class PanelRig {
   void Idle(int64_t ms);
 
  private:
-  static int StepCallback(intptr_t ctx, int64_t elapsed);
-  void SyncLibraryClock();
+  struct StepDriver : vhost::Driver {
+    bool AfterTimers(int64_t now) override { return (*step)(now) != 0; }
+    const Step *step = nullptr;
+  };
 
-  RigWidgets w_;
+  vhost::VirtualHost host_;
   std::unique_ptr<CBFSimDlg> panel_;
-  const Step *step_ = nullptr;
-  int64_t runStart_ = 0;
-  int64_t libStartMs_ = 0;  // the library's virtual clock at rig time 0
-  int64_t libMs_ = 0;       // where the library's virtual clock stands
-  int64_t libRunStart_ = 0;
+  std::map<int, bool> logChoice_;
 };
 
 }  // namespace rel

@@ -88,7 +88,7 @@ class ChaosSoak {
       leave_ = Leave::None;
       PowerOff();
     }
-    if (rig_->Widgets().problems != 0) Fail("the panel showed " + rig_->Widgets().problem);
+    if (rig_->Widgets().ProblemCount() != 0) Fail("the panel showed " + rig_->Widgets().Problem());
     rig_.reset();
   }
 
@@ -217,32 +217,32 @@ class ChaosSoak {
 
   // What the user may do whether the device is on or off.
   void CommonAction() {
-    RigWidgets &w = rig_->Widgets();
+    vhost::VirtualWidgets &w = rig_->Widgets();
     const int r = Pick(430);
     if (r < 150) {
       ++f_.drags;
       const int id = Pick(2) == 0 ? IDC_AQUA_TEMP : IDC_AIR_TEMP;
-      if (!w.controls[id].enabled) return;
+      if (!w.IsEnabled(id)) return;
       const int pos = Chance(15) ? (Pick(2) == 0 ? 150 : 450) : 150 + Pick(301);
       rig_->Drag(id, pos);
     } else if (r < 300) {
       ++f_.boxes;
       const int id = Pick(2) == 0 ? IDC_SENSOR1 : IDC_SENSOR2;
-      rig_->Check(id, !w.controls[id].checked);
+      rig_->Check(id, !w.GetCheck(id));
     } else if (r < 340) {
       ++f_.autoTemps;
-      rig_->Check(IDC_AUTO_TEMP, !w.controls[IDC_AUTO_TEMP].checked);
+      rig_->Check(IDC_AUTO_TEMP, !w.GetCheck(IDC_AUTO_TEMP));
     } else if (r < 400) {
       ++f_.clockSets;
       SetPickers();
       rig_->Click(IDC_SET_CLOCK);
     } else {
       ++f_.logSelections;
-      w.logChoice.clear();
+      rig_->LogChoice().clear();
       if (!Chance(10)) {
         const bool all = Chance(50);
         for (const auto &box : CVovororuLogSelectDlg::BOXES)
-          w.logChoice[box.id] = all || Pick(2) == 0;
+          rig_->LogChoice()[box.id] = all || Pick(2) == 0;
       }
       rig_->Click(IDC_SET_LOG);
     }
@@ -300,7 +300,7 @@ class ChaosSoak {
   }
 
   void CheckSettings(const std::string &text) {
-    RigWidgets &w = rig_->Widgets();
+    vhost::VirtualWidgets &w = rig_->Widgets();
     CBFSimDlg &p = rig_->Panel();
     const LocalDateTime d = w.GetDateTime(IDC_DATE);
     const LocalDateTime t = w.GetDateTime(IDC_TIME);

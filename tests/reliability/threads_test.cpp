@@ -102,7 +102,7 @@ TEST(RealThreads, AThousandLifecycleCyclesWithCallbacksEndEveryThreadCleanly) {
   {
     Watchdog watchdog(progress);
     for (int cycle = 0; cycle < kCycles && fault.empty(); ++cycle) {
-      RigWidgets w;
+      vhost::VirtualWidgets w;
       auto panel = std::make_unique<CBFSimDlg>(w, config, logDir);  // fwcore_Open
       panel->OnInitDialog();  // fwcore_Init(1), the six callbacks
       if (rng() % 8 == 0) RunFor(*panel, rng, static_cast<int>(rng() % 2000));

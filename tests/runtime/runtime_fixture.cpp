@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "DeviceFace.h"
 #include "data/data.h"
 #include "fwcore.h"
 #include "host/testing.h"
@@ -16,7 +17,7 @@ namespace rttest {
 namespace {
 
 // The select pins of port 2 in position order.
-constexpr int SELECT_BITS[DISPLAY_POSITIONS] = {0x10, 0x20, 0x40, 0x80, 0x08, 0x01};
+constexpr const uint8_t (&SELECT_BITS)[DISPLAY_POSITIONS] = face::SELECT_POSITIONS;
 
 }  // namespace
 

@@ -117,11 +117,11 @@ TEST_F(PanelTest, AutoTempWaterSettlesAtTheHeatersTarget) {
 // ---------------------------------------------------------------- firmware thread
 
 // Feeds the tick as the window's timer does, for about ms of real time.
-void RunTimers(simtest::RecordingWidgets &w, CBFSimDlg &panel, int ms) {
+void RunTimers(vhost::VirtualHost &host, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    w.AdvanceTo(panel, w.now + 15);
+    host.AdvanceTo(host.Now() + 15);
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(PanelTest, ThreadedPowerOnAndOffLogsFromBothThreadsAndSavesSettings) {
   MakePanel(std::nullopt, false);
   Click(IDOK);
   EXPECT_FALSE(UserValue("AquaTemp"));
-  RunTimers(widgets, *panel, 1500);
+  RunTimers(host, 1500);
   Click(IDOK);
   const auto log = Log();
   ASSERT_GE(log.size(), 3u);
@@ -148,7 +148,7 @@ TEST_F(PanelTest, ThreadedPowerOnAndOffLogsFromBothThreadsAndSavesSettings) {
 TEST_F(PanelTest, ThreadedCloseStopsTheFirmwareBeforeThePanelGoes) {
   MakePanel(std::nullopt, false);
   Click(IDOK);
-  RunTimers(widgets, *panel, 300);
+  RunTimers(host, 300);
   Click(IDCANCEL);
   DestroyPanel();
   // No callback may reach the destroyed panel.

@@ -67,11 +67,9 @@ void PanelTest::MakePanel(std::optional<std::string> config, bool virtualClock) 
     ASSERT_TRUE(MakePrivateFolder(configDir + "/RidivaruVov"));
     std::ofstream(ConfigPath(), std::ios::binary) << *config;
   }
-  if (virtualClock) {
-    const int64_t start = fwtest::LocalSeconds(2013, 2, 25, 12, 0, 0);
-    fwcore_UseVirtualClock(static_cast<uint32_t>(start), static_cast<int32_t>(start >> 32));
-  }
+  if (virtualClock) host.StartLibraryClock(fwtest::LocalSeconds(2013, 2, 25, 12, 0, 0));
   panel = std::make_unique<CBFSimDlg>(widgets);
+  host.Attach(panel.get());
   panel->OnInitDialog();
 }
 
@@ -80,25 +78,24 @@ void PanelTest::Restart(std::optional<std::string> config, bool virtualClock) {
   fwcore_Close();
   fwtest_ResetAll();
   widgets = RecordingWidgets{};
+  host.Restart();
   MakePanel(std::move(config), virtualClock);
 }
 
 void PanelTest::RunFirmware(int64_t ms, std::vector<Action> actions) {
   std::stable_sort(actions.begin(), actions.end(),
                    [](const Action &a, const Action &b) { return a.first < b.first; });
-  actions_ = std::move(actions);
-  nextAction_ = 0;
-  runStart_ = widgets.now;
-  runLength_ = ms;
-  ASSERT_EQ(fwcore_RunVirtual(&Step, reinterpret_cast<intptr_t>(this)), 1);
+  actions_.list = std::move(actions);
+  actions_.next = 0;
+  actions_.start = host.Now();
+  actions_.length = ms;
+  ASSERT_TRUE(host.Run(actions_));
 }
 
-int PanelTest::Step(intptr_t ctx, int64_t elapsed) {
-  auto *t = reinterpret_cast<PanelTest *>(ctx);
-  while (t->nextAction_ < t->actions_.size() && t->actions_[t->nextAction_].first <= elapsed)
-    t->actions_[t->nextAction_++].second();
-  t->widgets.AdvanceTo(*t->panel, t->runStart_ + elapsed);
-  return elapsed >= t->runLength_ ? 1 : 0;
+bool PanelTest::Actions::AfterTimers(int64_t now) {
+  const int64_t elapsed = now - start;
+  while (next < list.size() && list[next].first <= elapsed) list[next++].second();
+  return elapsed >= length;
 }
 
 std::optional<int> PanelTest::UserValue(const std::string &key) const {

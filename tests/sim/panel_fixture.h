@@ -1,7 +1,7 @@
 // panel_fixture.h - runs the real panel logic on recording widgets against the real
 // library: private configuration and log folders per test, the library returned to its
-// load-time state around each test, and the firmware run in virtual time with the
-// panel's timers firing from the virtual clock, as the headless runner does.
+// load-time state around each test, and the panel driven by the virtual panel host, as
+// the headless runner drives it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CBFSimDlg.h"
+#include "VirtualHost.h"
 #include "recording_widgets.h"
 
 namespace simtest {
@@ -41,12 +42,13 @@ class PanelTest : public ::testing::Test {
   // Clicks a button or menu command.
   void Click(int id) { panel->OnCommand(id); }
   // Runs the firmware's main program in virtual time for ms virtual milliseconds, firing
-  // the panel's timers as they fall due; each action runs when `ms since the start of
-  // this run` reaches its time. The firmware starts from power-up on every run.
+  // the panel's timers as they fall due; each action runs, after the timers, in the
+  // millisecond `ms since the start of this run` reaches its time. The firmware starts
+  // from power-up on every run.
   using Action = std::pair<int64_t, std::function<void()>>;
   void RunFirmware(int64_t ms, std::vector<Action> actions = {});
   // Lets ms pass for the panel's timers while the firmware does not run.
-  void Idle(int64_t ms) { widgets.AdvanceTo(*panel, widgets.now + ms); }
+  void Idle(int64_t ms) { host.AdvanceTo(host.Now() + ms); }
 
   std::string ConfigPath() const { return configDir + "/RidivaruVov/fwcore_Vovororu.cfg"; }
   std::string LogDir() const { return stateDir + "/RidivaruVov"; }
@@ -60,16 +62,19 @@ class PanelTest : public ::testing::Test {
   std::vector<LogLine> LogOf(const std::string &name) const;
 
   std::string root, configDir, stateDir;
-  RecordingWidgets widgets;
+  vhost::VirtualHost host{std::make_unique<RecordingWidgets>()};
+  RecordingWidgets &widgets = static_cast<RecordingWidgets &>(host.Widgets());
   std::unique_ptr<CBFSimDlg> panel;
   intptr_t Ctx() const { return reinterpret_cast<intptr_t>(panel.get()); }
 
  private:
-  static int Step(intptr_t ctx, int64_t elapsed);
-  std::vector<Action> actions_;
-  size_t nextAction_ = 0;
-  int64_t runStart_ = 0;
-  int64_t runLength_ = 0;
+  struct Actions : vhost::Driver {
+    bool AfterTimers(int64_t now) override;
+    std::vector<Action> list;
+    size_t next = 0;
+    int64_t start = 0, length = 0;
+  };
+  Actions actions_;
 };
 
 }  // namespace simtest

@@ -1,6 +1,6 @@
-// recording_widgets.h - a widget implementation for the panel's tests: it keeps the
-// state each control would show, records every call in order, and runs the panel's
-// timers on a virtual millisecond clock that the test advances.
+// recording_widgets.h - the widgets of the panel's tests: the virtual panel host's
+// widgets, which run the timers on the host's virtual clock, with every call recorded
+// in order and the state each control would show kept in plain maps for the tests.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,13 @@
 #include "CVovororuLogSelectDlg.h"
 #include "IDrawSurface.h"
 #include "IPanelWidgets.h"
+#include "VirtualWidgets.h"
 
 class CBFSimDlg;
 
 namespace simtest {
 
-class RecordingWidgets : public IPanelWidgets {
+class RecordingWidgets : public vhost::VirtualWidgets {
  public:
   struct Range {
     int min = 0, max = 100, pos = 0;
@@ -32,7 +33,7 @@ class RecordingWidgets : public IPanelWidgets {
   std::map<int, Range> updown;
   std::map<int, int> buddy;
   std::map<int, LocalDateTime> pickers;
-  std::map<int, int> timers;  // running timers: id -> period
+  std::map<int, int> timers;  // running timers: id -> period as started
   Rect placeholder{10, 20, 160, 110};
   int windowIcon = 0;
   std::vector<std::pair<int, std::string>> menuItems;
@@ -45,8 +46,7 @@ class RecordingWidgets : public IPanelWidgets {
   std::vector<std::string> problemDetails;  // the whole texts that go with them
   // Every call, e.g. "SetText 1 Off", "StartTimer 3 100".
   std::vector<std::string> calls;
-  // Plays the user in the log selection dialog; default: Cancel.
-  std::function<int(CVovororuLogSelectDlg &)> logDialog;
+  // The user in the log selection dialog: logDialog (default: Cancel).
 
   // ---- The user's actions ----
   // Ticks or unticks a check box and sends its command.
@@ -56,11 +56,6 @@ class RecordingWidgets : public IPanelWidgets {
   // Clicks an up-down control to a position and sends the scroll event.
   void SpinUpDown(CBFSimDlg &panel, int id, int pos);
 
-  // ---- Virtual time for the timers ----
-  int64_t now = 0;
-  std::map<int, int64_t> due;
-  // Moves the clock to `to`, firing every timer that falls due, in time order.
-  void AdvanceTo(CBFSimDlg &panel, int64_t to);
   bool TimerRunning(int id) const { return timers.count(id) != 0; }
   // Calls whose text starts with prefix, in order.
   std::vector<std::string> CallsStartingWith(const std::string &prefix) const;
@@ -91,7 +86,13 @@ class RecordingWidgets : public IPanelWidgets {
   void EndDialog(int result) override;
   void SetWaitCursor(bool on) override;
   void ShowProblem(const char *t) override;
+<<<<<<< HEAD:tests/sim/recording_widgets.h
   void ReportProblem(const char *summary, const char *detail) override;
+=======
+
+ private:
+  void SetRange(const char *call, Range &r, int id, int min, int max);
+>>>>>>> i15a:tests/support/recording_widgets.h
 };
 
 // A drawing surface that records each stroke with its pen.

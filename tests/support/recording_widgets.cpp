@@ -1,4 +1,5 @@
-// recording_widgets.cpp - the recording widgets and their virtual timers.
+// recording_widgets.cpp - the recording widgets: each call recorded, then made on the
+// virtual widgets.
 #include "recording_widgets.h"
 
 #include <algorithm>
@@ -29,24 +30,6 @@ void RecordingWidgets::SpinUpDown(CBFSimDlg &panel, int id, int pos) {
   panel.OnVScroll(id);
 }
 
-void RecordingWidgets::AdvanceTo(CBFSimDlg &panel, int64_t to) {
-  for (;;) {
-    int next = 0;
-    int64_t when = to + 1;
-    for (const auto &[id, at] : due) {
-      if (at < when) {
-        when = at;
-        next = id;
-      }
-    }
-    if (next == 0) break;
-    now = when;
-    due[next] += timers[next];
-    panel.OnTimer(next);
-  }
-  now = to;
-}
-
 std::vector<std::string> RecordingWidgets::CallsStartingWith(const std::string &prefix) const {
   std::vector<std::string> out;
   for (const auto &c : calls)
@@ -57,16 +40,19 @@ std::vector<std::string> RecordingWidgets::CallsStartingWith(const std::string &
 void RecordingWidgets::SetText(int id, const char *t) {
   text[id] = t;
   calls.push_back("SetText " + std::to_string(id) + " " + t);
+  VirtualWidgets::SetText(id, t);
 }
 
 void RecordingWidgets::SetPicture(int id, int pic) {
   picture[id] = pic;
   calls.push_back("SetPicture " + std::to_string(id) + " " + std::to_string(pic));
+  VirtualWidgets::SetPicture(id, pic);
 }
 
 void RecordingWidgets::Enable(int id, bool on) {
   enabled[id] = on;
   calls.push_back("Enable " + std::to_string(id) + " " + (on ? "1" : "0"));
+  VirtualWidgets::Enable(id, on);
 }
 
 void RecordingWidgets::SetCheck(int id, bool on) {
@@ -74,13 +60,16 @@ void RecordingWidgets::SetCheck(int id, bool on) {
   calls.push_back("SetCheck " + std::to_string(id) + " " + (on ? "1" : "0"));
 }
 
-void RecordingWidgets::SetTrackbarRange(int id, int min, int max) {
-  Range &r = trackbar[id];
+void RecordingWidgets::SetRange(const char *call, Range &r, int id, int min, int max) {
   r.min = min;
   r.max = max;
   r.pos = Clamp(r.pos, min, max);
-  calls.push_back("SetTrackbarRange " + std::to_string(id) + " " + std::to_string(min) + " " +
+  calls.push_back(std::string(call) + " " + std::to_string(id) + " " + std::to_string(min) + " " +
                   std::to_string(max));
+}
+
+void RecordingWidgets::SetTrackbarRange(int id, int min, int max) {
+  SetRange("SetTrackbarRange", trackbar[id], id, min, max);
 }
 
 void RecordingWidgets::SetTrackbarPos(int id, int pos) {
@@ -90,12 +79,7 @@ void RecordingWidgets::SetTrackbarPos(int id, int pos) {
 }
 
 void RecordingWidgets::SetUpDownRange(int id, int min, int max) {
-  Range &r = updown[id];
-  r.min = min;
-  r.max = max;
-  r.pos = Clamp(r.pos, min, max);
-  calls.push_back("SetUpDownRange " + std::to_string(id) + " " + std::to_string(min) + " " +
-                  std::to_string(max));
+  SetRange("SetUpDownRange", updown[id], id, min, max);
 }
 
 void RecordingWidgets::SetUpDownBuddy(int id, int buddyId) {
@@ -120,17 +104,20 @@ void RecordingWidgets::SetDateTime(int id, const LocalDateTime &v) {
 
 void RecordingWidgets::StartTimer(int id, int periodMs) {
   timers[id] = periodMs;
-  due[id] = now + periodMs;
   calls.push_back("StartTimer " + std::to_string(id) + " " + std::to_string(periodMs));
+  VirtualWidgets::StartTimer(id, periodMs);
 }
 
 void RecordingWidgets::StopTimer(int id) {
   timers.erase(id);
-  due.erase(id);
   calls.push_back("StopTimer " + std::to_string(id));
+  VirtualWidgets::StopTimer(id);
 }
 
-void RecordingWidgets::RedrawDisplay() { ++redraws; }
+void RecordingWidgets::RedrawDisplay() {
+  ++redraws;
+  VirtualWidgets::RedrawDisplay();
+}
 
 Rect RecordingWidgets::GetControlRect(int id) {
   calls.push_back("GetControlRect " + std::to_string(id));
@@ -149,7 +136,7 @@ void RecordingWidgets::AddSystemMenuItem(int command, const char *t) {
 
 int RecordingWidgets::RunLogSelectDialog(CVovororuLogSelectDlg &dialog) {
   calls.push_back("RunLogSelectDialog");
-  return logDialog ? logDialog(dialog) : 2;
+  return VirtualWidgets::RunLogSelectDialog(dialog);
 }
 
 void RecordingWidgets::ShowAbout() {
@@ -170,6 +157,7 @@ void RecordingWidgets::SetWaitCursor(bool on) {
 void RecordingWidgets::ShowProblem(const char *t) {
   problems.emplace_back(t);
   calls.push_back(std::string("ShowProblem ") + t);
+  VirtualWidgets::ShowProblem(t);
 }
 
 void RecordingWidgets::ReportProblem(const char *summary, const char *detail) {

@@ -1,15 +1,15 @@
-// HeadlessWidgets.cpp - control state, virtual-time timers and the recording of what the
+// VirtualWidgets.cpp - control state, virtual-time timers and the recording of what the
 // window would show.
-#include "HeadlessWidgets.h"
+#include "VirtualWidgets.h"
 
 #include <climits>
-#include <cstdio>
+#include <cstring>
 
 #include "CBFSimDlg.h"
 #include "DeviceFace.h"
 #include "PanelLayout.h"
 
-namespace vovsim {
+namespace vhost {
 
 const int LAMP_CONTROLS[LAMP_COUNT] = {
     IDC_LAMP_LIGHT,  IDC_LAMP_USER,    IDC_LAMP_HEATER, IDC_LAMP_FAN,
@@ -17,6 +17,12 @@ const int LAMP_CONTROLS[LAMP_COUNT] = {
     IDC_LAMP_NIGHT,  IDC_LAMP_MORNING, IDC_LAMP_DAY,    IDC_LAMP_EVENING,
     IDC_LAMP_PAUSE,  IDC_LAMP_STOP,    IDC_LAMP_ALARM,  IDC_LAMP_SERVICE,
 };
+
+int LampOfControl(int id) {
+  for (int i = 0; i < LAMP_COUNT; ++i)
+    if (LAMP_CONTROLS[i] == id) return i;
+  return -1;
+}
 
 namespace {
 
@@ -29,18 +35,12 @@ int MulDivRound(int a, int b, int c) {
 int DluX(int units) { return MulDivRound(units, 6, 4); }
 int DluY(int units) { return MulDivRound(units, 13, 8); }
 
-int LampOfControl(int id) {
-  for (int i = 0; i < LAMP_COUNT; ++i)
-    if (LAMP_CONTROLS[i] == id) return i;
-  return -1;
-}
-
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
 // Every control starts as the layout gives it: texts, and each lamp its lit picture.
-HeadlessWidgets::HeadlessWidgets(const int64_t &now) : now_(now) {
+VirtualWidgets::VirtualWidgets() {
   for (int i = 0; i < layout::PANEL.count; ++i) {
     const layout::Control &c = layout::PANEL.controls[i];
     if (c.id == -1) continue;
@@ -52,11 +52,11 @@ HeadlessWidgets::HeadlessWidgets(const int64_t &now) : now_(now) {
   }
 }
 
-void HeadlessWidgets::SetText(int id, const char *text) {
+void VirtualWidgets::SetText(int id, const char *text) {
   At(id).text = text != nullptr ? text : "";
 }
 
-void HeadlessWidgets::SetPicture(int id, int picture) {
+void VirtualWidgets::SetPicture(int id, int picture) {
   At(id).picture = picture;
   const int lamp = LampOfControl(id);
   if (lamp < 0) return;
@@ -67,76 +67,91 @@ void HeadlessWidgets::SetPicture(int id, int picture) {
   ++l.changes;
   l.changedAt[1] = l.changedAt[0];
   l.changedAt[0] = now_;
+  if (observer != nullptr) observer->LampChanged(lamp, lit);
 }
 
-void HeadlessWidgets::Enable(int id, bool enabled) { At(id).enabled = enabled; }
-void HeadlessWidgets::SetCheck(int id, bool checked) { At(id).checked = checked; }
-bool HeadlessWidgets::GetCheck(int id) { return At(id).checked; }
+void VirtualWidgets::Enable(int id, bool enabled) { At(id).enabled = enabled; }
+void VirtualWidgets::SetCheck(int id, bool checked) { At(id).checked = checked; }
+bool VirtualWidgets::GetCheck(int id) { return At(id).checked; }
 
-void HeadlessWidgets::SetTrackbarRange(int id, int min, int max) {
+void VirtualWidgets::SetTrackbarRange(int id, int min, int max) {
   Control &c = At(id);
   c.min = min;
   c.max = max;
   c.pos = Clamp(c.pos, min, max);
 }
 
-void HeadlessWidgets::SetTrackbarPos(int id, int pos) {
+void VirtualWidgets::SetTrackbarPos(int id, int pos) {
   Control &c = At(id);
+  const int before = c.pos;
   c.pos = Clamp(pos, c.min, c.max);
+  if (observer != nullptr && c.pos != before) observer->TrackbarMoved(id, c.pos);
 }
 
-int HeadlessWidgets::GetTrackbarPos(int id) { return At(id).pos; }
+int VirtualWidgets::GetTrackbarPos(int id) { return At(id).pos; }
 
-void HeadlessWidgets::SetUpDownRange(int id, int min, int max) { SetTrackbarRange(id, min, max); }
+void VirtualWidgets::SetUpDownRange(int id, int min, int max) { SetTrackbarRange(id, min, max); }
 
-void HeadlessWidgets::SetUpDownBuddy(int id, int buddy) { At(id).buddy = buddy; }
+void VirtualWidgets::SetUpDownBuddy(int id, int buddy) { At(id).buddy = buddy; }
 
-void HeadlessWidgets::SetUpDownPos(int id, int pos) {
+void VirtualWidgets::SetUpDownPos(int id, int pos) {
   Control &c = At(id);
   c.pos = Clamp(pos, c.min, c.max);
   if (c.buddy != 0) At(c.buddy).text = std::to_string(c.pos);
 }
 
-int HeadlessWidgets::GetUpDownPos(int id) { return At(id).pos; }
+int VirtualWidgets::GetUpDownPos(int id) { return At(id).pos; }
 
-void HeadlessWidgets::SetDateTime(int id, const LocalDateTime &value) { At(id).when = value; }
-LocalDateTime HeadlessWidgets::GetDateTime(int id) { return At(id).when; }
+void VirtualWidgets::SetDateTime(int id, const LocalDateTime &value) { At(id).when = value; }
+LocalDateTime VirtualWidgets::GetDateTime(int id) { return At(id).when; }
 
 // A running timer restarts with the new period; the first expiry is one period from now.
-void HeadlessWidgets::StartTimer(int id, int periodMs) {
-  if (id < 1 || id > 4) return;
+void VirtualWidgets::StartTimer(int id, int periodMs) {
+  if (id < 1 || id > TIMER_COUNT) return;
   Timer &t = timers_[id];
   t.running = true;
   t.period = periodMs < 1 ? 1 : periodMs;
   t.due = now_ + t.period;
+  UpdateNextDue();
 }
 
-void HeadlessWidgets::StopTimer(int id) {
-  if (id >= 1 && id <= 4) timers_[id].running = false;
+void VirtualWidgets::StopTimer(int id) {
+  if (id < 1 || id > TIMER_COUNT) return;
+  timers_[id].running = false;
+  UpdateNextDue();
 }
 
-int64_t HeadlessWidgets::NextTimerDue() const {
+void VirtualWidgets::UpdateNextDue() {
   int64_t next = INT64_MAX;
-  for (int id = 1; id <= 4; ++id)
+  for (int id = 1; id <= TIMER_COUNT; ++id)
     if (timers_[id].running && timers_[id].due < next) next = timers_[id].due;
-  return next;
+  nextDue_ = next;
 }
 
-void HeadlessWidgets::FireDueTimers(CBFSimDlg &panel, int64_t now) {
-  for (int id = 1; id <= 4; ++id) {
+void VirtualWidgets::FireDueTimers(CBFSimDlg &panel, int64_t to) {
+  FireDueTimers(
+      to, [](void *ctx, int id) { static_cast<CBFSimDlg *>(ctx)->OnTimer(id); }, &panel);
+}
+
+void VirtualWidgets::FireDueTimers(int64_t to, void (*fire)(void *ctx, int id), void *ctx) {
+  while (nextDue_ <= to) {
+    int id = 1;
+    while (!timers_[id].running || timers_[id].due != nextDue_) ++id;
     Timer &t = timers_[id];
-    while (t.running && t.due <= now) {
-      t.due += t.period;
-      panel.OnTimer(id);
-    }
+    now_ = t.due;
+    t.due += t.period;
+    UpdateNextDue();
+    fire(ctx, id);
   }
+  now_ = to;
 }
 
 // The window repaints the display after each timer-1 expiry; what it would paint is kept,
 // with the moments each position was last seen lit, for judging blinking text.
-void HeadlessWidgets::RedrawDisplay() {
+void VirtualWidgets::RedrawDisplay() {
   if (panel_ == nullptr) return;
   const uint8_t *d = panel_->Display().Digits();
+  const bool changed = observer != nullptr && std::memcmp(shown_, d, sizeof shown_) != 0;
   for (int p = 0; p < 4; ++p) {
     shown_[p] = d[p];
     const uint8_t picture = d[p] & static_cast<uint8_t>(~face::SEG_POINT);
@@ -146,9 +161,10 @@ void HeadlessWidgets::RedrawDisplay() {
     }
     if (d[p] & face::SEG_POINT) lastPointAt_[p] = now_;
   }
+  if (changed) observer->DisplayChanged(shown_);
 }
 
-Rect HeadlessWidgets::GetControlRect(int id) {
+Rect VirtualWidgets::GetControlRect(int id) {
   for (int i = 0; i < layout::PANEL.count; ++i) {
     const layout::Control &c = layout::PANEL.controls[i];
     if (c.id != id) continue;
@@ -158,27 +174,29 @@ Rect HeadlessWidgets::GetControlRect(int id) {
   return Rect{};
 }
 
-// No step opens the log selection; it is cancelled as the window's Escape would.
-int HeadlessWidgets::RunLogSelectDialog(CVovororuLogSelectDlg &) { return IDCANCEL; }
-
-void HeadlessWidgets::ShowProblem(const char *text) {
-  problem_ = text != nullptr ? text : "";
-  if (!problem_.empty()) std::fprintf(stderr, "vovsim: %s\n", problem_.c_str());
+int VirtualWidgets::RunLogSelectDialog(CVovororuLogSelectDlg &dialog) {
+  return logDialog ? logDialog(dialog) : IDCANCEL;
 }
 
-bool HeadlessWidgets::IsEnabled(int id) const {
+void VirtualWidgets::ShowProblem(const char *text) {
+  problem_ = text != nullptr ? text : "";
+  if (!problem_.empty()) ++problems_;
+  if (onProblem) onProblem(problem_);
+}
+
+bool VirtualWidgets::IsEnabled(int id) const {
   const auto found = controls_.find(id);
   return found == controls_.end() || found->second.enabled;
 }
 
-std::string HeadlessWidgets::Text(int id) const {
+std::string VirtualWidgets::Text(int id) const {
   const auto found = controls_.find(id);
   return found == controls_.end() ? "" : found->second.text;
 }
 
-int HeadlessWidgets::Picture(int id) const {
+int VirtualWidgets::Picture(int id) const {
   const auto found = controls_.find(id);
   return found == controls_.end() ? 0 : found->second.picture;
 }
 
-}  // namespace vovsim
+}  // namespace vhost

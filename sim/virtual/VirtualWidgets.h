@@ -1,9 +1,12 @@
-// HeadlessWidgets.h - the panel's widget operations without a window: every control keeps
-// its state, the four timers run on the runner's virtual clock, and what the window would
-// show (lamp pictures, the drawn digits) is recorded with the virtual time of each change.
+// VirtualWidgets.h - the panel's widget operations without a window, on a virtual
+// millisecond clock: every control keeps its state, the four timers fall due on the
+// virtual clock, and what the window would show (lamp pictures, the drawn digits) is
+// recorded with the virtual time of each change. The virtual panel host drives it;
+// a test's recording widgets derive from it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -11,20 +14,38 @@
 
 class CBFSimDlg;
 
-namespace vovsim {
+namespace vhost {
 
 constexpr int LAMP_COUNT = 16;
 // Lamp control ids in face::LampNames order: group A bits 0..7, then group B bits 0..7.
 extern const int LAMP_CONTROLS[LAMP_COUNT];
+// Index 0..15 of a lamp control id; -1 for any other control.
+int LampOfControl(int id);
 
-class HeadlessWidgets : public IPanelWidgets {
+constexpr int TIMER_COUNT = 4;  // the panel's timers have the ids 1..4
+
+// Told of what the window would show as it changes, at the widgets' virtual time.
+class WidgetObserver {
  public:
-  // `now` is the runner's virtual time in milliseconds, read whenever a timer starts or
-  // something the window shows changes.
-  explicit HeadlessWidgets(const int64_t &now);
+  virtual ~WidgetObserver() = default;
+  // A lamp (LAMP_CONTROLS order) turned lit or dark.
+  virtual void LampChanged(int lamp, bool lit) = 0;
+  // A redraw shows other digit bytes than the one before.
+  virtual void DisplayChanged(const uint8_t digits[4]) = 0;
+  // A trackbar (the temperature sliders) stands at another position.
+  virtual void TrackbarMoved(int id, int pos) = 0;
+};
+
+class VirtualWidgets : public IPanelWidgets {
+ public:
+  VirtualWidgets();
 
   // The panel whose display RedrawDisplay shows.
   void Attach(const CBFSimDlg *panel) { panel_ = panel; }
+
+  // ---- The virtual clock, milliseconds ----
+  int64_t Now() const { return now_; }
+  void SetNow(int64_t now) { now_ = now; }
 
   // ---- IPanelWidgets ----
   void SetText(int id, const char *text) override;
@@ -47,20 +68,33 @@ class HeadlessWidgets : public IPanelWidgets {
   Rect GetControlRect(int id) override;
   void SetWindowIcon(int) override {}
   void AddSystemMenuItem(int, const char *) override {}
-  int RunLogSelectDialog(CVovororuLogSelectDlg &) override;
+  int RunLogSelectDialog(CVovororuLogSelectDlg &dialog) override;
   void ShowAbout() override {}
   void EndDialog(int result) override { endResult_ = result; }
   void SetWaitCursor(bool) override {}
   void ShowProblem(const char *text) override;
 
+  // Plays the user in the log selection dialog; without one the dialog is cancelled
+  // as the window's Escape would.
+  std::function<int(CVovororuLogSelectDlg &)> logDialog;
+  // Told of every problem the panel shows (an empty text clears it).
+  std::function<void(const std::string &)> onProblem;
+  // Told of the changes of lamps, display and sliders; none when null.
+  WidgetObserver *observer = nullptr;
+
   // ---- Timers on virtual time ----
-  // The earliest expiry of a running timer; INT64_MAX when none runs.
-  int64_t NextTimerDue() const;
-  // Runs, in the order of their ids, the handlers of the timers that have expired by
-  // `now`, each as often as its period has passed.
-  void FireDueTimers(CBFSimDlg &panel, int64_t now);
-  bool TimerRunning(int id) const { return id >= 1 && id <= 4 && timers_[id].running; }
-  int TimerPeriod(int id) const { return id >= 1 && id <= 4 ? timers_[id].period : 0; }
+  // The earliest expiry of a running timer; INT64_MAX when none runs. Kept up to date
+  // by every start, stop and expiry, so that asking costs nothing.
+  int64_t NextTimerDue() const { return nextDue_; }
+  // Runs the handlers of the timers that have fallen due by `to`, each as often as its
+  // period has passed: in the order of their expiries, and timers due at the same
+  // millisecond in the order of their ids. The clock reads each expiry's time while its
+  // handler runs (a timer started there is due one period after it), and `to` after.
+  void FireDueTimers(CBFSimDlg &panel, int64_t to);
+  // The same with another handler of the expiries: fire(ctx, id).
+  void FireDueTimers(int64_t to, void (*fire)(void *ctx, int id), void *ctx);
+  bool TimerRunning(int id) const { return id >= 1 && id <= TIMER_COUNT && timers_[id].running; }
+  int TimerPeriod(int id) const { return id >= 1 && id <= TIMER_COUNT ? timers_[id].period : 0; }
 
   // ---- What the window shows ----
   bool IsEnabled(int id) const;
@@ -78,6 +112,7 @@ class HeadlessWidgets : public IPanelWidgets {
   int64_t LastPointAt(int pos) const { return lastPointAt_[pos]; }
   int EndResult() const { return endResult_; }
   const std::string &Problem() const { return problem_; }
+  int ProblemCount() const { return problems_; }  // problems shown with a text
 
  private:
   struct Control {
@@ -101,11 +136,13 @@ class HeadlessWidgets : public IPanelWidgets {
   };
 
   Control &At(int id) { return controls_[id]; }
+  void UpdateNextDue();
 
-  const int64_t &now_;
+  int64_t now_ = 0;
   const CBFSimDlg *panel_ = nullptr;
   std::map<int, Control> controls_;
-  Timer timers_[5];
+  Timer timers_[TIMER_COUNT + 1];
+  int64_t nextDue_ = INT64_MAX;
   Lamp lamps_[LAMP_COUNT];
   uint8_t shown_[4] = {};
   uint8_t lastLit_[4] = {};
@@ -113,6 +150,7 @@ class HeadlessWidgets : public IPanelWidgets {
   int64_t lastPointAt_[4] = {-1, -1, -1, -1};
   int endResult_ = 0;
   std::string problem_;
+  int problems_ = 0;
 };
 
-}  // namespace vovsim
+}  // namespace vhost

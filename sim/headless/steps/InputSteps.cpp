@@ -1,0 +1,274 @@
+// InputSteps.cpp - the steps that act as a user: power, reset, press, hold, set, clock
+// and ramp, each through the panel's own handlers as the window calls them.
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "CBFSimDlg.h"
+#include "PanelLayout.h"
+#include "Scenario.h"
+#include "ScenarioFields.h"
+#include "StepRun.h"
+#include "Values.h"
+
+namespace vovsim {
+
+using namespace fields;
+
+namespace {
+
+int SliderOf(Setting::Field field) {
+  return field == Setting::Water ? IDC_AQUA_TEMP : IDC_AIR_TEMP;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- power
+
+void PowerStep::Parse(const StepArg &a) {
+  const std::string s = Scalar(a.node, a.line, a.name);
+  if (s != "on" && s != "off") throw LoadError{a.line, "power: `" + s + "` is not on or off"};
+  on = s == "on";
+}
+
+bool PowerStep::Begin(StepRun &run) {
+  if (on == run.Panel().Running()) {
+    run.Fail(on ? "the device is already on" : "the device is already off");
+    return false;
+  }
+  if (on) {
+    run.PowerOn();
+    return true;
+  }
+  run.PowerOffBetweenRuns();  // the power command stops the library: between virtual runs
+  return false;
+}
+
+// ---------------------------------------------------------------- reset
+
+void ResetStep::Parse(const StepArg &a) {
+  if (a.node.IsDefined() && !a.node.IsNull()) throw LoadError{a.line, "reset: takes no argument"};
+}
+
+bool ResetStep::Begin(StepRun &run) {
+  if (!run.Widgets().IsEnabled(IDC_RESET)) {
+    run.Fail("the Reset button is disabled while the device is off");
+    return false;
+  }
+  run.Panel().OnCommand(IDC_RESET);
+  return true;
+}
+
+// ---------------------------------------------------------------- press
+
+void PressStep::Parse(const StepArg &a) { key = Key(a.node, a.line, a.name); }
+
+bool PressStep::Begin(StepRun &run) {
+  run.Click(key);
+  return Poll(run);
+}
+
+bool PressStep::Poll(StepRun &run) { return run.Elapsed() >= CLICK_MS + KEY_RELEASE_GAP_MS; }
+
+int64_t PressStep::Wake(const StepRun &run) const {
+  return run.StepStart() + CLICK_MS + KEY_RELEASE_GAP_MS;
+}
+
+// ---------------------------------------------------------------- hold
+
+void HoldStep::Parse(const StepArg &a) {
+  const int l = a.line;
+  if (!a.node.IsMap()) throw LoadError{l, "hold: expected {key: KEY, for: DURATION}"};
+  std::set<std::string> seen;
+  for (auto it = a.node.begin(); it != a.node.end(); ++it) {
+    const std::string k = KeyText(it->first, seen);
+    const int kl = LineOf(it->second, l);
+    if (k == "key")
+      key = Key(it->second, kl, "hold key");
+    else if (k == "for")
+      ms = Duration(it->second, kl, "hold for");
+    else
+      throw LoadError{LineOf(it->first, kl), "hold: unknown key `" + k + "` (key, for)"};
+  }
+  if (key == 0 || !seen.count("for")) throw LoadError{l, "hold: give both key and for"};
+  if (ms < 200) throw LoadError{l, "hold: for must be at least 200ms, one click of the panel"};
+}
+
+bool HoldStep::Begin(StepRun &run) {
+  run.Click(key);
+  clicks = 1;
+  return Poll(run);
+}
+
+bool HoldStep::Poll(StepRun &run) {
+  while (clicks < Clicks() && ClickTime(run, clicks) <= run.Now()) {
+    run.Click(key);
+    ++clicks;
+  }
+  return run.Elapsed() >= ms + KEY_RELEASE_GAP_MS;
+}
+
+int64_t HoldStep::Wake(const StepRun &run) const {
+  return clicks < Clicks() ? ClickTime(run, clicks) : run.StepStart() + ms + KEY_RELEASE_GAP_MS;
+}
+
+// A hold clicks every 100 ms, so that timer 2 never releases the key, and last exactly
+// 200 ms before its end.
+int HoldStep::Clicks() const {
+  return static_cast<int>((ms - CLICK_MS + KEY_RECLICK_MS - 1) / KEY_RECLICK_MS) + 1;
+}
+
+int64_t HoldStep::ClickTime(const StepRun &run, int index) const {
+  return run.StepStart() + std::min<int64_t>(KEY_RECLICK_MS * index, ms - CLICK_MS);
+}
+
+// ---------------------------------------------------------------- set
+
+void SetStep::Parse(const StepArg &a) {
+  const int l = a.line;
+  if (!a.node.IsMap() || a.node.size() == 0)
+    throw LoadError{l, "set: expected controls and values, like {water: 26.0, sensor1: on}"};
+  std::set<std::string> seen;
+  for (auto it = a.node.begin(); it != a.node.end(); ++it) {
+    const std::string key = KeyText(it->first, seen);
+    const int kl = LineOf(it->second, l);
+    Setting s;
+    if (key == "water" || key == "air") {
+      s.field = key == "water" ? Setting::Water : Setting::Air;
+      s.value = Temperature(it->second, kl, key);
+    } else if (key == "sensor1" || key == "sensor2" || key == "autotemp") {
+      s.field = key == "sensor1"   ? Setting::Sensor1
+                : key == "sensor2" ? Setting::Sensor2
+                                   : Setting::AutoTemp;
+      s.value = Switch(it->second, kl, key) ? 1 : 0;
+    } else if (key == "speed") {
+      s.field = Setting::Speed;
+      const std::string v = Scalar(it->second, kl, key);
+      uint32_t n = 0;
+      if (!ParseUnsigned(v, &n) || n < 1 || n > SPEED_UP_DOWN_MAX)
+        throw LoadError{kl, "speed: `" + v +
+                                "` is not a speed of the panel's Speed control, 1..200 (speeds up "
+                                "to 1000 are set in the header)"};
+      s.value = static_cast<int>(n);
+    } else {
+      throw LoadError{
+          LineOf(it->first, kl),
+          "set: unknown control `" + key + "` (water, air, sensor1, sensor2, autotemp, speed)"};
+    }
+    settings.push_back(s);
+  }
+}
+
+// Each control as a user moves it: a slider drag, a click on a box that shows the other
+// state, the Speed arrows.
+bool SetStep::Begin(StepRun &run) {
+  vhost::VirtualWidgets &w = run.Widgets();
+  for (const Setting &set : settings) {
+    int box = 0;
+    switch (set.field) {
+      case Setting::Water:
+      case Setting::Air:
+        if (!run.SetSlider(set.field, set.value)) return false;
+        continue;
+      case Setting::Speed:
+        w.SetUpDownPos(IDC_SPEED, set.value);
+        run.Panel().OnVScroll(IDC_SPEED);
+        continue;
+      case Setting::Sensor1: box = IDC_SENSOR1; break;
+      case Setting::Sensor2: box = IDC_SENSOR2; break;
+      case Setting::AutoTemp: box = IDC_AUTO_TEMP; break;
+    }
+    if (w.GetCheck(box) != (set.value != 0)) {
+      w.SetCheck(box, set.value != 0);
+      run.Panel().OnCommand(box);
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- clock
+
+void ClockStep::Parse(const StepArg &a) {
+  ClockFields(a.node, a.line, &year, &month, &day, &hour, &minute);
+}
+
+// The pickers as a user sets them, then the Set Clock button.
+bool ClockStep::Begin(StepRun &run) {
+  vhost::VirtualWidgets &w = run.Widgets();
+  if (year) {
+    LocalDateTime d = w.GetDateTime(IDC_DATE);
+    d.year = *year;
+    d.month = *month;
+    d.day = *day;
+    w.SetDateTime(IDC_DATE, d);
+  }
+  if (hour) {
+    LocalDateTime t = w.GetDateTime(IDC_TIME);
+    t.hour = *hour;
+    t.minute = *minute;
+    t.second = 0;
+    w.SetDateTime(IDC_TIME, t);
+  }
+  run.Panel().OnCommand(IDC_SET_CLOCK);
+  return true;
+}
+
+// ---------------------------------------------------------------- ramp
+
+void RampStep::Parse(const StepArg &a) {
+  const int l = a.line;
+  if (!a.node.IsMap())
+    throw LoadError{l, "ramp: expected {water: TO, over: DURATION} or {air: TO, over: ...}"};
+  std::set<std::string> seen;
+  int sliders = 0;
+  for (auto it = a.node.begin(); it != a.node.end(); ++it) {
+    const std::string key = KeyText(it->first, seen);
+    const int kl = LineOf(it->second, l);
+    if (key == "water" || key == "air") {
+      to.field = key == "water" ? Setting::Water : Setting::Air;
+      to.value = Temperature(it->second, kl, key);
+      ++sliders;
+    } else if (key == "over") {
+      ms = Duration(it->second, kl, "over");
+    } else {
+      throw LoadError{LineOf(it->first, kl),
+                      "ramp: unknown key `" + key + "` (water or air, over)"};
+    }
+  }
+  if (sliders != 1)
+    throw LoadError{l, "ramp: give one slider, water or air, and its end temperature"};
+  if (!seen.count("over") || ms <= 0) throw LoadError{l, "ramp: give the time it takes, over"};
+}
+
+bool RampStep::Begin(StepRun &run) {
+  if (!run.Widgets().IsEnabled(SliderOf(to.field))) {
+    run.Fail("the Aqua Temp slider is disabled while Auto Temp is on");
+    return false;
+  }
+  from = run.Widgets().GetTrackbarPos(SliderOf(to.field));
+  moves = 0;
+  return Poll(run);
+}
+
+// The slider moves a tenth at a time, evenly over the ramp's time.
+bool RampStep::Poll(StepRun &run) {
+  const int total = std::abs(to.value - from);
+  const int direction = to.value > from ? 1 : -1;
+  while (moves < total && MoveTime(run, moves + 1) <= run.Now()) {
+    ++moves;
+    if (!run.SetSlider(to.field, from + direction * moves)) return false;
+  }
+  return run.Elapsed() >= ms && moves >= total;
+}
+
+int64_t RampStep::Wake(const StepRun &run) const {
+  const int total = std::abs(to.value - from);
+  return moves < total ? MoveTime(run, moves + 1) : run.StepStart() + ms;
+}
+
+int64_t RampStep::MoveTime(const StepRun &run, int move) const {
+  const int total = std::abs(to.value - from);
+  return total == 0 ? run.StepStart() : run.StepStart() + ms * move / total;
+}
+
+}  // namespace vovsim

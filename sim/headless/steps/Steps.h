@@ -1,0 +1,244 @@
+// Steps.h - the steps of a scenario, one type per kind of step.
+//
+// Each kind is a struct with its name in the scenario language (kName) and four
+// operations, all in the one file of its family (InputSteps.cpp, WaitSteps.cpp,
+// ExpectSteps.cpp, ShotSteps.cpp):
+//   Parse(arg)        reads and checks the step's argument; throws fields::LoadError;
+//   Begin(run)        starts it when its turn comes; true when it is complete already;
+//   Poll(run)         asked again as virtual time passes; true when complete;
+//   Wake(run)         the virtual millisecond it next needs a look, besides the panel's
+//                     timer expiries (the only moments the display and lamps change);
+//                     a kind whose judgement changes with time alone while the
+//                     firmware runs has WakeRunning(run) as well.
+// StepBase gives the defaults. A run copies the step it starts, so a step keeps what it
+// needs while it runs (clicks made, the slider's start) in its own fields.
+//
+// A new kind: its struct below and in StepAction (the order of StepAction is the order
+// the names are listed in), its operations in its family's file.
+#pragma once
+
+#include <yaml-cpp/yaml.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vovsim {
+
+class StepRun;
+
+enum class LampState { On, Off, Blinking };
+
+// Four display characters; a '.' after a character asks for its point to be lit.
+struct DisplayPattern {
+  std::string text;  // as written
+  uint8_t segments[4] = {};
+  bool point[4] = {};
+};
+
+struct LampExpect {
+  int lamp = 0;  // 0..15, face::LampNames order
+  LampState state = LampState::On;
+};
+
+struct ParamExpect {
+  int index = 0;
+  uint16_t value = 0;
+  std::string text;  // as written
+};
+
+// One control moved by a set step, in the order written.
+struct Setting {
+  enum Field { Water, Air, Sensor1, Sensor2, AutoTemp, Speed } field = Water;
+  int value = 0;  // tenths for temperatures, 0/1 for switches, the speed
+};
+
+// A step's argument as the file gives it.
+struct StepArg {
+  const YAML::Node &node;
+  int line;                 // the argument's line
+  const std::string &name;  // the step's name
+  const std::string &dir;   // the scenario's folder, for relative file names
+};
+
+struct StepBase {
+  static constexpr bool kNeedsArgument = true;
+  // Steps that act on the device: an expect-log after them looks at the lines written
+  // from their start on.
+  static constexpr bool kMarksLog = false;
+  bool Poll(StepRun &) { return true; }
+  int64_t Wake(const StepRun &run) const;
+};
+
+// ---- Input: what a user does (InputSteps.cpp) ----
+
+struct PowerStep : StepBase {  // power: on | off
+  static constexpr const char *kName = "power";
+  static constexpr bool kMarksLog = true;
+  bool on = false;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct ResetStep : StepBase {  // reset
+  static constexpr const char *kName = "reset";
+  static constexpr bool kNeedsArgument = false;
+  static constexpr bool kMarksLog = true;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct PressStep : StepBase {  // press: KEY
+  static constexpr const char *kName = "press";
+  static constexpr bool kMarksLog = true;
+  int key = 0;  // key code 1..12
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+};
+
+struct HoldStep : StepBase {  // hold: {key, for}
+  static constexpr const char *kName = "hold";
+  static constexpr bool kMarksLog = true;
+  int key = 0;
+  int64_t ms = 0;
+  int clicks = 0;  // made so far
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+  int Clicks() const;
+  int64_t ClickTime(const StepRun &run, int index) const;
+};
+
+struct SetStep : StepBase {  // set: {water, air, sensor1, sensor2, autotemp, speed}
+  static constexpr const char *kName = "set";
+  static constexpr bool kMarksLog = true;
+  std::vector<Setting> settings;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct ClockStep : StepBase {  // clock: {date, time}
+  static constexpr const char *kName = "clock";
+  static constexpr bool kMarksLog = true;
+  std::optional<int> year, month, day, hour, minute;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct RampStep : StepBase {  // ramp: {water | air: TO, over}
+  static constexpr const char *kName = "ramp";
+  static constexpr bool kMarksLog = true;
+  Setting to;  // which slider (Water or Air) and the end position in tenths
+  int64_t ms = 0;
+  int from = 0;   // the slider's first position, tenths
+  int moves = 0;  // moves of one tenth so far
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+  int64_t MoveTime(const StepRun &run, int move) const;
+};
+
+// ---- Waiting (WaitSteps.cpp) ----
+
+struct WaitStep : StepBase {  // wait: DURATION
+  static constexpr const char *kName = "wait";
+  static constexpr bool kMarksLog = true;
+  int64_t ms = 0;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run) { return Poll(run); }
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+};
+
+struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
+  static constexpr const char *kName = "wait-display";
+  DisplayPattern display;
+  int64_t ms = 0;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run) { return Poll(run); }
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+};
+
+struct WaitLampStep : StepBase {  // wait-lamp: {NAME: on | off | blinking, ..., within}
+  static constexpr const char *kName = "wait-lamp";
+  std::vector<LampExpect> lamps;
+  int64_t ms = 0;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run) { return Poll(run); }
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+  // A lamp's state also changes with time alone: looked at every millisecond.
+  int64_t WakeRunning(const StepRun &run) const;
+};
+
+// ---- Expectations (ExpectSteps.cpp) ----
+
+struct ExpectDisplayStep : StepBase {  // expect-display: TEXT
+  static constexpr const char *kName = "expect-display";
+  DisplayPattern display;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: on | off | blinking, ...}
+  static constexpr const char *kName = "expect-lamp";
+  std::vector<LampExpect> lamps;
+  uint64_t changesAtStart[16] = {};
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+};
+
+struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
+  static constexpr const char *kName = "expect-param";
+  std::vector<ParamExpect> params;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
+  static constexpr const char *kName = "expect-log";
+  int event = -1;  // LogEvent
+  std::optional<std::string> value, column2;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+// ---- Pictures (ShotSteps.cpp) ----
+
+struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
+  static constexpr const char *kName = "screenshot";
+  std::string save;         // file name inside the shots folder
+  std::string compareWith;  // resolved path of the reference picture
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+using StepAction =
+    std::variant<PowerStep, ResetStep, PressStep, HoldStep, SetStep, ClockStep, WaitStep,
+                 ExpectDisplayStep, WaitDisplayStep, ExpectLampStep, WaitLampStep, RampStep,
+                 ExpectParamStep, ExpectLogStep, ScreenshotStep>;
+
+struct Step {
+  int line = 0;        // 1-based line in the scenario file
+  std::string source;  // the step's line as written, for reports
+  StepAction action;
+  // The step's name in the scenario language.
+  const char *Name() const;
+};
+
+// The step names, as "power, reset, ..."; the step of that name with its argument read
+// (false: no step has that name; a step given no argument that needs one is refused at
+// stepLine).
+std::string StepNames();
+bool ParseStep(const std::string &name, const StepArg &arg, int stepLine, StepAction *out);
+
+}  // namespace vovsim
