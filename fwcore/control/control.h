@@ -203,6 +203,7 @@ void fw_MoonRampStep();
 void fw_UpdateSummer();
 
 // ---- Heater, water alarms, adaptation ----
+uint8_t fw_WaterSlot();
 TempTenths fw_WaterTemp();
 TempTenths fw_AirTemp();
 void fw_HeaterStep();

@@ -1,9 +1,9 @@
 // Day phases: phase by time of day, phase LEDs, main-light demand and suppression, moon
 // light target and ramp, summer flag.
-#include "frame_fixture.h"
+#include "control_fixture.h"
 #include "fwcore.h"
 
-namespace frametest {
+namespace controltest {
 namespace {
 
 class DayPhase : public ControlTest {
@@ -212,4 +212,4 @@ TEST_F(DayPhase, SummerIsJuneToAugustWhenItsOptionIsSet) {
 }
 
 }  // namespace
-}  // namespace frametest
+}  // namespace controltest

@@ -1,7 +1,7 @@
 // Fan, air pump and filter: periodic starts, night rules, key runs, thermostat and alarm runs.
-#include "alarms_fixture.h"
+#include "control_fixture.h"
 
-namespace ctl2 {
+namespace controltest {
 namespace {
 
 class FanTest : public ControllerTest {
@@ -242,4 +242,4 @@ TEST_F(FanTest, RefusedDateBeforeTheMinimumMakesTheStartDueInEveryPassUntilMidni
 }
 
 }  // namespace
-}  // namespace ctl2
+}  // namespace controltest

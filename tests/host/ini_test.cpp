@@ -155,14 +155,14 @@ TEST_F(IniFileTest, ReplacementLeavesNoTemporaryFileAndKeepsPermissionBits) {
 }
 
 TEST_F(IniFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
-  hosttest::WriteFileText(dir.File("real.cfg"), "[UserData]\nA=1\n");
+  fwtest::WriteText(dir.File("real.cfg"), "[UserData]\nA=1\n");
   ASSERT_EQ(symlink("real.cfg", Config().c_str()), 0);
   ASSERT_EQ(fwcore_Open(Config().c_str()), 1);
   ASSERT_EQ(fwcore_SetConfigInt("A", 2), 1);
   struct stat st {};
   ASSERT_EQ(lstat(Config().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(hosttest::ReadFileText(dir.File("real.cfg")), "[UserData]\nA=2\n");
+  EXPECT_EQ(fwtest::ReadText(dir.File("real.cfg")), "[UserData]\nA=2\n");
   EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg real.cfg");
 
   // A link whose file does not exist yet: the file is created where it points.
@@ -172,7 +172,7 @@ TEST_F(IniFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
   fwtest_ResetAll();
   ASSERT_EQ(fwcore_Open(dangling.c_str()), 1);
   ASSERT_EQ(fwcore_SetConfigInt("C", 3), 1);
-  EXPECT_EQ(hosttest::ReadFileText(dir.File("made.cfg")), "[UserData]\nC=3\n");
+  EXPECT_EQ(fwtest::ReadText(dir.File("made.cfg")), "[UserData]\nC=3\n");
 }
 
 TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {

@@ -27,7 +27,7 @@ const DefaultByte defaultBytes[] = {
     {192, 0x00}, {193, 0x00},  // EE_ID_SERVICE_CHANGE_FILTER_3_DATE, no date
 };
 
-TEST(DataPowerUp, EmptyEepromResetsEveryParameterRaisesAlarm12AndSavesAllKeys) {
+TEST(PowerUpE2E, EmptyEepromResetsEveryParameterRaisesAlarm12AndSavesAllKeys) {
   fwtest::FwHarness h("[UserData]\nSpeed=1\n");
   h.PowerOn(100);
 
@@ -71,7 +71,7 @@ TEST(DataPowerUp, EmptyEepromResetsEveryParameterRaisesAlarm12AndSavesAllKeys) {
   EXPECT_NE(config.find("Addr255=255"), std::string::npos);
 }
 
-TEST(DataPowerUp, SavedDefaultsLoadWithoutAResetOnTheNextPowerUp) {
+TEST(PowerUpE2E, SavedDefaultsLoadWithoutAResetOnTheNextPowerUp) {
   std::string saved;
   {
     fwtest::FwHarness first("[UserData]\nSpeed=1\n");
