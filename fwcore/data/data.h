@@ -102,6 +102,3 @@ uint8_t fw_DaysInMonth(uint8_t month);
 void fw_DateAddDays(PackedDate &date, uint16_t days);
 void fw_DateAddDuration(PackedDate &date, PackedTime &time, uint16_t duration);
 void fw_DateAddHours(PackedDate &date, PackedTime &time, uint16_t hours);
-
-// Returns the data subsystem's static state to its load-time values (tests only).
-void fw_DataResetForTest();

@@ -173,6 +173,3 @@ int fw_UiValueEditor(int event);
 int fw_UiTimeEditor(int event);
 int fw_UiDateEditor(int event);
 void fw_UiShowEditValue();
-
-// Returns the user interface's static state to its load-time values (tests only).
-void fw_UiResetForTest();
