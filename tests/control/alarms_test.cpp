@@ -144,7 +144,7 @@ TEST_F(AlarmTest, AlarmLedSteadyWhileAnAlarmStandsBlinkingWhenOnlyLatched) {
 }
 
 TEST_F(AlarmTest, MidnightClearsAllAlarmsOncePerMinuteOnlyWhenOptionBit13IsClear) {
-  ParamMirror[EE_ID_OPTIONS] &= ~(1u << 13);
+  ParamMirror[EE_ID_OPTIONS] &= static_cast<uint16_t>(~(1u << 13));
   ParamMirror[EE_ID_LATCH_ALARM_CODE] = 0x0005;
   ParamMirror[EE_ID_CLOCK_STOP_COUNTER] = 3;
   ParamMirror[EE_ID_CLOCK_RESET_COUNTER] = 4;
@@ -209,7 +209,7 @@ TEST_F(AlarmTest, SensorInputsFollowTheHostAnswerThroughTheInversionOptions) {
     Control.input2Lock = 0;
     Control.outputs = CH_HEATER;
     Control.beepRequests = 0;
-    uint16_t options = ParamMirror[EE_ID_OPTIONS] & ~0x0300u;
+    uint16_t options = static_cast<uint16_t>(ParamMirror[EE_ID_OPTIONS] & ~0x0300u);
     if (c.invert1) options |= 0x0100;
     if (c.invert2) options |= 0x0200;
     ParamMirror[EE_ID_OPTIONS] = options;

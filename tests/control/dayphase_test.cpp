@@ -205,7 +205,7 @@ TEST_F(DayPhase, SummerIsJuneToAugustWhenItsOptionIsSet) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.month);
     ParamMirror[EE_ID_OPTIONS_2] = c.option ? 0x0017 : 0x0016;
-    ClockDate = static_cast<PackedDate>(Date(2013, 1, 1) & 0xF0FF) | (c.month << 8);
+    ClockDate = static_cast<PackedDate>((Date(2013, 1, 1) & 0xF0FF) | (c.month << 8));
     fw_UpdateSummer();
     EXPECT_EQ(Control.summer, c.summer);
   }

@@ -70,7 +70,7 @@ TEST(DayPhaseE2E, MoonLightRampsAtFivePerSecondAndGoesDarkInStop) {
   EXPECT_GE(rampMs, 121900);
   EXPECT_LE(rampMs, 122100);
   for (size_t i = 63; i < moon.size(); ++i) {
-    EXPECT_NEAR(moon[i].ms - moon[i - 1].ms, 1000, 2) << i;
+    EXPECT_NEAR(static_cast<double>(moon[i].ms - moon[i - 1].ms), 1000, 2) << i;
   }
 
   h.ClearRecords();

@@ -37,11 +37,11 @@ TEST(StatusE2E, RotationWithDefaultsAlternatesWaterAndTimeWithTheBlinkingPoint) 
   EXPECT_EQ(Display.dots.load() & 0x0808, 0x0808);
   ASSERT_TRUE(d.AdvanceUntil([&] { return d.Text() != water; }, 2500));
   const int64_t timeShown = d.Now();
-  EXPECT_NEAR(timeShown - waterShown, 2000, 20);
+  EXPECT_NEAR(static_cast<double>(timeShown - waterShown), 2000, 20);
   EXPECT_EQ(d.Lit(), Pic("1200"));  // the clock was never set here: all four digits blink
   EXPECT_EQ(Display.dots.load() & 0x0808, 0x0808);
   ASSERT_TRUE(WaitFor(d, water, 2500));
-  EXPECT_NEAR(d.Now() - timeShown, 2000, 20);
+  EXPECT_NEAR(static_cast<double>(d.Now() - timeShown), 2000, 20);
   EXPECT_EQ(UiScreenCurrent, SCR_STATUS);
 }
 
