@@ -27,7 +27,7 @@ struct ReadCase {
   int expected;  // read with default -7
 };
 
-const ReadCase readCases[] = {
+const ReadCase ReadCases[] = {
     // What a key is
     {"plain", "[UserData]\nK=12\n", "K", 12},
     {"names ignore case", "[userdata]\nkEy=12\n", "KEY", 12},
@@ -67,7 +67,7 @@ const ReadCase readCases[] = {
 };
 
 TEST(IniRead, FileTextsReadAsTheRulesSay) {
-  for (const ReadCase &c : readCases) {
+  for (const ReadCase &c : ReadCases) {
     SCOPED_TRACE(c.name);
     std::string_view value;
     const int got = ini::Find(c.text, "UserData", c.key, &value) ? ini::ParseInt(value) : -7;
@@ -91,7 +91,7 @@ struct WriteCase {
   std::string after;  // after K=5
 };
 
-const WriteCase writeCases[] = {
+const WriteCase WriteCases[] = {
     {"new file", "", "[UserData]\nK=5\n"},
     {"replace keeps key spelling and spacing", "[UserData]\n  k = 12 junk\nJ=1\n",
      "[UserData]\n  k = 5\nJ=1\n"},
@@ -116,7 +116,7 @@ const WriteCase writeCases[] = {
 };
 
 TEST(IniWrite, WritesChangeOnlyTheirKeyAndKeepEverythingElse) {
-  for (const WriteCase &c : writeCases) {
+  for (const WriteCase &c : WriteCases) {
     SCOPED_TRACE(c.name);
     const ini::Assignment a{"K", "5"};
     EXPECT_EQ(ini::Apply(c.before, "UserData", &a, 1), c.after);
@@ -126,7 +126,7 @@ TEST(IniWrite, WritesChangeOnlyTheirKeyAndKeepEverythingElse) {
 TEST(IniWrite, OneBatchGivesExactlyWhatSuccessiveSingleWritesGive) {
   const std::vector<ini::Assignment> batch = {
       {"A", "1"}, {"New1", "2"}, {"b", "3"}, {"new1", "4"}, {"New2", "5"}};
-  for (const WriteCase &c : writeCases) {
+  for (const WriteCase &c : WriteCases) {
     SCOPED_TRACE(c.name);
     for (const char *section : {"UserData", "Fresh"}) {
       std::string stepwise = c.before;

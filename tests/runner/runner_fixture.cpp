@@ -16,7 +16,7 @@ bool Contains(const std::string &text, const std::string &part) {
 }
 
 std::string RunnerTest::Write(const std::string &name, const std::string &text) const {
-  const std::string path = Path(name);
+  std::string path = Path(name);
   fwtest::WriteText(path, text);
   return path;
 }

@@ -17,13 +17,14 @@ EeImage FactoryImage(const ParamChanges &changes) {
 }
 
 void PutParam(EeImage &image, int index, uint16_t value) {
-  image[static_cast<size_t>(2 * index)] = static_cast<uint8_t>(value & 0xFF);
-  image[static_cast<size_t>(2 * index + 1)] = static_cast<uint8_t>(value >> 8);
+  const size_t low = 2 * static_cast<size_t>(index);
+  image[low] = static_cast<uint8_t>(value & 0xFF);
+  image[low + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 uint16_t ImageParam(const EeImage &image, int index) {
-  return static_cast<uint16_t>(image[static_cast<size_t>(2 * index)] |
-                               image[static_cast<size_t>(2 * index + 1)] << 8);
+  const size_t low = 2 * static_cast<size_t>(index);
+  return static_cast<uint16_t>(image[low] | image[low + 1] << 8);
 }
 
 std::string EeSection(const EeImage &image) {

@@ -19,7 +19,7 @@ struct UtcZone {
     setenv("TZ", "UTC", 1);
     tzset();
   }
-} const utcZone;
+} const UtcZoneAtStart;
 
 }  // namespace
 
