@@ -7,9 +7,9 @@
 namespace {
 
 // Port 2 select pins: bits 4..7 digits 0..3, bit 3 group A, bit 0 group B.
-constexpr uint8_t kSelectGroupA = 0x08;
-constexpr uint8_t kSelectGroupB = 0x01;
-constexpr uint8_t kSelectAny = 0xF9;
+constexpr uint8_t SELECT_GROUP_A = 0x08;
+constexpr uint8_t SELECT_GROUP_B = 0x01;
+constexpr uint8_t SELECT_ANY = 0xF9;
 
 struct LampBit {
   int control;
@@ -18,7 +18,7 @@ struct LampBit {
 };
 
 // IndicatorGroupA bits 0..7: the six channels, then the two sensor inputs.
-constexpr LampBit kGroupA[8] = {
+constexpr LampBit GROUP_A[8] = {
     {IDC_LAMP_LIGHT, PIC_YELLOW, LOG_LIGHT},
     {IDC_LAMP_USER, PIC_YELLOW, LOG_USER},
     {IDC_LAMP_HEATER, PIC_YELLOW, LOG_HEATER},
@@ -30,7 +30,7 @@ constexpr LampBit kGroupA[8] = {
 };
 
 // IndicatorGroupB bits 0..7: the four day phases, pause, stop, alarm, service.
-constexpr LampBit kGroupB[8] = {
+constexpr LampBit GROUP_B[8] = {
     {IDC_LAMP_NIGHT, PIC_GREEN, -1},  {IDC_LAMP_MORNING, PIC_GREEN, -1},
     {IDC_LAMP_DAY, PIC_GREEN, -1},    {IDC_LAMP_EVENING, PIC_GREEN, -1},
     {IDC_LAMP_PAUSE, PIC_YELLOW, -1}, {IDC_LAMP_STOP, PIC_RED, -1},
@@ -50,11 +50,11 @@ void CBFSimDlg::OnIoPort(intptr_t ctx, int port, int value, int mask) {
 void CBFSimDlg::PortWrite(uint8_t port, uint8_t value, uint8_t mask) {
   if (port != 2) return;
   const uint8_t raised = value & mask;
-  if ((raised & kSelectAny) == 0) return;
+  if ((raised & SELECT_ANY) == 0) return;
   for (int d = 0; d < 4; ++d)
     if (raised & (0x10 << d)) display_.SetDigit(d, fwcore_GetPortByte(1));
-  if (raised & kSelectGroupA) ApplyGroupA(fwcore_GetPortByte(1));
-  if (raised & kSelectGroupB) ApplyGroupB(fwcore_GetPortByte(1));
+  if (raised & SELECT_GROUP_A) ApplyGroupA(fwcore_GetPortByte(1));
+  if (raised & SELECT_GROUP_B) ApplyGroupB(fwcore_GetPortByte(1));
 }
 
 // A changed group A byte repaints its eight lamps, hands the heater and fan states to
@@ -66,8 +66,8 @@ void CBFSimDlg::ApplyGroupA(uint8_t b) {
     const int on = (b >> bit) & 1;
     if (bit == 2) heaterLamp_ = on;
     if (bit == 3) fanLamp_ = on;
-    w_.SetPicture(kGroupA[bit].control, on ? kGroupA[bit].litPicture : PIC_OFF);
-    if (kGroupA[bit].event >= 0) history_.Write(kGroupA[bit].event, static_cast<uint16_t>(on), 0);
+    w_.SetPicture(GROUP_A[bit].control, on ? GROUP_A[bit].litPicture : PIC_OFF);
+    if (GROUP_A[bit].event >= 0) history_.Write(GROUP_A[bit].event, static_cast<uint16_t>(on), 0);
   }
 }
 
@@ -76,5 +76,5 @@ void CBFSimDlg::ApplyGroupB(uint8_t b) {
   if (b == latchB_) return;
   latchB_ = b;
   for (int bit = 0; bit < 8; ++bit)
-    w_.SetPicture(kGroupB[bit].control, ((b >> bit) & 1) ? kGroupB[bit].litPicture : PIC_OFF);
+    w_.SetPicture(GROUP_B[bit].control, ((b >> bit) & 1) ? GROUP_B[bit].litPicture : PIC_OFF);
 }

@@ -44,7 +44,7 @@ std::string SimFolder(const char *env, const char *fallback) {
     base = home + "/" + fallback;
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string folder = base + "/" + SIM_FOLDER_NAME;
+  std::string folder = base + "/" + SIM_FOLDER_NAME;
   MakePrivateFolder(folder);
   return folder;
 }

@@ -28,7 +28,7 @@ namespace vovsim {
 namespace {
 
 // Port 2 select pins: one of them rises at the end of every tick's multiplexing step.
-constexpr int kSelectPins = 0xF9;
+constexpr int SELECT_PINS = 0xF9;
 
 bool CopyFile(const std::string &from, const std::string &to, std::string *error) {
   std::error_code ec;
@@ -394,7 +394,7 @@ void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
   if (port >= 0 && port <= 2)
     run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
                      static_cast<uint32_t>(value & 0xFF), run->DumpTime());
-  if (port == 2 && run->inTick_ && (value & mask & kSelectPins) != 0) ++run->dumpTick_;
+  if (port == 2 && run->inTick_ && (value & mask & SELECT_PINS) != 0) ++run->dumpTick_;
   CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
 }
 

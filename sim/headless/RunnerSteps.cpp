@@ -22,9 +22,9 @@ namespace {
 
 // A blinking digit is dark for 300 ms and a blinking point for 200 ms; a position dark
 // now counts as showing what it showed shortly before.
-constexpr int64_t kDigitDarkMs = 350;
-constexpr int64_t kPointDarkMs = 250;
-constexpr int64_t kClickMs = 200;  // the panel's timer 2
+constexpr int64_t DIGIT_DARK_MS = 350;
+constexpr int64_t POINT_DARK_MS = 250;
+constexpr int64_t CLICK_MS = 200;  // the panel's timer 2
 
 const char *StateName(LampState s) {
   switch (s) {
@@ -105,7 +105,7 @@ bool ScenarioRun::Begin(const Step &s) {
 bool ScenarioRun::Poll(const Step &s) {
   const int64_t elapsed = now_ - stepStart_;
   switch (s.kind) {
-    case StepKind::Press: return elapsed >= kClickMs + KEY_RELEASE_GAP_MS;
+    case StepKind::Press: return elapsed >= CLICK_MS + KEY_RELEASE_GAP_MS;
     case StepKind::Hold:
       while (progress_ < HoldClicks(s) && HoldClickTime(s, progress_) <= now_) {
         Click(s.key);
@@ -159,7 +159,7 @@ bool ScenarioRun::Poll(const Step &s) {
 // When a waiting step next needs attention; used while the device is off.
 int64_t ScenarioRun::Wake(const Step &s) const {
   switch (s.kind) {
-    case StepKind::Press: return stepStart_ + kClickMs + KEY_RELEASE_GAP_MS;
+    case StepKind::Press: return stepStart_ + CLICK_MS + KEY_RELEASE_GAP_MS;
     case StepKind::Hold:
       return progress_ < HoldClicks(s) ? HoldClickTime(s, progress_)
                                        : stepStart_ + s.ms + KEY_RELEASE_GAP_MS;
@@ -175,11 +175,11 @@ int64_t ScenarioRun::Wake(const Step &s) const {
 // A hold clicks every 100 ms, so that timer 2 never releases the key, and last exactly
 // 200 ms before its end.
 int ScenarioRun::HoldClicks(const Step &s) const {
-  return static_cast<int>((s.ms - kClickMs + KEY_RECLICK_MS - 1) / KEY_RECLICK_MS) + 1;
+  return static_cast<int>((s.ms - CLICK_MS + KEY_RECLICK_MS - 1) / KEY_RECLICK_MS) + 1;
 }
 
 int64_t ScenarioRun::HoldClickTime(const Step &s, int index) const {
-  return stepStart_ + std::min<int64_t>(KEY_RECLICK_MS * index, s.ms - kClickMs);
+  return stepStart_ + std::min<int64_t>(KEY_RECLICK_MS * index, s.ms - CLICK_MS);
 }
 
 int64_t ScenarioRun::RampMoveTime(const Step &s, int move) const {
@@ -255,9 +255,9 @@ bool ScenarioRun::DisplayShows(const DisplayPattern &p) const {
     const uint8_t picture = d[i] & static_cast<uint8_t>(~face::SEG_POINT);
     const bool segmentsOk = picture == p.segments[i] ||
                             (picture == 0 && w_.LastLit(i) == p.segments[i] &&
-                             w_.LastLitAt(i) >= 0 && now_ - w_.LastLitAt(i) <= kDigitDarkMs);
+                             w_.LastLitAt(i) >= 0 && now_ - w_.LastLitAt(i) <= DIGIT_DARK_MS);
     const bool pointOk = !p.point[i] || (d[i] & face::SEG_POINT) != 0 ||
-                         (w_.LastPointAt(i) >= 0 && now_ - w_.LastPointAt(i) <= kPointDarkMs);
+                         (w_.LastPointAt(i) >= 0 && now_ - w_.LastPointAt(i) <= POINT_DARK_MS);
     if (!segmentsOk || !pointOk) return false;
   }
   return true;
@@ -332,7 +332,7 @@ void ScenarioRun::CheckParams(const Step &s) {
 
 void ScenarioRun::CheckLog(const Step &s) {
   const std::string name = LOG_EVENT_NAMES[s.event];
-  constexpr size_t kShown = 5;
+  constexpr size_t SHOWN = 5;
   std::vector<LogLine> last;  // the latest lines of the event that did not match
   size_t others = 0;
   bool found = false;
@@ -344,7 +344,7 @@ void ScenarioRun::CheckLog(const Step &s) {
     }
     ++others;
     last.push_back(l);
-    if (last.size() > kShown) last.erase(last.begin());
+    if (last.size() > SHOWN) last.erase(last.begin());
     return true;
   });
   if (found) return;

@@ -26,7 +26,7 @@ struct StepName {
   const char *name;
   StepKind kind;
 };
-constexpr StepName kSteps[] = {
+constexpr StepName STEPS[] = {
     {"power", StepKind::Power},
     {"reset", StepKind::Reset},
     {"press", StepKind::Press},
@@ -46,7 +46,7 @@ constexpr StepName kSteps[] = {
 
 std::string StepNames() {
   std::string names;
-  for (const StepName &s : kSteps) names += (names.empty() ? "" : ", ") + std::string(s.name);
+  for (const StepName &s : STEPS) names += (names.empty() ? "" : ", ") + std::string(s.name);
   return names;
 }
 
@@ -177,7 +177,7 @@ class Loader {
         throw LoadError{step.line, "a step is one name with its arguments, like `press: Heater`"};
       }
       const StepName *found = nullptr;
-      for (const StepName &s : kSteps)
+      for (const StepName &s : STEPS)
         if (name == s.name) found = &s;
       if (found == nullptr)
         throw LoadError{step.line, "unknown step `" + name + "` (the steps: " + StepNames() + ")"};
