@@ -33,7 +33,7 @@ void fw_ControlInit() {
   Control.autoMask = static_cast<ChannelSet>(ParamMirror[EE_ID_DEVICE_CPU] & 0xFD);
   for (int i = 0; i < RELAY_CHANNELS; ++i) {
     const uint16_t relay = ParamMirror[RelayParam[i]];
-    Control.relayMask[i] = relay < 8 ? static_cast<uint8_t>(1u << relay) : 0;
+    Control.relayMask[i] = static_cast<uint8_t>(relay < 8 ? 1u << relay : 0u);
   }
   Control.summer = false;
   fw_OutputSlotStore(0, 0);
