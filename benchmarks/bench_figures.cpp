@@ -150,7 +150,8 @@ double TimeRunner(const std::string &runner, const std::vector<std::string> &arg
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   clock_gettime(CLOCK_MONOTONIC, &t1);
-  return static_cast<double>(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) * 1e-9;
+  return static_cast<double>(t1.tv_sec - t0.tv_sec) +
+         static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
 }
 
 // Figure 4: the scenario (a power-on and a long wait at speed 1000) run three times with

@@ -80,13 +80,13 @@ double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 double WallSeconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -129,7 +129,8 @@ int main(int argc, char **argv) {
       const long n = t.switches - (b != before.end() ? b->second.switches : 0);
       const double c = t.cpu - (b != before.end() ? b->second.cpu : 0);
       std::printf("  thread %-7d %-16s %8.1f wake-ups/s %6.2f %% CPU%s\n", tid, t.name.c_str(),
-                  n / wall, 100.0 * c / wall, tid == self ? "  (GUI thread)" : "");
+                  static_cast<double>(n) / wall, 100.0 * c / wall,
+                  tid == self ? "  (GUI thread)" : "");
     }
     panel.OnCommand(IDOK);  // "Off"
     window.Unbind();

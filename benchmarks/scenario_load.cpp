@@ -83,8 +83,9 @@ int main() {
     if (!Measure(path, &peakKb, &seconds, &loaded)) return 1;
     if (baseKb == 0) baseKb = peakKb;
     const double grown = static_cast<double>(peakKb - baseKb) * 1024.0;
-    std::printf("%-46s %10zu %10.1f %8.1f %8.2f %s\n", c.name, c.text.size(), peakKb / 1024.0,
-                grown / static_cast<double>(c.text.size()), seconds, loaded ? "yes" : "no");
+    std::printf("%-46s %10zu %10.1f %8.1f %8.2f %s\n", c.name, c.text.size(),
+                static_cast<double>(peakKb) / 1024.0, grown / static_cast<double>(c.text.size()),
+                seconds, loaded ? "yes" : "no");
   }
   std::filesystem::remove_all(dir);
   return 0;

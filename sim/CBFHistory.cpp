@@ -20,7 +20,7 @@ const char *const LOG_EVENT_NAMES[LOG_EVENT_COUNT] = {
 namespace {
 
 // Attempts at a free file name: the plain name, then _1 .. _999.
-constexpr int kNameAttempts = 1000;
+constexpr int NAME_ATTEMPTS = 1000;
 
 std::tm LocalTime(int64_t seconds) {
   std::tm tm{};
@@ -117,7 +117,7 @@ bool CBFHistory::Open() {
   std::string path;
   if (!folder_.empty()) {
     MakePrivateFolder(folder_);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
       path = folder_ + "/" + base;
       if (attempt > 0) path += "_" + std::to_string(attempt);
       path += ".txt";

@@ -14,12 +14,12 @@
 namespace {
 
 // The display as the panel shows it: scale 6, four digits, green on light grey.
-constexpr int kDisplayInset = 8;
-constexpr int kDisplayScale = 6;
-constexpr int kDisplayDigits = 4;
-constexpr uint32_t kDisplayLit = Rgb(0, 128, 0);
-constexpr uint32_t kDisplayUnlit = Rgb(208, 208, 208);
-constexpr int kDisplayPenWidth = 5;
+constexpr int DISPLAY_INSET = 8;
+constexpr int DISPLAY_SCALE = 6;
+constexpr int DISPLAY_DIGITS = 4;
+constexpr uint32_t DISPLAY_LIT = Rgb(0, 128, 0);
+constexpr uint32_t DISPLAY_UNLIT = Rgb(208, 208, 208);
+constexpr int DISPLAY_PEN_WIDTH = 5;
 
 }  // namespace
 
@@ -70,8 +70,8 @@ void CBFSimDlg::OnInitDialog() {
   w_.SetCheck(IDC_SENSOR2, Sensor2() != 0);
   w_.SetCheck(IDC_AUTO_TEMP, autoTemp_ != 0);
   history_.SetMask(logMask_);
-  display_.Setup(placeholder_.left + kDisplayInset, placeholder_.top + kDisplayInset, kDisplayScale,
-                 kDisplayDigits, kDisplayLit, kDisplayUnlit, kDisplayPenWidth);
+  display_.Setup(placeholder_.left + DISPLAY_INSET, placeholder_.top + DISPLAY_INSET, DISPLAY_SCALE,
+                 DISPLAY_DIGITS, DISPLAY_LIT, DISPLAY_UNLIT, DISPLAY_PEN_WIDTH);
   fwcore_Init(1);
   RegisterCallbacks(true);
   UpdatePowerControls();

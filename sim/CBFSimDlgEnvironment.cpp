@@ -7,19 +7,19 @@
 namespace {
 
 // Key voltages in centivolts on the keypad's 5.00 V divider, for key codes 1..12.
-constexpr int kKeyCentivolts[13] = {0, 460, 420, 380, 340, 300, 265, 225, 190, 150, 115, 85, 40};
+constexpr int KEY_CENTIVOLTS[13] = {0, 460, 420, 380, 340, 300, 265, 225, 190, 150, 115, 85, 40};
 
 // Getter requests: sensor bus positions 0 and 1, the two digital sensor inputs.
-constexpr uint16_t kRequestBus0 = 0;
-constexpr uint16_t kRequestBus1 = 1;
-constexpr uint16_t kRequestInputs = 10;
+constexpr uint16_t REQUEST_BUS0 = 0;
+constexpr uint16_t REQUEST_BUS1 = 1;
+constexpr uint16_t REQUEST_INPUTS = 10;
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
 int CBFSimDlg::KeyLevel(int key) {
-  const int centivolts = (key >= 1 && key <= 12) ? kKeyCentivolts[key] : 0;
+  const int centivolts = (key >= 1 && key <= 12) ? KEY_CENTIVOLTS[key] : 0;
   return centivolts * 1023 / 500;
 }
 
@@ -84,17 +84,17 @@ int CBFSimDlg::OnGetter(intptr_t ctx, int request, int /*argument*/) {
 // warms the water it measures.
 int CBFSimDlg::Getter(uint16_t request) {
   switch (request) {
-    case kRequestBus1: {
+    case REQUEST_BUS1: {
       const uint16_t raw = rawWater_.load(std::memory_order_relaxed);
       history_.Write(LOG_AQUA_T, TenthsOfRaw(raw), 0);
       return raw;
     }
-    case kRequestBus0: {
+    case REQUEST_BUS0: {
       const uint16_t raw = rawAir_.load(std::memory_order_relaxed);
       history_.Write(LOG_AIR_T, TenthsOfRaw(raw), 0);
       return raw;
     }
-    case kRequestInputs: {
+    case REQUEST_INPUTS: {
       const int32_t s1 = sensor1_.load(std::memory_order_relaxed);
       const int32_t s2 = sensor2_.load(std::memory_order_relaxed);
       history_.Write(LOG_SENSOR1, static_cast<uint16_t>(s1), 0);

@@ -14,7 +14,7 @@ struct LampBit {
 };
 
 // IndicatorGroupA bits 0..7: the six channels, then the two sensor inputs.
-constexpr LampBit kGroupA[8] = {
+constexpr LampBit GROUP_A[8] = {
     {IDC_LAMP_LIGHT, PIC_YELLOW, LOG_LIGHT},
     {IDC_LAMP_USER, PIC_YELLOW, LOG_USER},
     {IDC_LAMP_HEATER, PIC_YELLOW, LOG_HEATER},
@@ -26,7 +26,7 @@ constexpr LampBit kGroupA[8] = {
 };
 
 // IndicatorGroupB bits 0..7: the four day phases, pause, stop, alarm, service.
-constexpr LampBit kGroupB[8] = {
+constexpr LampBit GROUP_B[8] = {
     {IDC_LAMP_NIGHT, PIC_GREEN, -1},  {IDC_LAMP_MORNING, PIC_GREEN, -1},
     {IDC_LAMP_DAY, PIC_GREEN, -1},    {IDC_LAMP_EVENING, PIC_GREEN, -1},
     {IDC_LAMP_PAUSE, PIC_YELLOW, -1}, {IDC_LAMP_STOP, PIC_RED, -1},
@@ -68,8 +68,8 @@ void CBFSimDlg::ApplyGroupA(uint8_t b) {
     const int on = (b >> bit) & 1;
     if (bit == 2) heaterLamp_ = on;
     if (bit == 3) fanLamp_ = on;
-    w_.SetPicture(kGroupA[bit].control, on ? kGroupA[bit].litPicture : PIC_OFF);
-    if (kGroupA[bit].event >= 0) history_.Write(kGroupA[bit].event, static_cast<uint16_t>(on), 0);
+    w_.SetPicture(GROUP_A[bit].control, on ? GROUP_A[bit].litPicture : PIC_OFF);
+    if (GROUP_A[bit].event >= 0) history_.Write(GROUP_A[bit].event, static_cast<uint16_t>(on), 0);
   }
 }
 
@@ -78,5 +78,5 @@ void CBFSimDlg::ApplyGroupB(uint8_t b) {
   if (b == latchB_) return;
   latchB_ = b;
   for (int bit = 0; bit < 8; ++bit)
-    w_.SetPicture(kGroupB[bit].control, ((b >> bit) & 1) ? kGroupB[bit].litPicture : PIC_OFF);
+    w_.SetPicture(GROUP_B[bit].control, ((b >> bit) & 1) ? GROUP_B[bit].litPicture : PIC_OFF);
 }

@@ -12,7 +12,7 @@ struct Stroke {
 };
 
 // Drawing order a, b, c, d, e, f, g, point; the point is a zero-length stroke, a dot.
-constexpr Stroke kStrokes[8] = {
+constexpr Stroke STROKES[8] = {
     {0x08, 1, 0, 3, 0}, {0x20, 4, 1, 4, 3}, {0x40, 4, 5, 4, 7}, {0x02, 1, 8, 3, 8},
     {0x01, 0, 5, 0, 7}, {0x10, 0, 1, 0, 3}, {0x80, 1, 4, 3, 4}, {0x04, 5, 9, 5, 9},
 };
@@ -37,7 +37,7 @@ bool CSegmentDisplay::Draw(IDrawSurface &surface) const {
   for (int i = 0; i < count_; ++i) {
     const int cx = x_ + scale_ * DIGIT_PITCH * i;
     const int cy = y_;
-    for (const Stroke &s : kStrokes) {
+    for (const Stroke &s : STROKES) {
       surface.SelectPen((digits_[i] & s.mask) ? lit_ : unlit_);
       surface.MoveTo(cx + s.x0 * scale_, cy + s.y0 * scale_);
       surface.LineTo(cx + s.x1 * scale_, cy + s.y1 * scale_);

@@ -11,7 +11,7 @@ struct GlyphPicture {
   char c;
   uint8_t segments;
 };
-constexpr GlyphPicture kGlyphs[] = {
+constexpr GlyphPicture GLYPHS[] = {
     {'0', 0x7B}, {'1', 0x60}, {'2', 0xAB}, {'3', 0xEA}, {'4', 0xF0}, {'5', 0xDA}, {'6', 0xDB},
     {'7', 0x68}, {'8', 0xFB}, {'9', 0xFA}, {'b', 0xD3}, {'c', 0x83}, {'d', 0xE3}, {'h', 0xD1},
     {'n', 0xC1}, {'o', 0xC3}, {'q', 0xF8}, {'r', 0x81}, {'t', 0x93}, {'u', 0x43}, {'A', 0xF9},
@@ -28,14 +28,14 @@ const char *const LampNames[16] = {"Light",  "User",   "Heater", "Fan",     "Fil
                                    "Pause",  "Stop",   "Alarm",  "Service"};
 
 uint8_t SegmentsOf(char c) {
-  for (const auto &g : kGlyphs)
+  for (const auto &g : GLYPHS)
     if (g.c == c) return g.segments;
   return 0xFF;
 }
 
 char CharOf(uint8_t segments) {
   segments &= static_cast<uint8_t>(~SEG_POINT);
-  for (const auto &g : kGlyphs)
+  for (const auto &g : GLYPHS)
     if (g.segments == segments) return g.c;
   return '~';
 }

@@ -7,8 +7,8 @@
 namespace {
 
 // The lamp disc at columns 3..11, rows 3..11: X outline, o lamp colour, . transparent.
-constexpr int kDiscOrigin = 3;
-constexpr const char *kDisc[9] = {
+constexpr int DISC_ORIGIN = 3;
+constexpr const char *DISC[9] = {
     "...XXX...", ".XXoooXX.", ".XoooooX.", "XoooooooX", "XoooooooX",
     "XoooooooX", ".XoooooX.", ".XXoooXX.", "...XXX...",
 };
@@ -17,7 +17,7 @@ struct LampColourRow {
   int picture;
   uint32_t rgb;
 };
-constexpr LampColourRow kLampColours[] = {
+constexpr LampColourRow LAMP_COLOURS[] = {
     {PIC_OFF, Rgb(96, 84, 97)},  {PIC_YELLOW, Rgb(247, 253, 15)}, {PIC_RED, Rgb(254, 7, 1)},
     {PIC_GREEN, Rgb(7, 250, 1)}, {PIC_BLUE, Rgb(28, 0, 223)},
 };
@@ -43,15 +43,15 @@ bool InEllipse(double x, double y, double cx, double cy, double rx, double ry) {
   return dx * dx + dy * dy <= 1.0;
 }
 
-constexpr uint32_t kTransparent = 0xFFFFFFFF;
+constexpr uint32_t TRANSPARENT = 0xFFFFFFFF;
 
-// Colour of the icon at (x, y) on a 32-unit grid; kTransparent around the tank.
+// Colour of the icon at (x, y) on a 32-unit grid; TRANSPARENT around the tank.
 uint32_t IconColour(double x, double y) {
   const uint32_t frame = Rgb(96, 84, 97), lid = Rgb(0, 128, 0), fish = Rgb(247, 253, 15);
   const uint32_t plant = Rgb(7, 250, 1), gravel = Rgb(208, 190, 120), air = Rgb(208, 208, 208);
   // Lid with the lamp: a green bar across the top.
   if (y >= 3 && y < 6 && x >= 1 && x < 31) return lid;
-  if (x < 2 || x >= 30 || y < 6 || y >= 29) return kTransparent;
+  if (x < 2 || x >= 30 || y < 6 || y >= 29) return TRANSPARENT;
   // Glass frame.
   if (x < 3.5 || x >= 28.5 || y >= 27.5) return frame;
   if (y < 9) return air;
@@ -82,7 +82,7 @@ uint32_t Picture::Pixel(int x, int y) const {
 }
 
 uint32_t LampColour(int picture) {
-  for (const auto &row : kLampColours)
+  for (const auto &row : LAMP_COLOURS)
     if (row.picture == picture) return row.rgb;
   return 0;
 }
@@ -93,9 +93,9 @@ Picture LampPicture(int picture) {
   Picture p = Blank(LAMP_PICTURE_SIZE, LAMP_PICTURE_SIZE);
   for (int row = 0; row < 9; ++row) {
     for (int col = 0; col < 9; ++col) {
-      const char c = kDisc[row][col];
+      const char c = DISC[row][col];
       if (c == '.') continue;
-      Put(p, kDiscOrigin + col, kDiscOrigin + row, c == 'X' ? 0 : colour);
+      Put(p, DISC_ORIGIN + col, DISC_ORIGIN + row, c == 'X' ? 0 : colour);
     }
   }
   return p;
@@ -108,7 +108,7 @@ Picture AppIcon(int size) {
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const uint32_t rgb = IconColour((x + 0.5) * unit, (y + 0.5) * unit);
-      if (rgb != kTransparent) Put(p, x, y, rgb);
+      if (rgb != TRANSPARENT) Put(p, x, y, rgb);
     }
   }
   return p;

@@ -7,7 +7,7 @@ namespace {
 
 using K = Kind;
 
-constexpr Control kPanelControls[] = {
+constexpr Control PANEL_CONTROLS[] = {
     // Group "Controller": the device's face.
     {-1, K::GroupBox, "Controller", 0, 0, 176, 196, 0},
     {IDC_LAMP_LIGHT, K::Lamp, "", 8, 12, 20, 20, PIC_YELLOW},
@@ -78,14 +78,14 @@ constexpr Control kPanelControls[] = {
     {IDC_SET_LOG, K::PushButton, "Set Log...", 148, 264, 48, 12, 0},
 };
 
-constexpr Control kAboutControls[] = {
+constexpr Control ABOUT_CONTROLS[] = {
     {-1, K::Picture, "", 8, 8, 21, 20, PIC_ICON},
     {-1, K::CentredText, "RidivaruVov, Version 1.0", 44, 8, 114, 8, 0},
     {-1, K::CentredText, "Aquarium controller simulator", 44, 20, 114, 8, 0},
     {IDOK, K::DefaultButton, "OK", 124, 44, 40, 12, 0},
 };
 
-constexpr Control kLogSelectControls[] = {
+constexpr Control LOG_SELECT_CONTROLS[] = {
     {1000, K::CheckBoxLeft, "Light", 4, 4, 84, 8, 0},
     {1015, K::CheckBoxLeft, "Moon", 4, 16, 84, 8, 0},
     {1020, K::CheckBoxLeft, "Fan", 4, 28, 84, 8, 0},
@@ -114,12 +114,12 @@ constexpr int Count(const Control (&)[N]) {
 }  // namespace
 
 const Dialog PANEL = {IDD_PANEL,      "Aquarium Simulator", 240, 291, "MS Shell Dlg", 8,
-                      kPanelControls, Count(kPanelControls)};
+                      PANEL_CONTROLS, Count(PANEL_CONTROLS)};
 const Dialog ABOUT = {IDD_ABOUTBOX,   "About Vovororu Simulator", 170, 62, "MS Shell Dlg", 8,
-                      kAboutControls, Count(kAboutControls)};
+                      ABOUT_CONTROLS, Count(ABOUT_CONTROLS)};
 const Dialog LOG_SELECT = {
-    IDD_LOG_SELECT,     "Select Log Events",      104, 246, "MS Shell Dlg", 8,
-    kLogSelectControls, Count(kLogSelectControls)};
+    IDD_LOG_SELECT,      "Select Log Events",       104, 246, "MS Shell Dlg", 8,
+    LOG_SELECT_CONTROLS, Count(LOG_SELECT_CONTROLS)};
 
 const char *const ABOUT_MENU_TEXT = "&About RidivaruVov...";
 const char *const ABOUT_LINE_1 = "RidivaruVov, Version 1.0";

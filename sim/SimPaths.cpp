@@ -46,7 +46,7 @@ std::string SimFolder(const char *env, const char *fallback, std::string *refusa
     base = home + "/" + fallback;
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string folder = base + "/" + SIM_FOLDER_NAME;
+  std::string folder = base + "/" + SIM_FOLDER_NAME;
   MakePrivateFolder(folder);
   std::string why = FolderRefusal(folder);
   if (why.empty()) return folder;

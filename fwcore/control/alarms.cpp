@@ -6,7 +6,7 @@
 namespace {
 
 // Bit n of a 16-bit code; bits beyond the code's width select nothing.
-uint16_t CodeBit(uint8_t bit) { return bit < 16 ? static_cast<uint16_t>(1u << bit) : 0; }
+uint16_t CodeBit(uint8_t bit) { return static_cast<uint16_t>(bit < 16 ? 1u << bit : 0u); }
 
 // The store writes nothing for a bit that is already as wanted.
 void SetCodeBit(uint8_t param, uint16_t mask) { fw_ParamSet(param, mask, 0xFFFF); }

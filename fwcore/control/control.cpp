@@ -2,19 +2,16 @@
 // controllers in a pass, the once-per-second housekeeping and the keys' actions.
 #include "control/control.h"
 
-#include <new>
-
 #include "data/data.h"
+#include "host/testing.h"
 #include "runtime/runtime.h"
 
 ControlState Control;
 
 namespace {
 
-constexpr uint16_t STARTUP_SECONDS = 5;
 constexpr uint16_t SECONDS_PER_HOUR = 3600;
 constexpr uint16_t SERVICE_HOURS_BLINK_LIMIT = 48;
-constexpr uint8_t INDICATORS_AT_POWER_UP = IND_PAUSE | IND_STOP;
 
 // Relay number of each channel bit 0..5.
 constexpr uint8_t RelayParam[RELAY_CHANNELS] = {EE_ID_LIGHT_PIN, EE_ID_USER_PIN,   EE_ID_HEATER_PIN,
@@ -26,61 +23,17 @@ void CountDown(T &value) {
   if (value != 0) value = static_cast<T>(value - 1);
 }
 
-// Every field at its power-up value; the tick may set secondElapsed meanwhile, so it is
-// written as an atomic and never re-constructed.
-void ResetFields() {
-  ControlState &c = Control;
-  c.outputs = 0;
-  c.demand = 0;
-  c.autoMask = 0;
-  c.holdMask = 0;
-  c.outputBlink = 0;
-  c.indicators = INDICATORS_AT_POWER_UP;
-  c.indicatorBlink = INDICATORS_AT_POWER_UP;
-  c.mode = MODE_STARTUP;
-  c.modeTimer = STARTUP_SECONDS;
-  c.secondElapsed.store(0, std::memory_order_relaxed);
-  c.hourSeconds = 0;
-  c.beepRequests = 0;
-  for (uint8_t &mask : c.relayMask) mask = 0;
-  c.userRestore = false;
-  c.phase = PHASE_NIGHT;
-  c.summer = false;
-  c.moonTarget = 0;
-  c.moonDuty = 0;
-  c.heaterOn = false;
-  c.heaterLock = 0;
-  c.adaptation = ADAPT_OFF;
-  c.fanRunLeft = 0;
-  c.airRunLeft = 0;
-  c.fanRequest = false;
-  c.airRequest = false;
-  c.fanThermo = false;
-  c.airAlarmRun = false;
-  c.userMode = USER_MANUAL;
-  c.userOn = false;
-  c.userRunLeft = 0;
-  c.serviceHours = 0;
-  c.input1State = false;
-  c.input2State = false;
-  c.input1Lock = 0;
-  c.input2Lock = 0;
-  c.midnightDone = false;
-  c.beepHoldoff = 0;
-  c.linkRetryLeft = 0;
-}
-
 }  // namespace
 
 // Power-up: the startup mode with everything off, the masks taken from the parameters and
 // the alarm and service codes cleaned of bits no part of the device uses.
 void fw_ControlInit() {
-  ResetFields();
+  Control = ControlState{};  // secondElapsed is stored: the tick may set it meanwhile
   Control.adaptation = static_cast<uint8_t>(ParamMirror[EE_ID_ADAPTATION]);
   Control.autoMask = static_cast<ChannelSet>(ParamMirror[EE_ID_DEVICE_CPU] & 0xFD);
   for (int i = 0; i < RELAY_CHANNELS; ++i) {
     const uint16_t relay = ParamMirror[RelayParam[i]];
-    Control.relayMask[i] = relay < 8 ? static_cast<uint8_t>(1u << relay) : 0;
+    Control.relayMask[i] = static_cast<uint8_t>(relay < 8 ? 1u << relay : 0u);
   }
   Control.summer = false;
   fw_OutputSlotStore(0, 0);
@@ -168,7 +121,6 @@ ControlAction fw_KeyToAction(int key) {
 // Load-time state for tests: the control record and the output slots as the library
 // holds them before any power-up.
 void fw_ControlResetForTest() {
-  Control.~ControlState();
-  new (&Control) ControlState();
+  Control = ControlState{};
   for (OutputSlot &slot : OutputSlots) slot = OutputSlot{};
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "host/record_atomic.h"
 #include "runtime/fw_types.h"
 
 // ---- Channels (bit layout of outputs, demand, masks, indicator group A) ----
@@ -110,6 +111,13 @@ enum UserMode : uint8_t {
 constexpr int SERVICE_ITEMS = 9;
 
 // The one control record, set to its power-up values by fw_ControlInit.
+// The startup mode lasts this many device seconds after a power-up.
+constexpr uint16_t STARTUP_SECONDS = 5;
+// Pause and Stop blink together through the startup mode.
+constexpr uint8_t INDICATORS_AT_POWER_UP = IND_PAUSE | IND_STOP;
+
+// The control record. Every initializer is the field's power-up value, written only here:
+// fw_ControlInit starts from a fresh record and then takes what the parameters decide.
 struct ControlState {
   // Shared frame
   ChannelSet outputs = 0;
@@ -117,11 +125,11 @@ struct ControlState {
   ChannelSet autoMask = 0;
   ChannelSet holdMask = 0;
   ChannelSet outputBlink = 0;
-  uint8_t indicators = 0;
-  uint8_t indicatorBlink = 0;
+  uint8_t indicators = INDICATORS_AT_POWER_UP;
+  uint8_t indicatorBlink = INDICATORS_AT_POWER_UP;
   uint8_t mode = MODE_STARTUP;
-  uint16_t modeTimer = 0;
-  std::atomic<uint8_t> secondElapsed{0};  // set by the tick once per device second
+  uint16_t modeTimer = STARTUP_SECONDS;
+  RecordAtomic<uint8_t> secondElapsed{0};  // set by the tick once per device second
   uint16_t hourSeconds = 0;
   uint8_t beepRequests = 0;
   uint8_t relayMask[RELAY_CHANNELS] = {};
@@ -203,6 +211,7 @@ void fw_MoonRampStep();
 void fw_UpdateSummer();
 
 // ---- Heater, water alarms, adaptation ----
+uint8_t fw_WaterSlot();
 TempTenths fw_WaterTemp();
 TempTenths fw_AirTemp();
 void fw_HeaterStep();
@@ -228,6 +237,3 @@ void fw_AlarmIndicatorStep();
 void fw_SensorInputStep();
 void fw_BeepStep();
 void fw_OutputLinkStep();
-
-// Returns the control subsystem's static state to its load-time values (tests only).
-void fw_ControlResetForTest();

@@ -46,11 +46,13 @@ void LimitAlarms(int t) {
 
 }  // namespace
 
-// Water from slot 0 when EE_ID_OPTIONS bit 1 is set, else from slot 1.
-TempTenths fw_WaterTemp() { return fw_TempOfSlot(fw_ParamBit(EE_ID_OPTIONS, 1) ? 0 : 1); }
+// The water sensor is in slot 0 when EE_ID_OPTIONS bit 1 is set, else in slot 1.
+uint8_t fw_WaterSlot() { return fw_ParamBit(EE_ID_OPTIONS, 1) ? 0 : 1; }
+
+TempTenths fw_WaterTemp() { return fw_TempOfSlot(fw_WaterSlot()); }
 
 // Air from the slot that is not the water sensor's.
-TempTenths fw_AirTemp() { return fw_TempOfSlot(fw_ParamBit(EE_ID_OPTIONS, 1) ? 1 : 0); }
+TempTenths fw_AirTemp() { return fw_TempOfSlot(static_cast<uint8_t>(1 - fw_WaterSlot())); }
 
 // Thermostat with a band of +-delta around the target and a lock after each switching, so
 // the heater relay never chatters; an unbelievable reading leaves the heater as it was.

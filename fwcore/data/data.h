@@ -11,6 +11,7 @@
 // ======================= Parameter store =======================
 
 // Parameter indexes, named as the device names them (the list is in fwcore_params.h).
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each row expands to an enumerator
 #define FW_PARAM_INDEX(index, name, kind, min, max, def, step) name = index,
 enum ParamIndex : uint8_t { FWCORE_PARAMS(FW_PARAM_INDEX) PARAM_COUNT = FWCORE_PARAM_COUNT };
 #undef FW_PARAM_INDEX
@@ -102,6 +103,3 @@ uint8_t fw_DaysInMonth(uint8_t month);
 void fw_DateAddDays(PackedDate &date, uint16_t days);
 void fw_DateAddDuration(PackedDate &date, PackedTime &time, uint16_t duration);
 void fw_DateAddHours(PackedDate &date, PackedTime &time, uint16_t hours);
-
-// Returns the data subsystem's static state to its load-time values (tests only).
-void fw_DataResetForTest();

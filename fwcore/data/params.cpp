@@ -3,6 +3,7 @@
 #include <new>
 
 #include "data/data.h"
+#include "host/testing.h"
 
 uint16_t ParamMirror[PARAM_COUNT];
 

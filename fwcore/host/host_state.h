@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "fwcore.h"
+#include "host/record_atomic.h"
 
 constexpr int HOST_PORTS = 3;
 constexpr int HOST_ADC_CHANNELS = 19;
@@ -21,20 +22,20 @@ constexpr int HOST_STOP_TIMEOUT_MS = 15000;
 // One host callback: the function and the host's context, each read once per call.
 template <typename Fn>
 struct CallbackSlot {
-  std::atomic<Fn> fn{nullptr};
-  std::atomic<intptr_t> ctx{0};
+  RecordAtomic<Fn> fn{nullptr};
+  RecordAtomic<intptr_t> ctx{0};
 };
 
 struct HostLifecycle {
-  std::atomic<uint8_t> open{0};
-  char configPath[PATH_MAX] = {};   // empty = no configuration file
-  std::atomic<uint8_t> running{0};  // a firmware thread handle is held
+  RecordAtomic<uint8_t> open{0};
+  char configPath[PATH_MAX] = {};    // empty = no configuration file
+  RecordAtomic<uint8_t> running{0};  // a firmware thread handle is held
   pthread_t thread{};
-  std::atomic<uint8_t> stopRequest{0};
-  std::atomic<uint8_t> restartRequest{0};
-  std::atomic<int32_t> stopTimeoutMs{HOST_STOP_TIMEOUT_MS};
-  std::atomic<int32_t> delayDivisor{1};         // tests only: real pauses shortened
-  std::atomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
+  RecordAtomic<uint8_t> stopRequest{0};
+  RecordAtomic<uint8_t> restartRequest{0};
+  RecordAtomic<int32_t> stopTimeoutMs{HOST_STOP_TIMEOUT_MS};
+  RecordAtomic<int32_t> delayDivisor{1};         // tests only: real pauses shortened
+  RecordAtomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
 };
 
 // Ports, analog converter and PWM; the plain fields are guarded by HostLock.
@@ -58,29 +59,30 @@ struct HostEeprom {
   uint8_t dirty = 0;
   uint8_t unsaved = 0;  // the last save failed: the image holds what the file lacks
   char names[HOST_EE_SIZE][HOST_EE_NAME_MAX + 1] = {};
-  std::atomic<int32_t> reads{0};
-  std::atomic<int32_t> writes{0};
+  RecordAtomic<int32_t> reads{0};
+  RecordAtomic<int32_t> writes{0};
 };
 
 // The simulated clock: the wall-clock moment it was last set (milliseconds since 1970 UTC,
 // 0 = never) and the simulated time it was set to (seconds since 1970 UTC).
 struct HostClock {
-  std::atomic<int64_t> startMs{0};
-  std::atomic<int64_t> base{0};
-  std::atomic<int32_t> speed{1};
+  RecordAtomic<int64_t> startMs{0};
+  RecordAtomic<int64_t> base{0};
+  RecordAtomic<int32_t> speed{1};
 };
 
 // The virtual clock and the fwcore_RunVirtual call in progress.
 struct HostVirtual {
-  std::atomic<uint8_t> clockOn{0};
-  std::atomic<int64_t> nowMs{0};
-  std::atomic<uint8_t> active{0};  // a fwcore_RunVirtual call is running
+  RecordAtomic<uint8_t> clockOn{0};
+  RecordAtomic<int64_t> nowMs{0};
+  RecordAtomic<uint8_t> active{0};  // a fwcore_RunVirtual call is running
   VirtualStepCallback step = nullptr;
   intptr_t ctx = 0;
   int64_t elapsedMs = 0;
 };
 
-// Every field has its load-time value here and again in fwtest_ResetAll (lifecycle.cpp).
+// Every field's initializer above is its load-time value, the only place it is written:
+// fwtest_ResetAll returns the state to it by assigning a fresh HostState.
 struct HostState {
   HostLifecycle life;
   HostIo io;

@@ -84,58 +84,12 @@ bool LifecycleRefused() {
   return Host.virt.active.load(std::memory_order_relaxed) != 0 || OnFirmwareThread;
 }
 
-// Every field back to its load-time value. Atomics are stored rather than constructed
-// anew, so that a thread abandoned by a forcible stop never races with the reset.
+// Every field back to its load-time value. The atomics are stored rather than constructed
+// anew (RecordAtomic), so that a thread abandoned by a forcible stop never races with the
+// reset.
 void ResetHostState() {
-  constexpr auto R = std::memory_order_relaxed;
   std::lock_guard<SpinLock> lock(HostLock);
-  HostLifecycle &life = Host.life;
-  life.open.store(0, R);
-  memset(life.configPath, 0, sizeof life.configPath);
-  life.running.store(0, R);
-  life.thread = pthread_t{};
-  life.stopRequest.store(0, R);
-  life.restartRequest.store(0, R);
-  life.stopTimeoutMs.store(HOST_STOP_TIMEOUT_MS, R);
-  life.delayDivisor.store(1, R);
-  life.mainProgram.store(nullptr, R);
-
-  HostIo &io = Host.io;
-  memset(io.ports, 0, sizeof io.ports);
-  io.adcSelect = 0;
-  memset(io.adc, 0, sizeof io.adc);
-  memset(io.pwm, 0, sizeof io.pwm);
-  auto clear = [](auto &slot) {
-    slot.fn.store(nullptr, R);
-    slot.ctx.store(0, R);
-  };
-  clear(io.port);
-  clear(io.pwmNotify);
-  clear(io.informer);
-  clear(io.getter);
-  clear(io.vref);
-  clear(io.eeRead);
-  clear(io.eeWrite);
-
-  HostEeprom &ee = Host.ee;
-  memset(ee.image, 0, sizeof ee.image);
-  ee.dirty = 0;
-  ee.unsaved = 0;
-  memset(ee.names, 0, sizeof ee.names);
-  ee.reads.store(0, R);
-  ee.writes.store(0, R);
-
-  Host.clock.startMs.store(0, R);
-  Host.clock.base.store(0, R);
-  Host.clock.speed.store(1, R);
-
-  HostVirtual &virt = Host.virt;
-  virt.clockOn.store(0, R);
-  virt.nowMs.store(0, R);
-  virt.active.store(0, R);
-  virt.step = nullptr;
-  virt.ctx = 0;
-  virt.elapsedMs = 0;
+  Host = HostState{};
 }
 
 }  // namespace

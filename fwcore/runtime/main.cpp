@@ -4,6 +4,7 @@
 
 #include "control/control.h"
 #include "data/data.h"
+#include "host/testing.h"
 #include "runtime/runtime.h"
 #include "ui/ui.h"
 

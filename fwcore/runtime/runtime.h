@@ -142,6 +142,3 @@ bool fw_IsKeyHeld(int key);
 void fw_BeepStart(uint16_t duration, uint8_t reason);
 bool fw_BeepIdle();
 void fw_BeepTick();
-
-// Returns the runtime's static state to its load-time values (tests only).
-void fw_RuntimeResetForTest();

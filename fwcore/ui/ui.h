@@ -51,12 +51,12 @@ void fw_UiBeep(uint16_t duration);  // no beep for 0
 // ' ', '?', '[' and ']'. Capital O and S are their own glyphs although they look like 0, 5.
 constexpr uint8_t fw_GlyphOf(char c) {
   if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-  constexpr const char lower[] = "bcdhnoqrtu";
-  for (int i = 0; lower[i] != 0; ++i)
-    if (lower[i] == c) return static_cast<uint8_t>(10 + i);
-  constexpr const char upper[] = "ACEFGHIJLOPSUVXYZ";
-  for (int i = 0; upper[i] != 0; ++i)
-    if (upper[i] == c) return static_cast<uint8_t>(20 + i);
+  constexpr const char LOWER[] = "bcdhnoqrtu";
+  for (int i = 0; LOWER[i] != 0; ++i)
+    if (LOWER[i] == c) return static_cast<uint8_t>(10 + i);
+  constexpr const char UPPER[] = "ACEFGHIJLOPSUVXYZ";
+  for (int i = 0; UPPER[i] != 0; ++i)
+    if (UPPER[i] == c) return static_cast<uint8_t>(20 + i);
   switch (c) {
     case '-': return 37;
     case '_': return 38;
@@ -178,6 +178,3 @@ int fw_UiValueEditor(int event);
 int fw_UiTimeEditor(int event);
 int fw_UiDateEditor(int event);
 void fw_UiShowEditValue();
-
-// Returns the user interface's static state to its load-time values (tests only).
-void fw_UiResetForTest();

@@ -26,7 +26,7 @@ namespace vovsim {
 namespace {
 
 // The "Controller" group box of the panel holds the whole face.
-constexpr int kFaceW = 176, kFaceH = 196;  // dialog units
+constexpr int FACE_W = 176, FACE_H = 196;  // dialog units
 
 std::unique_ptr<QGuiApplication> &App() {
   static std::unique_ptr<QGuiApplication> app;
@@ -61,13 +61,13 @@ int LampIndexOf(int id) { return vhost::LampOfControl(id); }
 
 QImage RenderFace(const FacePicture &face) {
   EnsureApp();
-  QImage image(qtwin::DluX(kFaceW), qtwin::DluY(kFaceH), QImage::Format_ARGB32);
+  QImage image(qtwin::DluX(FACE_W), qtwin::DluY(FACE_H), QImage::Format_ARGB32);
   image.fill(QColor(240, 240, 240));
   QPainter painter(&image);
   painter.setFont(FaceFont());
 
   // The group box: a frame below its caption.
-  const QRect box = qtwin::DluRect(0, 0, kFaceW, kFaceH).adjusted(0, 0, -1, -1);
+  const QRect box = qtwin::DluRect(0, 0, FACE_W, FACE_H).adjusted(0, 0, -1, -1);
   painter.setPen(QColor(160, 160, 160));
   painter.drawRect(box.adjusted(2, 6, -2, -2));
   const QRect caption(10, 0, 64, 13);
@@ -78,7 +78,7 @@ QImage RenderFace(const FacePicture &face) {
 
   for (int i = 0; i < layout::PANEL.count; ++i) {
     const layout::Control &c = layout::PANEL.controls[i];
-    if (c.x + c.w > kFaceW || c.y + c.h > kFaceH) continue;
+    if (c.x + c.w > FACE_W || c.y + c.h > FACE_H) continue;
     const QRect r = qtwin::DluRect(c.x, c.y, c.w, c.h);
     switch (c.kind) {
       case layout::Kind::Lamp: {

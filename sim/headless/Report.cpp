@@ -49,7 +49,7 @@ std::string Seconds(double s) {
 std::string ResultLine(const ScenarioReport &r) {
   const RunResult &x = r.result;
   char memory[32];
-  std::snprintf(memory, sizeof memory, "%.1f MB", x.peakRssKb / 1024.0);
+  std::snprintf(memory, sizeof memory, "%.1f MB", static_cast<double>(x.peakRssKb) / 1024.0);
   return std::string(Verdict(x.outcome)) + "  " + Printable(r.file) + "  " + Printable(r.name) +
          "  (" + std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) +
          " virtual in " + Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) +

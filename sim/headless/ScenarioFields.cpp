@@ -63,7 +63,7 @@ int LineOf(const YAML::Node &n, int fallback) {
 
 std::string KeyText(const YAML::Node &key, std::set<std::string> &seen) {
   if (!key.IsScalar()) throw LoadError{LineOf(key, 1), "a key must be a plain name"};
-  const std::string k = key.Scalar();
+  std::string k = key.Scalar();
   if (!seen.insert(k).second) throw LoadError{LineOf(key, 1), "`" + k + "` is given twice"};
   return k;
 }

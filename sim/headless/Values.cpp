@@ -15,9 +15,9 @@ struct Unit {
   int64_t ms;
 };
 // Longest names first, so that "min" and "ms" are not read as "m".
-constexpr Unit kUnits[] = {{"min", 60000}, {"ms", 1}, {"s", 1000}, {"h", 3600000}, {"d", 86400000}};
+constexpr Unit UNITS[] = {{"min", 60000}, {"ms", 1}, {"s", 1000}, {"h", 3600000}, {"d", 86400000}};
 
-constexpr int64_t kMaxDurationMs = int64_t{1} << 50;  // some 35000 years
+constexpr int64_t MAX_DURATION_MS = int64_t{1} << 50;  // some 35000 years
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -48,8 +48,8 @@ bool FixedDigits(const std::string &text, size_t &pos, size_t count, int *value)
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysIn(int y, int m) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+  static constexpr int MONTH_DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : MONTH_DAYS[m - 1];
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ bool ParseDuration(const std::string &text, int64_t *ms) {
       if (pos == start || (pos < text.size() && IsDigit(text[pos]))) return false;
     }
     const Unit *unit = nullptr;
-    for (const Unit &u : kUnits) {
+    for (const Unit &u : UNITS) {
       const std::string name = u.name;
       if (text.compare(pos, name.size(), name) == 0) {
         const size_t end = pos + name.size();
@@ -89,7 +89,7 @@ bool ParseDuration(const std::string &text, int64_t *ms) {
     if (unit == nullptr) return false;
     if ((frac * unit->ms) % fracScale != 0) return false;  // not a whole millisecond
     const int64_t term = whole * unit->ms + frac * unit->ms / fracScale;
-    if (whole > kMaxDurationMs / unit->ms || total + term > kMaxDurationMs) return false;
+    if (whole > MAX_DURATION_MS / unit->ms || total + term > MAX_DURATION_MS) return false;
     total += term;
     ++terms;
   }

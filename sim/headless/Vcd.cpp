@@ -11,7 +11,7 @@ struct SignalDef {
   int width;
   char code;
 };
-constexpr SignalDef kSignals[VcdWriter::SIGNAL_COUNT] = {
+constexpr SignalDef SIGNALS[VcdWriter::SIGNAL_COUNT] = {
     {"port0", 8, '!'}, {"port1", 8, '"'}, {"port2", 8, '#'},
     {"pwm0", 16, '$'}, {"pwm1", 16, '%'}, {"adc0", 10, '&'},
 };
@@ -33,7 +33,7 @@ bool VcdWriter::Open(const std::string &path, const std::string &title,
       file_,
       "$comment\n  Virtual time. The 15 timer ticks of one timer-1 expiry are 1 us apart.\n$end\n");
   std::fprintf(file_, "$timescale 1us $end\n$scope module vovororu $end\n");
-  for (const SignalDef &s : kSignals)
+  for (const SignalDef &s : SIGNALS)
     std::fprintf(file_, "$var wire %d %c %s [%d:0] $end\n", s.width, s.code, s.name, s.width - 1);
   std::fprintf(file_, "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
   for (int i = 0; i < SIGNAL_COUNT; ++i) {
@@ -47,10 +47,10 @@ bool VcdWriter::Open(const std::string &path, const std::string &title,
 
 void VcdWriter::WriteValue(Signal signal, uint32_t value) {
   char bits[24];
-  const int width = kSignals[signal].width;
+  const int width = SIGNALS[signal].width;
   for (int b = 0; b < width; ++b) bits[b] = (value >> (width - 1 - b)) & 1 ? '1' : '0';
   bits[width] = '\0';
-  if (std::fprintf(file_, "b%s %c\n", bits, kSignals[signal].code) < 0) failed_ = true;
+  if (std::fprintf(file_, "b%s %c\n", bits, SIGNALS[signal].code) < 0) failed_ = true;
 }
 
 void VcdWriter::Change(Signal signal, uint32_t value, int64_t us) {

@@ -33,7 +33,7 @@ using vovsim::RunResult;
 
 constexpr int EXIT_PASSED = 0, EXIT_FAILED = 1, EXIT_UNREADABLE = 2, EXIT_TIMED_OUT = 3;
 
-const char kUsage[] =
+const char USAGE[] =
     "usage: vovsim run SCENARIO.yaml... [--log FILE] [--vcd FILE] [--shots DIR] [--config FILE]\n"
     "                  [--junit FILE] [--timeout DURATION] [--trace]\n"
     "       vovsim params [--config FILE]\n"
@@ -55,7 +55,7 @@ const char kUsage[] =
 
 int Usage(const std::string &problem) {
   if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
-  std::fputs(kUsage, stderr);
+  std::fputs(USAGE, stderr);
   return EXIT_UNREADABLE;
 }
 
@@ -343,7 +343,7 @@ int main(int argc, char **argv) {
   if (argc < 2) return Usage("");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    std::fputs(USAGE, stdout);
     return EXIT_PASSED;
   }
   if (command == "--version") {

@@ -1,7 +1,7 @@
 // Alarm codes and latching, the alarm LED, sensor inputs, beep pacing and the output link.
-#include "alarms_fixture.h"
+#include "control_fixture.h"
 
-namespace ctl2 {
+namespace controltest {
 namespace {
 
 using AlarmTest = ControllerTest;
@@ -49,7 +49,7 @@ TEST_F(AlarmTest, ClearLeavesTheLatchedBitAndInformsEvenWithoutChange) {
   fw_AlarmSet(ALARM_WATER_HOT, ALARM_CLEAR);
   EXPECT_EQ(InformValues(INFORM_ALARM), (std::vector<int>{0x0001, 0x0001}));
   // Only the first clear changed the code: one two-byte write of EE_ID_ALARM_CODE.
-  EXPECT_EQ(eeWriteAddresses, (std::vector<int>{2 * EE_ID_ALARM_CODE, 2 * EE_ID_ALARM_CODE + 1}));
+  EXPECT_EQ(EeWriteAddresses(), (std::vector<int>{2 * EE_ID_ALARM_CODE, 2 * EE_ID_ALARM_CODE + 1}));
 }
 
 TEST_F(AlarmTest, RaisingAStandingAlarmAgainWritesNothing) {
@@ -112,7 +112,7 @@ TEST_F(AlarmTest, ResetAllWritesLatchThenCodeThenResetThenStopCounter) {
       2 * EE_ID_ALARM_CODE,          2 * EE_ID_ALARM_CODE + 1,
       2 * EE_ID_CLOCK_RESET_COUNTER, 2 * EE_ID_CLOCK_RESET_COUNTER + 1,
       2 * EE_ID_CLOCK_STOP_COUNTER,  2 * EE_ID_CLOCK_STOP_COUNTER + 1};
-  EXPECT_EQ(eeWriteAddresses, expected);
+  EXPECT_EQ(EeWriteAddresses(), expected);
 }
 
 // ---- fw_AlarmIndicatorStep ----
@@ -144,7 +144,7 @@ TEST_F(AlarmTest, AlarmLedSteadyWhileAnAlarmStandsBlinkingWhenOnlyLatched) {
 }
 
 TEST_F(AlarmTest, MidnightClearsAllAlarmsOncePerMinuteOnlyWhenOptionBit13IsClear) {
-  ParamMirror[EE_ID_OPTIONS] &= ~(1u << 13);
+  ParamMirror[EE_ID_OPTIONS] &= static_cast<uint16_t>(~(1u << 13));
   ParamMirror[EE_ID_LATCH_ALARM_CODE] = 0x0005;
   ParamMirror[EE_ID_CLOCK_STOP_COUNTER] = 3;
   ParamMirror[EE_ID_CLOCK_RESET_COUNTER] = 4;
@@ -209,7 +209,7 @@ TEST_F(AlarmTest, SensorInputsFollowTheHostAnswerThroughTheInversionOptions) {
     Control.input2Lock = 0;
     Control.outputs = CH_HEATER;
     Control.beepRequests = 0;
-    uint16_t options = ParamMirror[EE_ID_OPTIONS] & ~0x0300u;
+    uint16_t options = static_cast<uint16_t>(ParamMirror[EE_ID_OPTIONS] & ~0x0300u);
     if (c.invert1) options |= 0x0100;
     if (c.invert2) options |= 0x0200;
     ParamMirror[EE_ID_OPTIONS] = options;
@@ -355,4 +355,4 @@ TEST_F(AlarmTest, UnconfirmedOutputSlotRaisesTheLinkAlarmAndResendsOncePerMinute
 }
 
 }  // namespace
-}  // namespace ctl2
+}  // namespace controltest

@@ -1,9 +1,9 @@
 // Day phases: phase by time of day, phase LEDs, main-light demand and suppression, moon
 // light target and ramp, summer flag.
-#include "frame_fixture.h"
+#include "control_fixture.h"
 #include "fwcore.h"
 
-namespace frametest {
+namespace controltest {
 namespace {
 
 class DayPhase : public ControlTest {
@@ -205,11 +205,11 @@ TEST_F(DayPhase, SummerIsJuneToAugustWhenItsOptionIsSet) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.month);
     ParamMirror[EE_ID_OPTIONS_2] = c.option ? 0x0017 : 0x0016;
-    ClockDate = static_cast<PackedDate>(Date(2013, 1, 1) & 0xF0FF) | (c.month << 8);
+    ClockDate = static_cast<PackedDate>((Date(2013, 1, 1) & 0xF0FF) | (c.month << 8));
     fw_UpdateSummer();
     EXPECT_EQ(Control.summer, c.summer);
   }
 }
 
 }  // namespace
-}  // namespace frametest
+}  // namespace controltest

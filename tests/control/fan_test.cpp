@@ -1,7 +1,7 @@
 // Fan, air pump and filter: periodic starts, night rules, key runs, thermostat and alarm runs.
-#include "alarms_fixture.h"
+#include "control_fixture.h"
 
-namespace ctl2 {
+namespace controltest {
 namespace {
 
 class FanTest : public ControllerTest {
@@ -82,7 +82,7 @@ TEST_F(FanTest, NightStartIsSkippedAndRescheduledUnlessNightRunsAreAllowed) {
     SCOPED_TRACE(c.name);
     ParamMirror[EE_ID_FAN_TIME] = Time(12, 0);
     ParamMirror[EE_ID_AIR_TIME] = Time(12, 0);
-    uint16_t options = ParamMirror[EE_ID_OPTIONS] & ~0x0028u;
+    uint16_t options = static_cast<uint16_t>(ParamMirror[EE_ID_OPTIONS] & ~0x0028u);
     if (c.nightOption) options |= 0x0028;
     ParamMirror[EE_ID_OPTIONS] = options;
     Control.phase = c.phase;
@@ -242,4 +242,4 @@ TEST_F(FanTest, RefusedDateBeforeTheMinimumMakesTheStartDueInEveryPassUntilMidni
 }
 
 }  // namespace
-}  // namespace ctl2
+}  // namespace controltest

@@ -2,10 +2,10 @@
 // composition, the relay image and the schedule helpers.
 #include <climits>
 
-#include "frame_fixture.h"
+#include "control_fixture.h"
 #include "runtime/runtime.h"
 
-namespace frametest {
+namespace controltest {
 namespace {
 
 using Frame = ControlTest;
@@ -350,4 +350,4 @@ TEST_F(Frame, RefusedNextDateKeepsTheOldDateButTakesTheNewTime) {
 }
 
 }  // namespace
-}  // namespace frametest
+}  // namespace controltest

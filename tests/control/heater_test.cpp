@@ -1,9 +1,9 @@
 // Heater thermostat, water-temperature alarms, sensor assignment and adaptation modes.
 #include <initializer_list>
 
-#include "frame_fixture.h"
+#include "control_fixture.h"
 
-namespace frametest {
+namespace controltest {
 namespace {
 
 class Heater : public ControlTest {
@@ -319,4 +319,4 @@ TEST_F(Adaptation, PowerUpTakesTheStoredModeWithItsStoredEnd) {
 }
 
 }  // namespace
-}  // namespace frametest
+}  // namespace controltest

@@ -2,9 +2,9 @@
 // and overrides, and the channel keys in automatic mode.
 #include <random>
 
-#include "frame_fixture.h"
+#include "control_fixture.h"
 
-namespace frametest {
+namespace controltest {
 namespace {
 
 class Modes : public ControlTest {
@@ -384,4 +384,4 @@ TEST_F(Modes, RandomKeysKeepTheModeInvariants) {
 }
 
 }  // namespace
-}  // namespace frametest
+}  // namespace controltest

@@ -1,7 +1,7 @@
 // Service reminders: the daily window, marking and rescheduling, the service LED and beep.
-#include "alarms_fixture.h"
+#include "control_fixture.h"
 
-namespace ctl2 {
+namespace controltest {
 namespace {
 
 constexpr uint8_t DUE_DATE[SERVICE_ITEMS] = {
@@ -147,4 +147,4 @@ TEST_F(ServiceTest, ServiceLedLightsWhileRemindersStandAndBlinksFrom48Hours) {
 }
 
 }  // namespace
-}  // namespace ctl2
+}  // namespace controltest

@@ -1,7 +1,7 @@
 // User channel: taking over and refusing modes, and the per-pass behaviour of each mode.
-#include "alarms_fixture.h"
+#include "control_fixture.h"
 
-namespace ctl2 {
+namespace controltest {
 namespace {
 
 class UserTest : public ControllerTest {
@@ -261,4 +261,4 @@ TEST_F(UserTest, ManualAndUnknownModesWantNothing) {
 }
 
 }  // namespace
-}  // namespace ctl2
+}  // namespace controltest

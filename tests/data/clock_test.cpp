@@ -4,6 +4,7 @@
 #include "data_fixture.h"
 #include "fw_harness.h"
 #include "fwcore.h"
+#include "time_split.h"
 
 namespace datatest {
 namespace {
@@ -13,7 +14,7 @@ class ClockTest : public DataTest {
   void SetUp() override {
     DataTest::SetUp();
     const int64_t wall = fwtest::LocalSeconds(2013, 2, 25, 12, 0, 0);
-    fwcore_UseVirtualClock(static_cast<uint32_t>(wall), static_cast<int32_t>(wall >> 32));
+    fwtest::UseVirtualClock(wall);
     Load(DefaultImage());
     fw_ParamLoadAll();
     EXPECT_FALSE(fw_ClockInit());
@@ -24,7 +25,7 @@ class ClockTest : public DataTest {
   // move outside a virtual run).
   void SetRtc(int year, int month, int day, int hour, int minute, int second) {
     const int64_t t = fwtest::LocalSeconds(year, month, day, hour, minute, second);
-    fwcore_RtcInit(static_cast<uint32_t>(t), static_cast<int32_t>(t >> 32), 1);
+    fwtest::RtcInit(t, 1);
   }
 
   // Lets the two device seconds of the countdown pass.

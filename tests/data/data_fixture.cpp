@@ -1,57 +1,21 @@
 // data_fixture.cpp - the data tests' library host.
 #include "data_fixture.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 #include "fwcore.h"
 #include "host/testing.h"
 
 namespace datatest {
 
-Image DefaultImage() {
-  Image image;
-  image.fill(0xFF);
-  for (int i = 0; i < PARAM_COUNT; ++i) PutParam(image, i, ParamTable[i].def);
-  return image;
-}
-
-void PutParam(Image &image, int index, uint16_t value) {
-  image[2 * index] = static_cast<uint8_t>(value & 0xFF);
-  image[2 * index + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t ImageParam(const Image &image, int index) {
-  return static_cast<uint16_t>(image[2 * index] | (image[2 * index + 1] << 8));
-}
-
-void DataTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "fwdata-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
-  path_ = dir_ + "/fwcore_Vovororu.cfg";
-  fwtest_ResetAll();
-}
+void DataTest::SetUp() { fwtest_ResetAll(); }
 
 void DataTest::TearDown() {
   fwcore_Close();
   fwtest_ResetAll();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 void DataTest::Load(const Image *image) {
-  {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out << "[UserData]\nSpeed=1\n";
-    if (image != nullptr) {
-      out << "[EEProm]\n";
-      for (int i = 0; i < 256; ++i) out << "Addr" << i << "=" << int((*image)[i]) << "\n";
-    }
-  }
+  const std::string userData = "[UserData]\nSpeed=1\n";
+  fwtest::WriteText(path_, image != nullptr ? fwtest::ConfigText(*image, userData) : userData);
   if (!open_) {
     ASSERT_EQ(fwcore_Open(path_.c_str()), 1);
     open_ = true;

@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "data/data.h"
+#include "eeprom_image.h"
+#include "temp_dir.h"
 
 namespace datatest {
 
-using Image = std::array<uint8_t, 256>;
+using Image = fwtest::EeImage;
+using fwtest::ImageParam;
+using fwtest::PutParam;
 
 // Every parameter at its default, bytes 194..255 erased (0xFF).
-Image DefaultImage();
-void PutParam(Image &image, int index, uint16_t value);
-uint16_t ImageParam(const Image &image, int index);
+inline Image DefaultImage() { return fwtest::FactoryImage(); }
 
 struct Access {
   int address;
@@ -66,8 +68,8 @@ class DataTest : public ::testing::Test {
   static int OnGet(intptr_t ctx, int request, int argument);
   static void OnInform(intptr_t ctx, int code, int value);
 
-  std::string dir_;
-  std::string path_;
+  fwtest::TempDir dir_{"fwdata"};
+  std::string path_ = dir_.Config();
   bool open_ = false;
 };
 

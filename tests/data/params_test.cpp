@@ -5,6 +5,7 @@
 
 #include "data_fixture.h"
 #include "fwcore.h"
+#include "host/testing.h"
 
 namespace datatest {
 namespace {
@@ -199,7 +200,7 @@ struct LoadCase {
   std::vector<int> touched;
 };
 
-const LoadCase loadCases[] = {
+const LoadCase LoadCases[] = {
     {"all bytes erased", [](Image &im) { im.fill(0xFF); }, true, {}},
     {"all bytes zero", [](Image &im) { im.fill(0x00); }, true, {}},
     {"version stamp of another table",
@@ -237,7 +238,7 @@ const LoadCase loadCases[] = {
 };
 
 TEST_F(ParamStore, LoadTakesValidValuesAndRepairsOnlyWhatIsBroken) {
-  for (const LoadCase &c : loadCases) {
+  for (const LoadCase &c : LoadCases) {
     SCOPED_TRACE(c.name);
     fw_DataResetForTest();
     Image image = DefaultImage();

@@ -5,6 +5,7 @@
 #include "control/control.h"
 #include "data_fixture.h"
 #include "fwcore.h"
+#include "host/testing.h"
 
 namespace datatest {
 namespace {

@@ -50,7 +50,7 @@ int Writer(const std::string &config, char prefix, bool eeprom) {
       if (fwcore_Stop() != 1) return 11;
     }
     std::map<std::string, int> keys;
-    if (!ParseWhole(hosttest::ReadFileText(config), &keys)) return 12;
+    if (!ParseWhole(fwtest::ReadText(config), &keys)) return 12;
     for (int k = 0; k <= i; ++k) {
       const auto it = keys.find(prefix + std::to_string(k));
       if (it == keys.end() || it->second != k) return 13;
@@ -96,7 +96,7 @@ TEST_F(ConfigLockTest, TwoProcessesWritingTheirOwnKeysBothFindAllOfThemAtTheEnd)
 // link's target stays as it was.
 TEST_F(ConfigLockTest, ALinkAtTheLockFilesNameRefusesTheWrite) {
   OpenWith("[UserData]\nA=1\n");
-  hosttest::WriteFileText(dir.File("victim"), "keep\n");
+  fwtest::WriteText(dir.File("victim"), "keep\n");
   ASSERT_EQ(symlink(dir.File("victim").c_str(), (Config() + ".lock").c_str()), 0);
   ASSERT_EQ(symlink(dir.File("absent").c_str(), dir.File("other.cfg.lock").c_str()), 0);
   EXPECT_EQ(fwcore_SetConfigInt("A", 2), 0);
@@ -104,7 +104,7 @@ TEST_F(ConfigLockTest, ALinkAtTheLockFilesNameRefusesTheWrite) {
   hal_EeWrite(0, 0);
   EXPECT_EQ(fwcore_Stop(), 1);  // a failed save is not reported
   EXPECT_EQ(ConfigText(), "[UserData]\nA=1\n");
-  EXPECT_EQ(hosttest::ReadFileText(dir.File("victim")), "keep\n");
+  EXPECT_EQ(fwtest::ReadText(dir.File("victim")), "keep\n");
 
   fwcore_Close();
   fwtest_ResetAll();

@@ -10,12 +10,10 @@ namespace {
 using hosttest::HostTest;
 
 std::string FullEeSection(int changedAddress, int changedValue) {
-  std::string s = "[EEProm]\n";
-  for (int i = 0; i < 256; ++i) {
-    s += "Addr" + std::to_string(i) + "=" +
-         std::to_string(i == changedAddress ? changedValue : 255) + "\n";
-  }
-  return s;
+  fwtest::EeImage image;
+  image.fill(255);
+  image[static_cast<size_t>(changedAddress)] = static_cast<uint8_t>(changedValue);
+  return fwtest::EeSection(image);
 }
 
 struct Access {
@@ -134,8 +132,8 @@ TEST_F(EepromTest, SixtyFourBitKeysAreTwoHalves) {
   EXPECT_EQ(fwcore_GetConfigInt64("T", 0, 0), -1);
 
   const int64_t big = 0x123456789ABCDEF0;
-  EXPECT_EQ(fwcore_SetConfigInt64("t", static_cast<uint32_t>(big), static_cast<int32_t>(big >> 32)),
-            1);
+  const fwtest::SplitTime halves = fwtest::Split(big);
+  EXPECT_EQ(fwcore_SetConfigInt64("t", halves.low, halves.high), 1);
   EXPECT_EQ(fwcore_GetConfigInt64("T", 0, 0), big);
   EXPECT_NE(ConfigText().find("T_l=2596069104\nT_h=305419896\n"), std::string::npos);
 

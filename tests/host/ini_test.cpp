@@ -27,7 +27,7 @@ struct ReadCase {
   int expected;  // read with default -7
 };
 
-const ReadCase readCases[] = {
+const ReadCase ReadCases[] = {
     // What a key is
     {"plain", "[UserData]\nK=12\n", "K", 12},
     {"names ignore case", "[userdata]\nkEy=12\n", "KEY", 12},
@@ -67,7 +67,7 @@ const ReadCase readCases[] = {
 };
 
 TEST(IniRead, FileTextsReadAsTheRulesSay) {
-  for (const ReadCase &c : readCases) {
+  for (const ReadCase &c : ReadCases) {
     SCOPED_TRACE(c.name);
     std::string_view value;
     const int got = ini::Find(c.text, "UserData", c.key, &value) ? ini::ParseInt(value) : -7;
@@ -91,7 +91,7 @@ struct WriteCase {
   std::string after;  // after K=5
 };
 
-const WriteCase writeCases[] = {
+const WriteCase WriteCases[] = {
     {"new file", "", "[UserData]\nK=5\n"},
     {"replace keeps key spelling and spacing", "[UserData]\n  k = 12 junk\nJ=1\n",
      "[UserData]\n  k = 5\nJ=1\n"},
@@ -116,7 +116,7 @@ const WriteCase writeCases[] = {
 };
 
 TEST(IniWrite, WritesChangeOnlyTheirKeyAndKeepEverythingElse) {
-  for (const WriteCase &c : writeCases) {
+  for (const WriteCase &c : WriteCases) {
     SCOPED_TRACE(c.name);
     const ini::Assignment a{"K", "5"};
     EXPECT_EQ(ini::Apply(c.before, "UserData", &a, 1), c.after);
@@ -126,7 +126,7 @@ TEST(IniWrite, WritesChangeOnlyTheirKeyAndKeepEverythingElse) {
 TEST(IniWrite, OneBatchGivesExactlyWhatSuccessiveSingleWritesGive) {
   const std::vector<ini::Assignment> batch = {
       {"A", "1"}, {"New1", "2"}, {"b", "3"}, {"new1", "4"}, {"New2", "5"}};
-  for (const WriteCase &c : writeCases) {
+  for (const WriteCase &c : WriteCases) {
     SCOPED_TRACE(c.name);
     for (const char *section : {"UserData", "Fresh"}) {
       std::string stepwise = c.before;
@@ -155,14 +155,14 @@ TEST_F(IniFileTest, ReplacementLeavesNoTemporaryFileAndKeepsPermissionBits) {
 }
 
 TEST_F(IniFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
-  hosttest::WriteFileText(dir.File("real.cfg"), "[UserData]\nA=1\n");
+  fwtest::WriteText(dir.File("real.cfg"), "[UserData]\nA=1\n");
   ASSERT_EQ(symlink("real.cfg", Config().c_str()), 0);
   ASSERT_EQ(fwcore_Open(Config().c_str()), 1);
   ASSERT_EQ(fwcore_SetConfigInt("A", 2), 1);
   struct stat st {};
   ASSERT_EQ(lstat(Config().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(hosttest::ReadFileText(dir.File("real.cfg")), "[UserData]\nA=2\n");
+  EXPECT_EQ(fwtest::ReadText(dir.File("real.cfg")), "[UserData]\nA=2\n");
   EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg real.cfg real.cfg.lock");  // beside the file
 
   // A link whose file does not exist yet: the file is created where it points.
@@ -172,7 +172,7 @@ TEST_F(IniFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
   fwtest_ResetAll();
   ASSERT_EQ(fwcore_Open(dangling.c_str()), 1);
   ASSERT_EQ(fwcore_SetConfigInt("C", 3), 1);
-  EXPECT_EQ(hosttest::ReadFileText(dir.File("made.cfg")), "[UserData]\nC=3\n");
+  EXPECT_EQ(fwtest::ReadText(dir.File("made.cfg")), "[UserData]\nC=3\n");
 }
 
 TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {

@@ -118,7 +118,7 @@ TEST_F(LifecycleTest, OverLongPathIsRefusedAndAPathAtTheLimitKeptWhole) {
     ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
   }
   const std::string path = deep + "/fwcore_Vovororu.cfg";
-  hosttest::WriteFileText(path, "[EEProm]\nAddr3=33\n");
+  fwtest::WriteText(path, "[EEProm]\nAddr3=33\n");
   ASSERT_EQ(fwcore_Open(path.c_str()), 1);
   fwcore_Init(1);
   EXPECT_EQ(fwcore_GetEeByte(3), 33);

@@ -111,7 +111,7 @@ struct Action {
 // water taken across the thermostat's band both ways and the first sensor input
 // switched on and off: the heater switches, parameters are written and every callback
 // has changes to report.
-constexpr Action kHour[] = {
+constexpr Action HOUR[] = {
     {1 * MINUTE_MS, Act::WATER, 250},
     {3 * MINUTE_MS, Act::KEY, KEY_ENTER},
     {3 * MINUTE_MS + 2000, Act::KEY, KEY_DOWN},
@@ -157,7 +157,7 @@ class HourRun {
     Allocations.store(0);
     EXPECT_EQ(fwcore_RunVirtual(&Step, reinterpret_cast<intptr_t>(this)), 1);
     Counting.store(false);
-    EXPECT_EQ(next_, std::size(kHour)) << "not every action ran";
+    EXPECT_EQ(next_, std::size(HOUR)) << "not every action ran";
     return Allocations.load();
   }
 
@@ -171,11 +171,11 @@ class HourRun {
     const int64_t t = elapsed - WARMUP_MS;
     if (t == 0) Counting.store(true);
     if (t < 0) return 0;
-    const bool act = t == releaseAt_ || (next_ < std::size(kHour) && kHour[next_].ms == t);
+    const bool act = t == releaseAt_ || (next_ < std::size(HOUR) && HOUR[next_].ms == t);
     if (act) {
       Counting.store(false);
       if (t == releaseAt_) host_.Release();
-      while (next_ < std::size(kHour) && kHour[next_].ms == t) Do(kHour[next_++], t);
+      while (next_ < std::size(HOUR) && HOUR[next_].ms == t) Do(HOUR[next_++], t);
       Counting.store(true);
     }
     return t >= HOUR_MS ? 1 : 0;

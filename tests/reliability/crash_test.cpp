@@ -26,21 +26,21 @@
 namespace rel {
 namespace {
 
-constexpr int kKills = kThreadSanitizer ? 150 : 400;
+constexpr int KILLS = THREAD_SANITIZER ? 150 : 400;
 
 // The panel's nine settings; the saves take turns with them and with the EEPROM.
-const char *const kKeys[] = {
+const char *const KEYS[] = {
     CBFSimDlg::KEY_AQUA_TEMP, CBFSimDlg::KEY_AIR_TEMP,  CBFSimDlg::KEY_SENSOR1,
     CBFSimDlg::KEY_SENSOR2,   CBFSimDlg::KEY_AUTO_TEMP, CBFSimDlg::KEY_LOG_MASK,
     CBFSimDlg::KEY_RTC_YMD,   CBFSimDlg::KEY_RTC_HM,    CBFSimDlg::KEY_TIME_SCALE,
 };
-constexpr int kKeyCount = 9;
+constexpr int KEY_COUNT = 9;
 
 // Save number k (from 1): odd numbers save the whole EEPROM image, whose bytes 0 and 1
 // hold k and every other byte i holds k + i; even numbers write one setting with the
 // value k. Every file state is thereby the state after one exact number of saves.
 bool SavesEeprom(int64_t k) { return k % 2 == 1; }
-int KeyOf(int64_t k) { return static_cast<int>((k / 2) % kKeyCount); }
+int KeyOf(int64_t k) { return static_cast<int>((k / 2) % KEY_COUNT); }
 uint8_t ByteOf(int64_t k, int i) {
   if (i == 0) return static_cast<uint8_t>(k);
   if (i == 1) return static_cast<uint8_t>(k >> 8);
@@ -58,14 +58,14 @@ std::string Differs(const std::string &text, int64_t n) {
       return "Addr" + std::to_string(i) + " is " + std::to_string(ee[i]) + ", not " +
              std::to_string(want);
   }
-  for (int j = 0; j < kKeyCount; ++j) {
+  for (int j = 0; j < KEY_COUNT; ++j) {
     // The last even save up to n that wrote key j.
     int64_t last = -1;
     for (int64_t k = n - (n % 2); k >= 2 && last < 0; k -= 2)
       if (KeyOf(k) == j) last = k;
-    const int got = FileUserInt(text, kKeys[j], -1);
+    const int got = FileUserInt(text, KEYS[j], -1);
     if (got != last)
-      return std::string(kKeys[j]) + " is " + std::to_string(got) + ", not " + std::to_string(last);
+      return std::string(KEYS[j]) + " is " + std::to_string(got) + ", not " + std::to_string(last);
   }
   // Every key once: a second copy of a line would mean two contents mixed.
   for (int i = 0; i < 256; ++i) {
@@ -95,7 +95,7 @@ struct Progress {
       fwcore_Stop();  // no firmware thread: only the save of the dirty image
     } else {
       p->started.store(k);
-      fwcore_SetConfigInt(kKeys[KeyOf(k)], static_cast<int>(k));
+      fwcore_SetConfigInt(KEYS[KeyOf(k)], static_cast<int>(k));
     }
     p->done.store(k);
   }
@@ -115,7 +115,7 @@ TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
   int64_t state = 0;  // saves the file holds
   int inFlight = 0, afterSave = 0;
   unsigned windowUs = 4000;
-  for (int kill = 0; kill < kKills; ++kill) {
+  for (int kill = 0; kill < KILLS; ++kill) {
     p->started.store(state);
     p->done.store(state);
     const int64_t before = state;
@@ -168,12 +168,12 @@ TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
             (std::vector<std::string>{"fwcore_Vovororu.cfg", "fwcore_Vovororu.cfg.lock"}));
   fwtest_ResetAll();
 
-  EXPECT_GT(state, kKills / 4);  // the saves went on from kill to kill
-  EXPECT_GT(inFlight, kKills / 2);
+  EXPECT_GT(state, KILLS / 4);  // the saves went on from kill to kill
+  EXPECT_GT(inFlight, KILLS / 2);
   std::printf(
       "crash: %d kills during %lld saves, %d of them with a save in flight (%d "
       "after the new file was in place); %d temporary files left by the kills\n",
-      kKills, static_cast<long long>(state), inFlight, afterSave, leftovers);
+      KILLS, static_cast<long long>(state), inFlight, afterSave, leftovers);
 }
 
 }  // namespace

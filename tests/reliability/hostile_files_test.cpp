@@ -32,7 +32,7 @@
 namespace rel {
 namespace {
 
-constexpr int64_t kStart = 1'361'793'600;  // 2013-02-25 12:00 UTC
+constexpr int64_t START = 1'361'793'600;  // 2013-02-25 12:00 UTC
 
 // While it lives, the calling thread checks file permissions as an ordinary user would,
 // even when the tests run as root: the capabilities that bypass them are set aside. The
@@ -107,7 +107,7 @@ class HostileFiles : public ::testing::Test {
     // A configuration file after a session: lines of the user's own, the EEPROM, the
     // settings, a water of 30.0.
     WriteFile(config, ForeignConfig());
-    PanelRig rig(config, logDir, kStart);
+    PanelRig rig(config, logDir, START);
     rig.Drag(IDC_AQUA_TEMP, 300);
     Session(rig, 4000);
     lived = ReadFile(config);
@@ -147,7 +147,7 @@ TEST_F(HostileFiles, AConfigurationPathThatIsAFolderRunsOnDefaultsAndSaysSoInOne
   const std::string folder = configDir + "/as-folder";
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   WriteFile(folder + "/inside", "x");
-  PanelRig rig(folder, logDir, kStart);
+  PanelRig rig(folder, logDir, START);
   EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 250);
   Session(rig, 4000);
   EXPECT_GT(passes, 3000);
@@ -174,7 +174,7 @@ TEST_F(HostileFiles, AFileWithoutReadOrWritePermissionIsNeverOverwritten) {
     {
       const AsOrdinaryUser user;
       if (!AsOrdinaryUser::Enforced(dir)) GTEST_SKIP() << "file permissions are not enforced";
-      PanelRig rig(config, logDir, kStart);
+      PanelRig rig(config, logDir, START);
       EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), c.water);
       rig.Drag(IDC_AQUA_TEMP, 222);
       Session(rig, 4000);
@@ -192,7 +192,7 @@ TEST_F(HostileFiles, AReadOnlyConfigurationFolderKeepsTheFileWhole) {
   {
     const AsOrdinaryUser user;
     if (!AsOrdinaryUser::Enforced(dir)) GTEST_SKIP() << "file permissions are not enforced";
-    PanelRig rig(config, logDir, kStart);
+    PanelRig rig(config, logDir, START);
     EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 300);
     rig.Drag(IDC_AQUA_TEMP, 222);
     Session(rig, 4000);
@@ -207,7 +207,7 @@ TEST_F(HostileFiles, AReadOnlyLogFolderLeavesTheDeviceRunningAndSaysSoInOneLine)
   {
     const AsOrdinaryUser user;
     if (!AsOrdinaryUser::Enforced(dir)) GTEST_SKIP() << "file permissions are not enforced";
-    PanelRig rig(config, logDir, kStart);
+    PanelRig rig(config, logDir, START);
     rig.Drag(IDC_AQUA_TEMP, 222);
     Session(rig, 4000);
     EXPECT_GT(passes, 3000);
@@ -218,7 +218,7 @@ TEST_F(HostileFiles, AReadOnlyLogFolderLeavesTheDeviceRunningAndSaysSoInOneLine)
 }
 
 TEST_F(HostileFiles, FoldersThatVanishWhileTheDeviceRunsAreReportedAndTheLogComesBack) {
-  PanelRig rig(config, logDir, kStart);
+  PanelRig rig(config, logDir, START);
   Session(rig, 4000, [&](int64_t now) {
     if (now != 3500) return;
     std::filesystem::remove_all(configDir);
@@ -242,7 +242,7 @@ TEST_F(HostileFiles, ProgramStartMakesWritesPastAFileSizeLimitFailInsteadOfEndin
 
 TEST_F(HostileFiles, AFullDiskFailsWritesOnlyAndLosesNothingOnceThereIsRoomAgain) {
   ProgramStart(dir.Path());
-  PanelRig rig(config, logDir, kStart);
+  PanelRig rig(config, logDir, START);
   {
     // Files may grow to 1 KB: every save and the log's lines past the first kilobyte fail.
     const FileSizeLimit full(1024);
@@ -349,7 +349,7 @@ TEST_F(HostileFiles, ALinkPlantedWhereTheNextLogFileGoesIsNeverWrittenThrough) {
     links.push_back(logDir + name);
     ASSERT_EQ(::symlink((s % 2 == 0 ? victim : nowhere).c_str(), links.back().c_str()), 0);
   }
-  PanelRig rig(config, logDir, kStart);
+  PanelRig rig(config, logDir, START);
   Session(rig, 4000);
   const std::string logFile = rig.Panel().History().FileName();
   EXPECT_EQ(ReadFile(victim), "not a log\n");
@@ -369,7 +369,7 @@ TEST_F(HostileFiles, AConfigurationOfRandomBytesKeepsEveryByteAndGetsItsSections
   std::string junk(64 * 1024, '\0');
   for (char &c : junk) c = static_cast<char>(rng());
   WriteFile(config, junk);
-  PanelRig rig(config, logDir, kStart);
+  PanelRig rig(config, logDir, START);
   EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 250);
   rig.Drag(IDC_AQUA_TEMP, 222);
   Session(rig, 4000);
@@ -384,14 +384,14 @@ TEST_F(HostileFiles, AConfigurationOfRandomBytesKeepsEveryByteAndGetsItsSections
 TEST_F(HostileFiles, AFiftyMegabyteConfigurationKeepsEveryLine) {
   // The lived-in file with 50 MB of lines the program does not know between its sections
   // (5 MB with the thread sanitizer, which makes the text handling twenty times slower).
-  const size_t size = (kThreadSanitizer ? 5u : 50u) * 1024 * 1024;
+  const size_t size = (THREAD_SANITIZER ? 5u : 50u) * 1024 * 1024;
   std::string archive = "[Archive]\n";
   for (int i = 0; archive.size() < size; ++i)
     archive += "entry" + std::to_string(i) + "=a note the program knows nothing about\n";
   const size_t user = lived.find("[UserData]");
   ASSERT_NE(user, std::string::npos);
   WriteFile(config, lived.substr(0, user) + archive + lived.substr(user));
-  PanelRig rig(config, logDir, kStart);
+  PanelRig rig(config, logDir, START);
   EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 300);
   rig.Drag(IDC_AQUA_TEMP, 222);
   Session(rig, 4000);

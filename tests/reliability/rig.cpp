@@ -27,7 +27,7 @@ struct ParamRow {
   unsigned min, max, def;
 };
 #define REL_PARAM_ROW(index, name, kind, min, max, def, step) {#name, min, max, def},
-constexpr ParamRow kParams[FWCORE_PARAM_COUNT] = {FWCORE_PARAMS(REL_PARAM_ROW)};
+constexpr ParamRow PARAM_ROWS[FWCORE_PARAM_COUNT] = {FWCORE_PARAMS(REL_PARAM_ROW)};
 #undef REL_PARAM_ROW
 
 // Rows 18, 33, 38 and 48: dates whose factory value lies below their minimum.
@@ -35,7 +35,7 @@ bool DefaultBelowMinimum(int index) {
   return index == 18 || index == 33 || index == 38 || index == 48;
 }
 
-const char *const kEventNames[] = {"LogON",  "LogOFF",  "Light",   "User",    "Fan",  "Heater",
+const char *const EVENT_NAMES[] = {"LogON",  "LogOFF",  "Light",   "User",    "Fan",  "Heater",
                                    "Filter", "Air",     "Sensor1", "Sensor2", "AirT", "AquaT",
                                    "Alarm",  "Service", "State",   "Moon",    "EERD", "EEWR"};
 
@@ -59,12 +59,12 @@ int Num(std::string_view s) { return std::atoi(std::string(s).c_str()); }
 
 // The name an EEPROM byte carries once the firmware has named its parameters.
 std::string ByteName(int address) {
-  if (address < 2 * FWCORE_PARAM_COUNT) return kParams[address / 2].name;
+  if (address < 2 * FWCORE_PARAM_COUNT) return PARAM_ROWS[address / 2].name;
   return "Addr" + std::to_string(address);
 }
 
 bool KnownByteName(std::string_view name) {
-  for (const ParamRow &p : kParams)
+  for (const ParamRow &p : PARAM_ROWS)
     if (name == p.name) return true;
   if (name.substr(0, 4) != "Addr" || !PlainNumber(name.substr(4), 255)) return false;
   return Num(name.substr(4)) >= 2 * FWCORE_PARAM_COUNT;
@@ -86,9 +86,9 @@ std::string DateFault(std::string_view d) {
       !AllDigits(d.substr(5, 2)) || !AllDigits(d.substr(8, 2)))
     return "date `" + std::string(d) + "` is not yyyy.mm.dd";
   const int y = Num(d.substr(0, 4)), m = Num(d.substr(5, 2)), day = Num(d.substr(8, 2));
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static const int MONTH_DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (m < 1 || m > 12 || day < 1 || day > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+  if (m < 1 || m > 12 || day < 1 || day > MONTH_DAYS[m - 1] + (m == 2 && leap ? 1 : 0))
     return "date `" + std::string(d) + "` does not exist";
   return "";
 }
@@ -234,7 +234,7 @@ std::string LogLineFault(std::string_view line) {
   if (fault.empty()) fault = TimeFault(f[1]);
   if (!fault.empty()) return fault;
   for (int e = 0; e < 18; ++e) {
-    if (f[2] == kEventNames[e]) {
+    if (f[2] == EVENT_NAMES[e]) {
       fault = ColumnFault(e, f[3], f[4]);
       return fault.empty() ? "" : std::string(f[2]) + ": " + fault;
     }
@@ -276,7 +276,7 @@ std::string EepromOutOfRange() {
   for (int i = 0; i < FWCORE_PARAM_COUNT; ++i) {
     const unsigned v =
         static_cast<unsigned>(fwcore_GetEeByte(2 * i) | (fwcore_GetEeByte(2 * i + 1) << 8));
-    const ParamRow &p = kParams[i];
+    const ParamRow &p = PARAM_ROWS[i];
     if (p.max == 0xFFFF || (v >= p.min && v <= p.max)) continue;
     if (DefaultBelowMinimum(i) && v == p.def) continue;
     char text[96];
@@ -357,7 +357,7 @@ std::string MissingForeignLine(const std::string &text) {
 
 // ---------------------------------------------------------------- panel rig
 
-PanelRig::PanelRig(std::string configPath, std::string logDir, int64_t startSeconds) {
+PanelRig::PanelRig(const std::string &configPath, const std::string &logDir, int64_t startSeconds) {
   fwtest_ResetAll();
   host_.StartLibraryClock(startSeconds);
   Widgets().logDialog = [this](CVovororuLogSelectDlg &dialog) {

@@ -22,26 +22,26 @@ namespace rel {
 // The sanitizer builds look for memory and thread faults, not for rare states: where a
 // test's length buys only more of the same, they run a shorter version of it.
 #if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
+constexpr bool THREAD_SANITIZER = true;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
+constexpr bool THREAD_SANITIZER = true;
 #else
-constexpr bool kThreadSanitizer = false;
+constexpr bool THREAD_SANITIZER = false;
 #endif
 #else
-constexpr bool kThreadSanitizer = false;
+constexpr bool THREAD_SANITIZER = false;
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+constexpr bool ADDRESS_SANITIZER = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+constexpr bool ADDRESS_SANITIZER = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool ADDRESS_SANITIZER = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
 // A scratch folder that disappears with the object (its permissions are restored first,
@@ -116,7 +116,7 @@ class PanelRig {
 
   // Starts the program: a fresh library (as a new process loads it), the clock at
   // startSeconds, the panel constructed and initialised.
-  PanelRig(std::string configPath, std::string logDir, int64_t startSeconds);
+  PanelRig(const std::string &configPath, const std::string &logDir, int64_t startSeconds);
   // Closes the window (the running firmware is stopped and its EEPROM saved) and returns
   // the library to its load-time state, as the program's end does.
   ~PanelRig();

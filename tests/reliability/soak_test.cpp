@@ -26,11 +26,11 @@ namespace rel {
 namespace {
 
 // The virtual-time soak runs on one thread, so the thread sanitizer has little to see.
-constexpr int64_t kDefaultDays = kThreadSanitizer ? 3 : kAddressSanitizer ? 31 : 366;
+constexpr int64_t DEFAULT_DAYS = THREAD_SANITIZER ? 3 : ADDRESS_SANITIZER ? 31 : 366;
 
-constexpr int64_t kDayMs = 86'400'000;
+constexpr int64_t DAY_MS = 86'400'000;
 // Longest time without a main-loop pass: the 3 s start-up after a power on or Reset.
-constexpr int64_t kStallMs = 3600;
+constexpr int64_t STALL_MS = 3600;
 
 int64_t EnvNumber(const char *name, int64_t def) {
   const char *v = std::getenv(name);
@@ -65,7 +65,7 @@ enum class Leave { None, PowerCycle, Restart, Fault };
 
 class ChaosSoak {
  public:
-  ChaosSoak(uint64_t seed, int64_t days) : rng_(seed), targetMs_(days * kDayMs) {}
+  ChaosSoak(uint64_t seed, int64_t days) : rng_(seed), targetMs_(days * DAY_MS) {}
 
   void Run() {
     WriteFile(config_, ForeignConfig());
@@ -103,7 +103,7 @@ class ChaosSoak {
     if (!fault_.empty()) return;
     char where[96];
     std::snprintf(where, sizeof where, " (virtual %" PRId64 " ms, simulated day %" PRId64 ")",
-                  rig_ ? rig_->Now() : 0, f_.simulatedMs / kDayMs);
+                  rig_ ? rig_->Now() : 0, f_.simulatedMs / DAY_MS);
     fault_ = what + where;
   }
 
@@ -155,7 +155,7 @@ class ChaosSoak {
     if (Menu.pos >= MENU_ITEM_COUNT) Fail("menu position " + std::to_string(Menu.pos));
     const int64_t gap = now - lastPass_;
     if (gap > f_.longestGapMs && now - runStart_ > 0) f_.longestGapMs = gap;
-    if (gap > kStallMs) Fail("no main-loop pass for " + std::to_string(gap) + " ms");
+    if (gap > STALL_MS) Fail("no main-loop pass for " + std::to_string(gap) + " ms");
     if (now % 1000 == 0) {
       const std::string bad = EepromOutOfRange();
       if (!bad.empty()) Fail("EEPROM: " + bad);
@@ -376,14 +376,14 @@ class ChaosSoak {
 };
 
 TEST(ChaosSoak, ASimulatedYearOfRandomUseKeepsEveryInvariantAndLosesNothing) {
-  const int64_t days = EnvNumber("FWCORE_SOAK_DAYS", kDefaultDays);
+  const int64_t days = EnvNumber("FWCORE_SOAK_DAYS", DEFAULT_DAYS);
   const auto seed = static_cast<uint64_t>(EnvNumber("FWCORE_SOAK_SEED", 20130225));
   ChaosSoak soak(seed, days);
   soak.Run();
   EXPECT_EQ(soak.Fault(), "");
 
   const Figures &f = soak.Stats();
-  EXPECT_GE(f.simulatedMs, days * kDayMs);
+  EXPECT_GE(f.simulatedMs, days * DAY_MS);
   std::printf("soak: seed %" PRIu64 ", %.1f simulated days in %" PRId64 " virtual s, %" PRId64
               " passes; %" PRId64 " clicks, %" PRId64 " holds, %" PRId64 " slider moves, %" PRId64
               " sensor boxes, %" PRId64 " Auto Temp, %" PRId64 " speed changes, %" PRId64
@@ -392,7 +392,7 @@ TEST(ChaosSoak, ASimulatedYearOfRandomUseKeepsEveryInvariantAndLosesNothing) {
               " saves checked, %" PRId64 " log files with %" PRId64
               " lines checked; longest gap "
               "between passes %" PRId64 " ms\n",
-              seed, static_cast<double>(f.simulatedMs) / kDayMs, f.virtualMs / 1000, f.passes,
+              seed, static_cast<double>(f.simulatedMs) / DAY_MS, f.virtualMs / 1000, f.passes,
               f.clicks, f.holds, f.drags, f.boxes, f.autoTemps, f.speeds, f.clockSets,
               f.logSelections, f.resets, f.powerCycles, f.restarts, f.informs, f.savesChecked,
               f.logFiles, f.logLines, f.longestGapMs);

@@ -24,12 +24,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kCycles = 1000;
+constexpr int CYCLES = 1000;
 // The firmware's real pauses are cut a thousandfold: its 3 s start-up takes 3 ms, so
 // that stops land before, during and after it.
-constexpr int kDelayDivisor = 1000;
+constexpr int DELAY_DIVISOR = 1000;
 // Far beyond any stop: a cycle that takes this long has hung.
-constexpr int kHangSeconds = 60;
+constexpr int HANG_SECONDS = 60;
 
 // Ends the test program with a message when the cycle count stops moving.
 class Watchdog {
@@ -44,8 +44,8 @@ class Watchdog {
         if (now != last) {
           last = now;
           since = Clock::now();
-        } else if (Clock::now() - since > std::chrono::seconds(kHangSeconds)) {
-          std::fprintf(stderr, "threads: cycle %d hangs for %d s\n", now, kHangSeconds);
+        } else if (Clock::now() - since > std::chrono::seconds(HANG_SECONDS)) {
+          std::fprintf(stderr, "threads: cycle %d hangs for %d s\n", now, HANG_SECONDS);
           std::abort();
         }
       }
@@ -92,7 +92,7 @@ TEST(RealThreads, AThousandLifecycleCyclesWithCallbacksEndEveryThreadCleanly) {
   const std::string logDir = dir.File("logs");
   WriteFile(config, ForeignConfig());
   fwtest_ResetAll();
-  fwtest_SetDelayDivisor(kDelayDivisor);
+  fwtest_SetDelayDivisor(DELAY_DIVISOR);
 
   std::mt19937 rng(1000u);
   std::atomic<int> progress{0};
@@ -101,7 +101,7 @@ TEST(RealThreads, AThousandLifecycleCyclesWithCallbacksEndEveryThreadCleanly) {
   const auto t0 = Clock::now();
   {
     Watchdog watchdog(progress);
-    for (int cycle = 0; cycle < kCycles && fault.empty(); ++cycle) {
+    for (int cycle = 0; cycle < CYCLES && fault.empty(); ++cycle) {
       vhost::VirtualWidgets w;
       auto panel = std::make_unique<CBFSimDlg>(w, config, logDir);  // fwcore_Open
       panel->OnInitDialog();  // fwcore_Init(1), the six callbacks
@@ -143,16 +143,16 @@ TEST(RealThreads, AThousandLifecycleCyclesWithCallbacksEndEveryThreadCleanly) {
   fwtest_ResetAll();
 
   EXPECT_EQ(fault, "");
-  EXPECT_EQ(progress.load(), kCycles);
+  EXPECT_EQ(progress.load(), CYCLES);
   const std::string text = ReadFile(config);
   EXPECT_EQ(MissingForeignLine(text), "");
   for (int b : FileEeprom(text)) EXPECT_GE(b, 0);
-  EXPECT_GT(f.resets, kCycles / 3);
-  EXPECT_GT(f.closedRunning, kCycles / 10);
+  EXPECT_GT(f.resets, CYCLES / 3);
+  EXPECT_GT(f.closedRunning, CYCLES / 10);
   std::printf(
       "threads: %d cycles in %.1f s: %d starts, %d resets, %d power offs, %d closed "
       "while running; %d log files with %lld lines checked\n",
-      kCycles, seconds, f.starts, f.resets, f.powerOffs, f.closedRunning, f.logFiles,
+      CYCLES, seconds, f.starts, f.resets, f.powerOffs, f.closedRunning, f.logFiles,
       static_cast<long long>(f.logLines));
 }
 

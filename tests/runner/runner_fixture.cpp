@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "eeprom_image.h"
 
 namespace runnertest {
 
@@ -16,47 +15,21 @@ bool Contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
 
-void RunnerTest::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vovsim-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
-}
-
-void RunnerTest::TearDown() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
-
 std::string RunnerTest::Write(const std::string &name, const std::string &text) const {
-  const std::string path = Path(name);
-  std::ofstream(path, std::ios::binary) << text;
+  std::string path = Path(name);
+  fwtest::WriteText(path, text);
   return path;
 }
 
-std::string RunnerTest::Read(const std::string &name) const {
-  std::ifstream in(Path(name), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace
+std::string RunnerTest::Read(const std::string &name) const { return fwtest::ReadText(Path(name)); }
 
 // Output goes to files, so that a long output can never block the child.
 Outcome RunnerTest::Vovsim(const std::vector<std::string> &args) const {
-  const std::string outPath = dir_ + "/.stdout", errPath = dir_ + "/.stderr";
+  const std::string outPath = Path(".stdout");
+  const std::string errPath = Path(".stderr");
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir_.c_str()) != 0) _exit(127);
+    if (chdir(dir_.Path().c_str()) != 0) _exit(127);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0) _exit(127);
@@ -73,8 +46,8 @@ Outcome RunnerTest::Vovsim(const std::vector<std::string> &args) const {
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
     o.status = WEXITSTATUS(status);
-  o.out = Slurp(outPath);
-  o.err = Slurp(errPath);
+  o.out = fwtest::ReadText(outPath);
+  o.err = fwtest::ReadText(errPath);
   return o;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace runnertest {
 
 struct Outcome {
@@ -16,17 +18,14 @@ struct Outcome {
 
 class RunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // Writes a file into the test's folder and returns its path.
   std::string Write(const std::string &name, const std::string &text) const;
-  std::string Path(const std::string &name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string &name) const { return dir_.File(name); }
   std::string Read(const std::string &name) const;
   // Runs vovsim with these arguments in the test's folder.
   Outcome Vovsim(const std::vector<std::string> &args) const;
 
-  std::string dir_;
+  fwtest::TempDir dir_{"vovsim-test"};
 };
 
 bool Contains(const std::string &text, const std::string &part);

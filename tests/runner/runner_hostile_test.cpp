@@ -68,7 +68,7 @@ class HostileRunnerTest : public RunnerTest {
     const pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
-      if (chdir(dir_.c_str()) != 0) _exit(127);
+      if (chdir(dir_.Path().c_str()) != 0) _exit(127);
       const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out < 0 || err < 0) _exit(127);
@@ -117,7 +117,7 @@ class HostileRunnerTest : public RunnerTest {
 
   // The test's folder without the captured output.
   std::set<std::string> Listing() const {
-    std::set<std::string> names = Entries(dir_);
+    std::set<std::string> names = Entries(dir_.Path());
     names.erase(".stdout");
     names.erase(".stderr");
     return names;
@@ -334,7 +334,7 @@ TEST_F(HostileRunnerTest, ReportsStayWellFormedWhateverTheNamesHold) {
   ASSERT_TRUE(Contains(xml, "<testsuites")) << xml;
   if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
   const std::string check =
-      "cd '" + dir_ +
+      "cd '" + dir_.Path() +
       "' && python3 -c \"import xml.etree.ElementTree as E; r = E.parse('report.xml').getroot(); "
       "c = r.findall('.//testcase'); assert len(c) == 2, c; "
       "assert '<b>&' in c[0].get('name'), c[0].get('name'); "
@@ -355,7 +355,7 @@ TEST_F(HostileRunnerTest, ScenarioNameCannotInjectIntoTheValueChangeDump) {
   EXPECT_FALSE(Contains(vcd, "evil $end")) << vcd.substr(0, 600);
   if (std::system("command -v vcd2fst >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
-  const std::string convert = "cd '" + dir_ + "' && vcd2fst run.vcd run.fst > vcd2fst.txt 2>&1";
+  const std::string convert = "cd '" + dir_.Path() + "' && vcd2fst run.vcd run.fst > vcd2fst.txt 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0) << Read("vcd2fst.txt");
   const std::string said = Read("vcd2fst.txt");
   EXPECT_FALSE(Contains(said, "arning")) << said;
@@ -379,9 +379,9 @@ TEST_F(HostileRunnerTest, TimeZoneMustBeAZoneFileOfTheZoneFolder) {
   Write("case.yaml", "name: tz\ntimezone: Europe/Berlin\nsteps: []\n");
   EXPECT_EQ(Run({"run", "case.yaml"}).status, 0);
   // $TZDIR names the zone folder.
-  const Outcome o = Run({"run", "case.yaml"}, {{"TZDIR", dir_}});
+  const Outcome o = Run({"run", "case.yaml"}, {{"TZDIR", dir_.Path()}});
   EXPECT_EQ(o.status, 2);
-  EXPECT_TRUE(Contains(o.err, "no time zone named Europe/Berlin in " + dir_)) << o.err;
+  EXPECT_TRUE(Contains(o.err, "no time zone named Europe/Berlin in " + dir_.Path())) << o.err;
 }
 
 // ---------------------------------------------------------------- interrupted runs

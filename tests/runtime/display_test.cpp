@@ -3,6 +3,7 @@
 // flashers.
 #include <vector>
 
+#include "host/testing.h"
 #include "runtime_fixture.h"
 
 namespace rttest {

@@ -37,8 +37,8 @@ TEST_F(FormatTest, FormattingRoutinesShowTheirValues) {
     uint8_t blink;
     uint16_t dots;
   };
-  static const uint8_t kLabel[4] = {28, 26, 24, 13};  // "LIGh"
-  static const uint8_t kBeyondTable[4] = {1, 44, 200, 2};
+  static const uint8_t LABEL[4] = {28, 26, 24, 13};  // "LIGh"
+  static const uint8_t BEYOND_TABLE[4] = {1, 44, 200, 2};
   const Case cases[] = {
       // Temperatures: dd.d and the upper mark above zero, glyph c below.
       {"temp 25.3", [] { fw_ShowTemp(253); }, "253^", 0, 0x0002},
@@ -80,8 +80,8 @@ TEST_F(FormatTest, FormattingRoutinesShowTheirValues) {
       {"number 65535 shows 5535", [] { fw_ShowNumber(65535, GLYPH_d, 1); }, "5535", 0, 0},
       {"number with a glyph code past the table", [] { fw_ShowNumber(7, 200, 1); }, "   7", 0, 0},
       // Labels: four glyph codes, steady.
-      {"label LIGh", [] { fw_ShowGlyphs(kLabel); }, "LIGh", 0, 0},
-      {"label codes past the table show dark", [] { fw_ShowGlyphs(kBeyondTable); }, "1  2", 0, 0},
+      {"label LIGh", [] { fw_ShowGlyphs(LABEL); }, "LIGh", 0, 0},
+      {"label codes past the table show dark", [] { fw_ShowGlyphs(BEYOND_TABLE); }, "1  2", 0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

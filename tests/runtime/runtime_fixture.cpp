@@ -1,12 +1,6 @@
 // runtime_fixture.cpp - the runtime tests' library host.
 #include "runtime_fixture.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 #include "DeviceFace.h"
 #include "data/data.h"
 #include "fwcore.h"
@@ -21,23 +15,7 @@ constexpr const uint8_t (&SELECT_BITS)[DISPLAY_POSITIONS] = face::SELECT_POSITIO
 
 }  // namespace
 
-Image DefaultImage() {
-  Image image;
-  image.fill(0xFF);
-  for (int i = 0; i < PARAM_COUNT; ++i) PutParam(image, i, ParamTable[i].def);
-  return image;
-}
-
-void PutParam(Image &image, int index, uint16_t value) {
-  image[2 * index] = static_cast<uint8_t>(value & 0xFF);
-  image[2 * index + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 void RuntimeTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "fwruntime-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
-  path_ = dir_ + "/fwcore_Vovororu.cfg";
   fwtest_ResetAll();
   ASSERT_EQ(fwcore_Open(path_.c_str()), 1);
   const auto ctx = reinterpret_cast<intptr_t>(this);
@@ -49,16 +27,10 @@ void RuntimeTest::SetUp() {
 void RuntimeTest::TearDown() {
   fwcore_Close();
   fwtest_ResetAll();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 void RuntimeTest::LoadImage(const Image &image) {
-  {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out << "[EEProm]\n";
-    for (int i = 0; i < 256; ++i) out << "Addr" << i << "=" << int(image[i]) << "\n";
-  }
+  fwtest::WriteText(path_, fwtest::ConfigText(image));
   ASSERT_EQ(fwcore_Init(1), 1);
 }
 

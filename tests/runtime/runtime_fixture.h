@@ -10,16 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "eeprom_image.h"
 #include "fwcore.h"
 #include "runtime/runtime.h"
+#include "temp_dir.h"
 
 namespace rttest {
 
-using Image = std::array<uint8_t, 256>;
+using Image = fwtest::EeImage;
+using fwtest::PutParam;
 
 // Every parameter at its factory default, the bytes behind the parameters erased.
-Image DefaultImage();
-void PutParam(Image &image, int index, uint16_t value);
+inline Image DefaultImage() { return fwtest::FactoryImage(); }
 
 struct PortWrite {
   int port;
@@ -65,8 +67,8 @@ class RuntimeTest : public ::testing::Test {
   static void OnPwm(intptr_t ctx, int channel, int duty);
   static void OnVref(intptr_t ctx, int value);
 
-  std::string dir_;
-  std::string path_;
+  fwtest::TempDir dir_{"fwruntime"};
+  std::string path_ = dir_.Config();
 };
 
 }  // namespace rttest

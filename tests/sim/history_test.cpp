@@ -266,23 +266,23 @@ TEST_F(HistoryTest, FailedWritesAreReportedOncePerFileAndNeverEndTheProgram) {
 TEST_F(HistoryTest, LinesFromTwoThreadsNeverInterleave) {
   CBFHistory h(dir);
   ASSERT_TRUE(h.Open());
-  constexpr int kLines = 4000;
+  constexpr int LINES = 4000;
   std::thread firmware([&] {
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < LINES; ++i)
       h.Write(LOG_EERD, static_cast<uint16_t>(i % 256), (i + 1) & 0xFF);
   });
-  for (int i = 0; i < kLines; ++i) h.Write(LOG_LIGHT, static_cast<uint16_t>(i & 1 ? 0 : 1), 0);
+  for (int i = 0; i < LINES; ++i) h.Write(LOG_LIGHT, static_cast<uint16_t>(i & 1 ? 0 : 1), 0);
   firmware.join();
   h.Close();
   const auto lines = Lines(h);
-  ASSERT_EQ(lines.size(), 2u + 2 * kLines);
+  ASSERT_EQ(lines.size(), 2u + 2 * LINES);
   int eerd = 0, light = 0;
   for (const auto &l : lines) {
     ASSERT_EQ(l.date, "2013.02.01");
     ASSERT_EQ(l.time, "09:00:05");
     if (l.name == "EERD") {
       ++eerd;
-      ASSERT_EQ(l.col1.rfind("(", 0), 0u) << l.col1;
+      ASSERT_EQ(l.col1.rfind('(', 0), 0u) << l.col1;
       ASSERT_EQ(l.col2.size(), 4u) << l.col2;
     } else if (l.name == "Light") {
       ++light;
@@ -292,8 +292,8 @@ TEST_F(HistoryTest, LinesFromTwoThreadsNeverInterleave) {
       ASSERT_TRUE(l.name == "LogON" || l.name == "LogOFF") << l.name;
     }
   }
-  EXPECT_EQ(eerd, kLines);
-  EXPECT_EQ(light, kLines);
+  EXPECT_EQ(eerd, LINES);
+  EXPECT_EQ(light, LINES);
 }
 
 }  // namespace

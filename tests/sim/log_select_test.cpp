@@ -12,7 +12,7 @@ struct BoxCase {
   int bit;
 };
 // The sixteen boxes of dialog 129 and the event each selects.
-const BoxCase kBoxes[] = {
+const BoxCase SELECT_BOXES[] = {
     {"Light", 1000, 2},     {"Moon", 1015, 15},       {"Fan", 1020, 4},       {"Heater", 1018, 5},
     {"Filter", 1022, 6},    {"Air", 1024, 7},         {"User", 1064, 3},      {"Sensor 1", 1065, 8},
     {"Sensor 2", 1066, 9},  {"Alarm", 1067, 12},      {"Service", 1068, 13},  {"State", 1069, 14},
@@ -20,12 +20,12 @@ const BoxCase kBoxes[] = {
 };
 
 TEST(LogSelect, OpeningTicksExactlyTheBoxOfEachSetBit) {
-  for (const BoxCase &c : kBoxes) {
+  for (const BoxCase &c : SELECT_BOXES) {
     SCOPED_TRACE(c.text);
     CVovororuLogSelectDlg dlg;
     dlg.mask = 1u << c.bit;
     dlg.OnInitDialog();
-    for (const BoxCase &other : kBoxes) EXPECT_EQ(dlg.GetCheck(other.id), other.id == c.id);
+    for (const BoxCase &other : SELECT_BOXES) EXPECT_EQ(dlg.GetCheck(other.id), other.id == c.id);
   }
 }
 
@@ -36,7 +36,7 @@ TEST(LogSelect, OkGivesTheTickedBitsWithoutLogOnAndLogOff) {
   dlg.OnOK();
   EXPECT_EQ(dlg.mask, 0x3FFFCu);
 
-  for (const BoxCase &c : kBoxes) {
+  for (const BoxCase &c : SELECT_BOXES) {
     SCOPED_TRACE(c.text);
     dlg.mask = 0;
     dlg.OnInitDialog();

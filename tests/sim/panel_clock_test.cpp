@@ -137,7 +137,7 @@ TEST_F(PanelTest, KeyHeldWithTheMouseStaysOnTheInputFromPressToRelease) {
   MakePanel();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const int64_t t0 = widgets.now;
+    const int64_t t0 = widgets.Now();
     ASSERT_TRUE(panel->OnKeyDown(IDC_KEY_UP));
     Idle(c.holdMs);
     EXPECT_EQ(fwcore_GetADCValue(0), CBFSimDlg::KeyLevel(8));
@@ -147,7 +147,7 @@ TEST_F(PanelTest, KeyHeldWithTheMouseStaysOnTheInputFromPressToRelease) {
       EXPECT_EQ(fwcore_GetADCValue(0), CBFSimDlg::KeyLevel(8));
       Idle(1);
     }
-    EXPECT_EQ(fwcore_GetADCValue(0), 0) << "at " << widgets.now - t0 << " ms";
+    EXPECT_EQ(fwcore_GetADCValue(0), 0) << "at " << widgets.Now() - t0 << " ms";
     Idle(300);
   }
   EXPECT_FALSE(panel->OnKeyDown(IDC_SET_CLOCK)) << "no key";

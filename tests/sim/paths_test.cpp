@@ -101,15 +101,15 @@ TEST_F(PathsTest, AFolderOthersCanWriteIsRefusedAndLeftAsItIs) {
     setenv("XDG_CONFIG_HOME", base.c_str(), 1);
     setenv("XDG_STATE_HOME", base.c_str(), 1);
     std::string why;
-    const std::string config = ConfigFilePath(&why);
+    const std::string configFile = ConfigFilePath(&why);
     std::string logWhy;
     const std::string log = LogFolder(&logWhy);
     if (c.fault == nullptr) {
-      EXPECT_EQ(config, folder + "/fwcore_Vovororu.cfg");
+      EXPECT_EQ(configFile, folder + "/fwcore_Vovororu.cfg");
       EXPECT_EQ(log, folder);
       EXPECT_EQ(why, "");
     } else {
-      EXPECT_EQ(config, "");
+      EXPECT_EQ(configFile, "");
       EXPECT_EQ(log, "");
       EXPECT_EQ(why, logWhy);
       EXPECT_EQ(why, c.fault + folder + " (chmod go-w makes it private)");

@@ -8,14 +8,14 @@ namespace {
 
 using simtest::RecordingSurface;
 
-constexpr uint32_t kLit = Rgb(0, 128, 0);
-constexpr uint32_t kUnlit = Rgb(208, 208, 208);
+constexpr uint32_t LIT_COLOUR = Rgb(0, 128, 0);
+constexpr uint32_t UNLIT_COLOUR = Rgb(208, 208, 208);
 
 TEST(SegmentDisplay, SetupAcceptsOneToEightDigitsAndKeepsStateOtherwise) {
   CSegmentDisplay d;
   EXPECT_EQ(d.Count(), 0);
   EXPECT_EQ(d.Scale(), 1);
-  ASSERT_TRUE(d.Setup(18, 28, 6, 4, kLit, kUnlit, 5));
+  ASSERT_TRUE(d.Setup(18, 28, 6, 4, LIT_COLOUR, UNLIT_COLOUR, 5));
   ASSERT_TRUE(d.SetDigit(3, 0x7B));
   for (int bad : {0, 9, -1}) {
     SCOPED_TRACE(bad);
@@ -25,18 +25,18 @@ TEST(SegmentDisplay, SetupAcceptsOneToEightDigitsAndKeepsStateOtherwise) {
     EXPECT_EQ(d.Scale(), 6);
     EXPECT_EQ(d.Count(), 4);
     EXPECT_EQ(d.Digit(3), 0x7B);
-    EXPECT_EQ(d.LitPen(), (Pen{5, kLit}));
-    EXPECT_EQ(d.UnlitPen(), (Pen{10, kUnlit}));
+    EXPECT_EQ(d.LitPen(), (Pen{5, LIT_COLOUR}));
+    EXPECT_EQ(d.UnlitPen(), (Pen{10, UNLIT_COLOUR}));
   }
   // A new setup clears every digit.
-  ASSERT_TRUE(d.Setup(0, 0, 1, 8, kLit, kUnlit, 1));
+  ASSERT_TRUE(d.Setup(0, 0, 1, 8, LIT_COLOUR, UNLIT_COLOUR, 1));
   EXPECT_EQ(d.Digit(3), 0);
 }
 
 TEST(SegmentDisplay, SetDigitAcceptsOnlyPositionsBelowTheCount) {
   CSegmentDisplay d;
   EXPECT_FALSE(d.SetDigit(0, 1));  // no digits before setup
-  ASSERT_TRUE(d.Setup(0, 0, 6, 4, kLit, kUnlit, 5));
+  ASSERT_TRUE(d.Setup(0, 0, 6, 4, LIT_COLOUR, UNLIT_COLOUR, 5));
   EXPECT_FALSE(d.SetDigit(-1, 1));
   EXPECT_FALSE(d.SetDigit(4, 1));
   EXPECT_TRUE(d.SetDigit(0, 0x11));
@@ -68,14 +68,15 @@ TEST(SegmentDisplay, EachSegmentBitLightsItsStrokeAtTheGrid) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     CSegmentDisplay d;
-    ASSERT_TRUE(d.Setup(18, 28, 6, 2, kLit, kUnlit, 5));
+    ASSERT_TRUE(d.Setup(18, 28, 6, 2, LIT_COLOUR, UNLIT_COLOUR, 5));
     ASSERT_TRUE(d.SetDigit(1, c.mask));
     RecordingSurface s;
     ASSERT_TRUE(d.Draw(s));
     ASSERT_EQ(s.strokes.size(), 16u);
     for (int i = 0; i < 16; ++i) {
       const bool lit = i == 8 + c.order;
-      EXPECT_EQ(s.strokes[i].pen, lit ? (Pen{5, kLit}) : (Pen{10, kUnlit})) << "stroke " << i;
+      EXPECT_EQ(s.strokes[i].pen, lit ? (Pen{5, LIT_COLOUR}) : (Pen{10, UNLIT_COLOUR}))
+          << "stroke " << i;
     }
     // Digit 1 starts one pitch (6 units of 6 pixels) right of digit 0.
     const auto &st = s.strokes[8 + c.order];
@@ -88,12 +89,13 @@ TEST(SegmentDisplay, EachSegmentBitLightsItsStrokeAtTheGrid) {
 
 TEST(SegmentDisplay, FullByteDrawsEverythingLitAndZeroEverythingUnlit) {
   CSegmentDisplay d;
-  ASSERT_TRUE(d.Setup(0, 0, 6, 4, kLit, kUnlit, 5));
+  ASSERT_TRUE(d.Setup(0, 0, 6, 4, LIT_COLOUR, UNLIT_COLOUR, 5));
   d.SetDigit(0, 0xFF);
   RecordingSurface s;
   ASSERT_TRUE(d.Draw(s));
   ASSERT_EQ(s.strokes.size(), 32u);
-  for (int i = 0; i < 32; ++i) EXPECT_EQ(s.strokes[i].pen.colour, i < 8 ? kLit : kUnlit) << i;
+  for (int i = 0; i < 32; ++i)
+    EXPECT_EQ(s.strokes[i].pen.colour, i < 8 ? LIT_COLOUR : UNLIT_COLOUR) << i;
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 // fw_harness.cpp - the virtual-time test host.
 #include "fw_harness.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "LocalTime.h"
+#include "eeprom_image.h"
 #include "host/testing.h"
+#include "time_split.h"
 
 namespace fwtest {
 namespace {
@@ -22,7 +19,7 @@ struct UtcZone {
     setenv("TZ", "UTC", 1);
     tzset();
   }
-} const utcZone;
+} const UtcZoneAtStart;
 
 }  // namespace
 
@@ -36,14 +33,9 @@ int KeyLevel(int key) {
   return centivolts[key] * 1023 / 500;
 }
 
-FwHarness::FwHarness(const std::string &config) : clock_(LocalSeconds(2013, 2, 25, 12, 0, 0)) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "fwtest-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
-  configPath_ = dir_ + "/fwcore_Vovororu.cfg";
-  if (!config.empty()) {
-    std::ofstream(configPath_, std::ios::binary) << config;
-  }
+FwHarness::FwHarness(const std::string &config)
+    : configPath_(dir_.Config()), clock_(LocalSeconds(2013, 2, 25, 12, 0, 0)) {
+  if (!config.empty()) WriteText(configPath_, config);
   fwtest_ResetAll();
   fwcore_Open(configPath_.c_str());
 }
@@ -52,20 +44,13 @@ FwHarness::~FwHarness() {
   PowerOff();
   fwcore_Close();
   fwtest_ResetAll();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
-std::string FwHarness::ReadConfig() const {
-  std::ifstream in(configPath_, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string FwHarness::ReadConfig() const { return ReadText(configPath_); }
 
 void FwHarness::SetClock(int64_t seconds) {
   clock_ = seconds;
-  fwcore_UseVirtualClock(static_cast<uint32_t>(seconds), static_cast<int32_t>(seconds >> 32));
+  UseVirtualClock(seconds);
 }
 
 void FwHarness::ClearRecords() {
@@ -92,7 +77,7 @@ void FwHarness::PowerOn(int64_t ms) {
   fwcore_SetupEeWriteNotify(&EeWriteCb, ctx);
   fwcore_SetupEeReadNotify(&EeReadCb, ctx);
   fwcore_SetupInformerNotify(&InformCb, ctx);
-  fwcore_RtcInit(static_cast<uint32_t>(clock_), static_cast<int32_t>(clock_ >> 32), speed);
+  RtcInit(clock_, speed);
   now_ = 0;
   target_ = ms;
   stopRequested_ = false;

@@ -19,6 +19,7 @@
 
 #include "DeviceFace.h"
 #include "fwcore.h"
+#include "temp_dir.h"
 
 namespace fwtest {
 
@@ -138,7 +139,7 @@ class FwHarness {
   int Step(int64_t elapsed);
   void WaitForWorker();
 
-  std::string dir_;
+  TempDir dir_;
   std::string configPath_;
   int64_t clock_;
   std::thread worker_;

@@ -86,13 +86,10 @@ class RecordingWidgets : public vhost::VirtualWidgets {
   void EndDialog(int result) override;
   void SetWaitCursor(bool on) override;
   void ShowProblem(const char *t) override;
-<<<<<<< HEAD:tests/sim/recording_widgets.h
   void ReportProblem(const char *summary, const char *detail) override;
-=======
 
  private:
   void SetRange(const char *call, Range &r, int id, int min, int max);
->>>>>>> i15a:tests/support/recording_widgets.h
 };
 
 // A drawing surface that records each stroke with its pen.

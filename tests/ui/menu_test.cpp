@@ -112,7 +112,8 @@ TEST(MenuTable, LabelsUseCapitalOAndSGlyphs) {
 TEST(MenuTable, FindStopsAtTheEndRow) {
   EXPECT_EQ(fw_UiMenuFind(1), 0);
   EXPECT_EQ(fw_UiMenuFind(98), MENU_ITEM_COUNT - 1);
-  for (uint16_t id : {0, 14, 99, 7000, 9632, 0xFFFE, 0xFFFF}) EXPECT_EQ(fw_UiMenuFind(id), 0xFF);
+  for (const uint16_t id : std::initializer_list<uint16_t>{0, 14, 99, 7000, 9632, 0xFFFE, 0xFFFF})
+    EXPECT_EQ(fw_UiMenuFind(id), 0xFF);
 }
 
 // ---- The screen ----

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "control1_helpers.h"
+#include "e2e.h"
 
-namespace control1 {
+namespace e2e {
 namespace {
 
 enum Led { OFF, ON, BLINK };
@@ -63,11 +63,11 @@ const ModeCase ModeCases[] = {
     {"pause, Air", MODE_PAUSE, KEY_AIR, MODE_PAUSE, CH_AIR, BLINK, OFF},
 };
 
-class Control1ModeTable : public ::testing::TestWithParam<ModeCase> {};
+class ModeTableE2E : public ::testing::TestWithParam<ModeCase> {};
 
-TEST_P(Control1ModeTable, KeyDoesWhatTheModeTableSays) {
+TEST_P(ModeTableE2E, KeyDoesWhatTheModeTableSays) {
   const ModeCase &c = GetParam();
-  fwtest::FwHarness h(Config());
+  fwtest::FwHarness h(QuietConfig());
   h.raw[WATER] = Raw(260);
   ASSERT_TRUE(PowerOnToAuto(h));
   h.Advance(3000);
@@ -103,11 +103,10 @@ std::string RowName(const ::testing::TestParamInfo<ModeCase> &info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModeAndKey, Control1ModeTable, ::testing::ValuesIn(ModeCases),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(EveryModeAndKey, ModeTableE2E, ::testing::ValuesIn(ModeCases), RowName);
 
-TEST(Control1Modes, KeysDuringTheStartupSecondsAreIgnored) {
-  fwtest::FwHarness h(Config());
+TEST(ModesE2E, KeysDuringTheStartupSecondsAreIgnored) {
+  fwtest::FwHarness h(QuietConfig());
   h.raw[WATER] = Raw(260);
   h.PowerOn(3100);  // the animation is over; the startup mode runs
   const LampTrace startup = Watch(h, 1000);
@@ -134,8 +133,8 @@ TEST(Control1Modes, KeysDuringTheStartupSecondsAreIgnored) {
 
 // At speed 5 a device second is 40 ticks, so the hour passes in 144 s of virtual time and
 // each 2000-tick reminder beep ends before the next minute.
-TEST(Control1Modes, StopRemindsWithBlinkAndBeepAfterAnHourThenEveryMinute) {
-  fwtest::FwHarness h(Config());
+TEST(ModesE2E, StopRemindsWithBlinkAndBeepAfterAnHourThenEveryMinute) {
+  fwtest::FwHarness h(QuietConfig());
   h.speed = 5;
   h.raw[WATER] = Raw(260);
   h.recordEvents = false;
@@ -171,4 +170,4 @@ TEST(Control1Modes, StopRemindsWithBlinkAndBeepAfterAnHourThenEveryMinute) {
 }
 
 }  // namespace
-}  // namespace control1
+}  // namespace e2e

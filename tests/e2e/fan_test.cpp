@@ -1,9 +1,9 @@
 // The fan from outside: periodic runs, whole-minute scheduling, the Fan key, refused dates.
 #include <algorithm>
 
-#include "control2_support.h"
+#include "e2e.h"
 
-namespace ctl2e2e {
+namespace e2e {
 namespace {
 
 using fwtest::LocalSeconds;
@@ -25,7 +25,7 @@ void Watch(Device &d, FanWatch &w) {
   };
 }
 
-TEST(Control2Fan, PeriodZeroRunsEveryMinuteAndAnExtraSecondPushesTheStartByTwoMinutes) {
+TEST(FanE2E, PeriodZeroRunsEveryMinuteAndAnExtraSecondPushesTheStartByTwoMinutes) {
   struct Case {
     const char *name;
     uint16_t workTime;
@@ -37,10 +37,10 @@ TEST(Control2Fan, PeriodZeroRunsEveryMinuteAndAnExtraSecondPushesTheStartByTwoMi
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Device d({{EE_ID_FAN_PERIOD, Time(0, 0)},
+    Device d({{EE_ID_FAN_PERIOD, PackTime(0, 0)},
               {EE_ID_FAN_WORK_TIME, c.workTime},
-              {EE_ID_FAN_DATE, Date(2013, 6, 10)},
-              {EE_ID_FAN_TIME, Time(12, 1)}});
+              {EE_ID_FAN_DATE, PackDate(2013, 6, 10)},
+              {EE_ID_FAN_TIME, PackTime(12, 1)}});
     d.h.recordEvents = false;
     d.Boot(LocalSeconds(2013, 6, 10, 12, 0, 0));
     d.RunTo(LocalSeconds(2013, 6, 10, 12, 0, 50));
@@ -52,8 +52,8 @@ TEST(Control2Fan, PeriodZeroRunsEveryMinuteAndAnExtraSecondPushesTheStartByTwoMi
     d.h.everyMs = nullptr;
     // From 12:01 on, every start moved the next one on by the run in whole minutes.
     const int starts = 6 / c.minutesPerStart;
-    EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), Time(12, 1 + starts * c.minutesPerStart));
-    EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), Date(2013, 6, 10));
+    EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), PackTime(12, 1 + starts * c.minutesPerStart));
+    EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), PackDate(2013, 6, 10));
     ASSERT_EQ(w.starts.size(), static_cast<size_t>(starts));
     for (size_t i = 1; i < w.starts.size(); ++i) {
       EXPECT_NEAR(static_cast<double>(w.starts[i] - w.starts[i - 1]), c.minutesPerStart * 60000.0,
@@ -66,8 +66,8 @@ TEST(Control2Fan, PeriodZeroRunsEveryMinuteAndAnExtraSecondPushesTheStartByTwoMi
   }
 }
 
-TEST(Control2Fan, FanKeyWhileIdleStartsARunAtNightAndMovesTheNextStart) {
-  Device d({{EE_ID_FAN_DATE, Date(2013, 6, 11)}, {EE_ID_FAN_TIME, Time(2, 0)}});
+TEST(FanE2E, FanKeyWhileIdleStartsARunAtNightAndMovesTheNextStart) {
+  Device d({{EE_ID_FAN_DATE, PackDate(2013, 6, 11)}, {EE_ID_FAN_TIME, PackTime(2, 0)}});
   d.h.recordEvents = false;
   d.Boot(LocalSeconds(2013, 6, 10, 23, 0, 0));
   d.RunTo(LocalSeconds(2013, 6, 10, 23, 0, 20));
@@ -79,8 +79,8 @@ TEST(Control2Fan, FanKeyWhileIdleStartsARunAtNightAndMovesTheNextStart) {
   EXPECT_TRUE(d.h.Lamp("Fan"));
   EXPECT_FALSE(d.h.Lamp("Pause"));  // a run of the automatic fan, not an override
   // 23:00 + the period 04:00 + one minute for the 60-second run.
-  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), Date(2013, 6, 11));
-  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), Time(3, 1));
+  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), PackDate(2013, 6, 11));
+  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), PackTime(3, 1));
 
   d.h.Advance(58000);
   EXPECT_TRUE(d.h.Lamp("Fan"));
@@ -88,14 +88,14 @@ TEST(Control2Fan, FanKeyWhileIdleStartsARunAtNightAndMovesTheNextStart) {
   EXPECT_FALSE(d.h.Lamp("Fan"));
 }
 
-TEST(Control2Fan, RefusedDateMakesTheStartFallDueInEveryPassUntilMidnight) {
+TEST(FanE2E, RefusedDateMakesTheStartFallDueInEveryPassUntilMidnight) {
   // The factory image: the fan date 2013-02-23 lies below the range, so the load leaves 0.
   Device d;
   d.h.recordEvents = false;
   d.Boot(LocalSeconds(2013, 2, 25, 20, 0, 0));
   // 20:00 + 04:01 wraps to 00:01; the new date 2013-02-26 is refused.
-  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), Time(0, 1));
-  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), Date(2013, 2, 23));
+  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), PackTime(0, 1));
+  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), PackDate(2013, 2, 23));
   EXPECT_TRUE(d.h.Lamp("Fan"));
 
   // The work time is 60 s, yet the start is due again in every pass: the fan runs on.
@@ -105,7 +105,7 @@ TEST(Control2Fan, RefusedDateMakesTheStartFallDueInEveryPassUntilMidnight) {
     SCOPED_TRACE(minute);
     EXPECT_TRUE(d.h.Lamp("Fan"));
   }
-  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), Date(2013, 2, 23));
+  EXPECT_EQ(d.h.EeParam(EE_ID_FAN_DATE), PackDate(2013, 2, 23));
 
   // Night from 22:00: every pass is a skipped start, so nothing keeps the fan on.
   d.RunTo(LocalSeconds(2013, 2, 25, 22, 0, 30));
@@ -115,11 +115,11 @@ TEST(Control2Fan, RefusedDateMakesTheStartFallDueInEveryPassUntilMidnight) {
   // After midnight the time of day lies below the last start time: no longer due.
   d.RunTo(LocalSeconds(2013, 2, 26, 0, 40, 0));
   const int timeAfterMidnight = d.h.EeParam(EE_ID_FAN_TIME);
-  EXPECT_GE(timeAfterMidnight, Time(3, 40));
-  EXPECT_LE(timeAfterMidnight, Time(4, 1));
+  EXPECT_GE(timeAfterMidnight, PackTime(3, 40));
+  EXPECT_LE(timeAfterMidnight, PackTime(4, 1));
   d.RunTo(LocalSeconds(2013, 2, 26, 1, 20, 0));
   EXPECT_EQ(d.h.EeParam(EE_ID_FAN_TIME), timeAfterMidnight);
 }
 
 }  // namespace
-}  // namespace ctl2e2e
+}  // namespace e2e

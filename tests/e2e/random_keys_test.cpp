@@ -7,25 +7,12 @@
 #include <string>
 
 #include "data/data.h"
+#include "e2e.h"
 #include "runtime/fw_types.h"
 #include "ui/ui.h"
-#include "ui_device.h"
 
-namespace uie2e {
+namespace e2e {
 namespace {
-
-bool KnownScreen(int s) {
-  switch (s) {
-    case SCR_NONE:
-    case SCR_STATUS:
-    case SCR_MENU:
-    case SCR_VALUE_EDITOR:
-    case SCR_TIME_EDITOR:
-    case SCR_DATE_EDITOR:
-    case SCR_NOTICE: return true;
-    default: return false;
-  }
-}
 
 // In range, or one of the four dates whose factory value lies below the minimum.
 bool Acceptable(int index, uint16_t value) {
@@ -36,7 +23,7 @@ bool Acceptable(int index, uint16_t value) {
   return lowDefault && (value == def.def || value == 0);
 }
 
-TEST(UiRandomKeysE2E, RandomKeysKeepScreensKnownAndParametersInRange) {
+TEST(RandomKeysE2E, RandomKeysKeepScreensKnownAndParametersInRange) {
   UiDevice d;
   d.recordPorts = false;
   d.recordEvents = false;
@@ -92,4 +79,4 @@ TEST(UiRandomKeysE2E, RandomKeysKeepScreensKnownAndParametersInRange) {
 }
 
 }  // namespace
-}  // namespace uie2e
+}  // namespace e2e

@@ -5,11 +5,11 @@
 
 #include "control/control.h"
 #include "data/data.h"
+#include "e2e.h"
 #include "runtime/runtime.h"
 #include "ui/ui.h"
-#include "ui_device.h"
 
-namespace uie2e {
+namespace e2e {
 namespace {
 
 constexpr uint16_t OPTIONS_FIXED = 0x73D2 & ~0x4000;  // "Auto" off
@@ -21,13 +21,13 @@ bool WaitFor(UiDevice &d, const std::string &text, int64_t limit) {
 }
 
 // Both sensors at 26.0 degrees: no water-temperature alarm gets in the way.
-std::unique_ptr<UiDevice> Device(const std::string &config = ConfigWith()) {
+std::unique_ptr<UiDevice> Device(const std::string &config = UiConfig()) {
   auto d = std::make_unique<UiDevice>(config);
   d->raw[0] = d->raw[1] = 26 * 256;
   return d;
 }
 
-TEST(UiStatusE2E, RotationWithDefaultsAlternatesWaterAndTimeWithTheBlinkingPoint) {
+TEST(StatusE2E, RotationWithDefaultsAlternatesWaterAndTimeWithTheBlinkingPoint) {
   auto dev = Device();
   UiDevice &d = *dev;
   d.Boot();
@@ -37,16 +37,16 @@ TEST(UiStatusE2E, RotationWithDefaultsAlternatesWaterAndTimeWithTheBlinkingPoint
   EXPECT_EQ(Display.dots.load() & 0x0808, 0x0808);
   ASSERT_TRUE(d.AdvanceUntil([&] { return d.Text() != water; }, 2500));
   const int64_t timeShown = d.Now();
-  EXPECT_NEAR(timeShown - waterShown, 2000, 20);
+  EXPECT_NEAR(static_cast<double>(timeShown - waterShown), 2000, 20);
   EXPECT_EQ(d.Lit(), Pic("1200"));  // the clock was never set here: all four digits blink
   EXPECT_EQ(Display.dots.load() & 0x0808, 0x0808);
   ASSERT_TRUE(WaitFor(d, water, 2500));
-  EXPECT_NEAR(d.Now() - timeShown, 2000, 20);
+  EXPECT_NEAR(static_cast<double>(d.Now() - timeShown), 2000, 20);
   EXPECT_EQ(UiScreenCurrent, SCR_STATUS);
 }
 
-TEST(UiStatusE2E, FixedModeFollowsUpAndDownAndStoresTheIndex) {
-  auto dev = Device(ConfigWith({{EE_ID_OPTIONS, OPTIONS_FIXED}, {EE_ID_SHOW_STATUS_INDEX, 3}}));
+TEST(StatusE2E, FixedModeFollowsUpAndDownAndStoresTheIndex) {
+  auto dev = Device(UiConfig({{EE_ID_OPTIONS, OPTIONS_FIXED}, {EE_ID_SHOW_STATUS_INDEX, 3}}));
   UiDevice &d = *dev;
   d.Boot();
   d.Advance(3000);  // the sensors have been read
@@ -64,10 +64,10 @@ TEST(UiStatusE2E, FixedModeFollowsUpAndDownAndStoresTheIndex) {
   EXPECT_EQ(Display.dots.load() & 0x0808, 0);
 }
 
-TEST(UiStatusE2E, NoticeScreenAsksAboutAlarmsThenReminders) {
-  auto dev = Device(ConfigWith({{EE_ID_OPTIONS, 0x73D2 | OPTIONS_SERVICE_READY},
-                                {EE_ID_LATCH_ALARM_CODE, 0x0010},
-                                {EE_ID_SERVICE_CODE, 0x0002}}));
+TEST(StatusE2E, NoticeScreenAsksAboutAlarmsThenReminders) {
+  auto dev = Device(UiConfig({{EE_ID_OPTIONS, 0x73D2 | OPTIONS_SERVICE_READY},
+                              {EE_ID_LATCH_ALARM_CODE, 0x0010},
+                              {EE_ID_SERVICE_CODE, 0x0002}}));
   UiDevice &d = *dev;
   d.Boot();
   d.ClearRecords();
@@ -92,9 +92,9 @@ TEST(UiStatusE2E, NoticeScreenAsksAboutAlarmsThenReminders) {
   EXPECT_EQ(d.EeParam(EE_ID_SERVICE_CODE), 0x0002);
 }
 
-TEST(UiStatusE2E, NoticeScreenGivesUpAfterTwentyOneTimeouts) {
+TEST(StatusE2E, NoticeScreenGivesUpAfterTwentyOneTimeouts) {
   auto dev = Device(
-      ConfigWith({{EE_ID_OPTIONS, 0x73D2 | OPTIONS_SERVICE_READY}, {EE_ID_SERVICE_CODE, 0x0001}}));
+      UiConfig({{EE_ID_OPTIONS, 0x73D2 | OPTIONS_SERVICE_READY}, {EE_ID_SERVICE_CODE, 0x0001}}));
   UiDevice &d = *dev;
   d.recordPorts = false;
   d.Boot();
@@ -107,7 +107,7 @@ TEST(UiStatusE2E, NoticeScreenGivesUpAfterTwentyOneTimeouts) {
   EXPECT_EQ(d.EeParam(EE_ID_SERVICE_CODE), 0x0001);
 }
 
-TEST(UiStatusE2E, ReturnWithNothingPendingFlashesDashes) {
+TEST(StatusE2E, ReturnWithNothingPendingFlashesDashes) {
   auto dev = Device();
   UiDevice &d = *dev;
   d.Boot();
@@ -119,4 +119,4 @@ TEST(UiStatusE2E, ReturnWithNothingPendingFlashesDashes) {
 }
 
 }  // namespace
-}  // namespace uie2e
+}  // namespace e2e

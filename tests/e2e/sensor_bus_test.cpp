@@ -17,7 +17,7 @@ bool IsAddressByte(int address) {
   return address >= FIRST_ADDR_BYTE && address < FIRST_ADDR_BYTE + ADDR_BYTES;
 }
 
-TEST(DataSensorBus, FirstScanTeachesBothPositionsOnceAndLaterScansWriteNothing) {
+TEST(SensorBusE2E, FirstScanTeachesBothPositionsOnceAndLaterScansWriteNothing) {
   fwtest::FwHarness h;
   h.PowerOn(10000);
   ASSERT_GT(h.eeWrites.size(), RESET_WRITES);
@@ -41,7 +41,7 @@ TEST(DataSensorBus, FirstScanTeachesBothPositionsOnceAndLaterScansWriteNothing) 
   for (const fwtest::EeEvent &w : h.eeWrites) EXPECT_FALSE(IsAddressByte(w.address));
 }
 
-TEST(DataSensorBus, EachPositionIsReadAbout800MsAfterItsConversionStarts) {
+TEST(SensorBusE2E, EachPositionIsReadAbout800MsAfterItsConversionStarts) {
   fwtest::FwHarness h;
   h.PowerOn(15000);
   for (int position = 0; position < 2; ++position) {

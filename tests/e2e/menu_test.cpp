@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "data/data.h"
+#include "e2e.h"
 #include "runtime/runtime.h"
 #include "ui/ui.h"
-#include "ui_device.h"
 
-namespace uie2e {
+namespace e2e {
 namespace {
 
 std::string LabelText(const MenuItem &row) {
@@ -24,7 +24,7 @@ std::string LabelText(const MenuItem &row) {
   return Pic(s);
 }
 
-TEST(UiMenuE2E, TopLevelWalkEndsInDashesAndARefusalBeep) {
+TEST(MenuE2E, TopLevelWalkEndsInDashesAndARefusalBeep) {
   UiDevice d;
   d.Boot();
   d.Key(KEY_ENTER);
@@ -48,7 +48,7 @@ TEST(UiMenuE2E, TopLevelWalkEndsInDashesAndARefusalBeep) {
   EXPECT_EQ(d.Text(), "----");
 }
 
-TEST(UiMenuE2E, MorningTimeIsEditedAndStoredInItsTwoEepromBytes) {
+TEST(MenuE2E, MorningTimeIsEditedAndStoredInItsTwoEepromBytes) {
   UiDevice d;
   d.Boot();
   d.Key(KEY_ENTER);
@@ -82,8 +82,8 @@ TEST(UiMenuE2E, MorningTimeIsEditedAndStoredInItsTwoEepromBytes) {
   EXPECT_EQ(d.EeParam(EE_ID_MORNING_TIME), 0x0814);
 }
 
-TEST(UiMenuE2E, FactoryDefaultsAskFirstThenResetAndRestart) {
-  UiDevice d(ConfigWith({{EE_ID_TARGET_AQUA_TEMP, 280}, {EE_ID_FAN_PIN, 6}}));
+TEST(MenuE2E, FactoryDefaultsAskFirstThenResetAndRestart) {
+  UiDevice d(UiConfig({{EE_ID_TARGET_AQUA_TEMP, 280}, {EE_ID_FAN_PIN, 6}}));
   d.Boot();
   d.GoToItem(98);
   EXPECT_EQ(d.Text(), Pic("dEFA"));
@@ -115,7 +115,7 @@ TEST(UiMenuE2E, FactoryDefaultsAskFirstThenResetAndRestart) {
 
 // Walks the whole tree by keys: every heading is entered and left again, every sibling
 // reached with Down; the labels must appear in the order of the table.
-TEST(UiMenuE2E, EveryItemIsReachedByKeysInTableOrder) {
+TEST(MenuE2E, EveryItemIsReachedByKeysInTableOrder) {
   UiDevice d;
   d.recordPorts = false;
   d.recordEvents = false;
@@ -144,7 +144,7 @@ TEST(UiMenuE2E, EveryItemIsReachedByKeysInTableOrder) {
   EXPECT_EQ(next, MENU_ITEM_COUNT);
 }
 
-TEST(UiMenuE2E, TenThousandPassesWithoutAKeyLeaveTheMenu) {
+TEST(MenuE2E, TenThousandPassesWithoutAKeyLeaveTheMenu) {
   UiDevice d;
   d.Boot();
   d.GoToItem(42);
@@ -157,7 +157,7 @@ TEST(UiMenuE2E, TenThousandPassesWithoutAKeyLeaveTheMenu) {
   EXPECT_EQ(d.Text(), Pic("LIGh"));
 }
 
-TEST(UiMenuE2E, ClockItemsStartFromThePresentAndSetTheClock) {
+TEST(MenuE2E, ClockItemsStartFromThePresentAndSetTheClock) {
   UiDevice d;
   d.SetClock(fwtest::LocalSeconds(2014, 7, 9, 16, 20, 0));
   d.Boot();
@@ -207,4 +207,4 @@ TEST(UiMenuE2E, SetAfterChangingOnlyTheHourKeepsTheClocksDate) {
 }
 
 }  // namespace
-}  // namespace uie2e
+}  // namespace e2e

@@ -4,15 +4,15 @@
 
 #include <random>
 
-#include "control1_helpers.h"
+#include "e2e.h"
 
-namespace control1 {
+namespace e2e {
 namespace {
 
 // The water reading reaches the firmware within one 2.2 s bus cycle.
 constexpr int64_t READING_MS = 2500;
 
-TEST(Control1Heater, SwitchesAtTheFactoryPointsByDayAndAtNight) {
+TEST(HeaterE2E, SwitchesAtTheFactoryPointsByDayAndAtNight) {
   struct Case {
     const char *name;
     int hour;
@@ -24,7 +24,7 @@ TEST(Control1Heater, SwitchesAtTheFactoryPointsByDayAndAtNight) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    fwtest::FwHarness h(Config());
+    fwtest::FwHarness h(QuietConfig());
     h.raw[WATER] = Raw(c.stayOn);  // inside the band: the heater starts off and stays off
     h.SetClock(At(2013, 2, 25, c.hour, 0));
     ASSERT_TRUE(PowerOnToAuto(h));
@@ -47,7 +47,7 @@ TEST(Control1Heater, SwitchesAtTheFactoryPointsByDayAndAtNight) {
   }
 }
 
-TEST(Control1Heater, WaterAlarmsRiseAndClearAtTheirThresholds) {
+TEST(HeaterE2E, WaterAlarmsRiseAndClearAtTheirThresholds) {
   struct Step {
     int tenths;
     bool cold, hot;
@@ -70,7 +70,7 @@ TEST(Control1Heater, WaterAlarmsRiseAndClearAtTheirThresholds) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    fwtest::FwHarness h(Config());
+    fwtest::FwHarness h(QuietConfig());
     h.raw[WATER] = Raw(260);
     h.SetClock(At(2013, c.month, 10, 12, 0));
     ASSERT_TRUE(PowerOnToAuto(h));
@@ -90,8 +90,8 @@ TEST(Control1Heater, WaterAlarmsRiseAndClearAtTheirThresholds) {
   }
 }
 
-TEST(Control1Heater, NoWaterReadingRaisesTheSensorAlarmButNotDuringStartup) {
-  fwtest::FwHarness h(Config());
+TEST(HeaterE2E, NoWaterReadingRaisesTheSensorAlarmButNotDuringStartup) {
+  fwtest::FwHarness h(QuietConfig());
   h.raw[WATER] = 0;  // a missing sensor reads 0.0 degrees
   h.PowerOn(3000);
   h.Advance(2500);  // still the startup mode
@@ -108,7 +108,7 @@ TEST(Control1Heater, NoWaterReadingRaisesTheSensorAlarmButNotDuringStartup) {
 
 // The adaptation is chosen as the settings menu would choose it: by writing
 // EE_ID_ADAPTATION between two passes.
-TEST(Control1Heater, AdaptationEndsAfterItsHoursAndBlinksThePhaseLeds) {
+TEST(HeaterE2E, AdaptationEndsAfterItsHoursAndBlinksThePhaseLeds) {
   struct Case {
     const char *name;
     int mode;
@@ -121,7 +121,7 @@ TEST(Control1Heater, AdaptationEndsAfterItsHoursAndBlinksThePhaseLeds) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    fwtest::FwHarness h(Config());
+    fwtest::FwHarness h(QuietConfig());
     h.raw[WATER] = Raw(260);
     h.SetClock(At(2013, 3, 10, 19, 59, 50));
     ASSERT_TRUE(PowerOnToAuto(h));
@@ -155,8 +155,8 @@ TEST(Control1Heater, AdaptationEndsAfterItsHoursAndBlinksThePhaseLeds) {
 // Any 16-bit sensor answer (and the bits above it, which the bus ignores) with keys
 // pressed in every mode: the device keeps running and the mode LEDs always match the mode
 // last reported.
-TEST(Control1Heater, FullRangeOfSensorAnswersAndRandomKeysKeepTheDeviceConsistent) {
-  fwtest::FwHarness h(Config());
+TEST(HeaterE2E, FullRangeOfSensorAnswersAndRandomKeysKeepTheDeviceConsistent) {
+  fwtest::FwHarness h(QuietConfig());
   std::mt19937 rng(11);
   const int answers[] = {0x7FFF,   0x8000,   0xFFFF,   0x0000,   0x12345678, -1,
                          0x00C7FF, Raw(200), Raw(199), Raw(340), 0x7F00,     0x80FF};
@@ -202,4 +202,4 @@ TEST(Control1Heater, FullRangeOfSensorAnswersAndRandomKeysKeepTheDeviceConsisten
 }
 
 }  // namespace
-}  // namespace control1
+}  // namespace e2e

@@ -1,9 +1,9 @@
 // Alarms, sensor inputs and beeps from outside: latching, midnight, inputs, beeper pin.
 #include <algorithm>
 
-#include "control2_support.h"
+#include "e2e.h"
 
-namespace ctl2e2e {
+namespace e2e {
 namespace {
 
 using fwtest::LocalSeconds;
@@ -20,7 +20,7 @@ bool Blinking(fwtest::FwHarness &h, const char *lamp) {
   return (h.face.SeenOnB() & bit) && (h.face.SeenOffB() & bit);
 }
 
-TEST(Control2Alarms, WaterTooColdLatchesInAutomaticModeButNotInPause) {
+TEST(AlarmsE2E, WaterTooColdLatchesInAutomaticModeButNotInPause) {
   Device d;
   d.h.recordEvents = false;
   d.h.raw[1] = Raw(25.0);
@@ -58,7 +58,7 @@ TEST(Control2Alarms, WaterTooColdLatchesInAutomaticModeButNotInPause) {
   EXPECT_TRUE(Blinking(d.h, "Alarm"));
 }
 
-TEST(Control2Alarms, MidnightClearsAllAlarmsAndBothCountersOnlyWithOptionBit13Clear) {
+TEST(AlarmsE2E, MidnightClearsAllAlarmsAndBothCountersOnlyWithOptionBit13Clear) {
   struct Case {
     const char *name;
     uint16_t options;
@@ -91,7 +91,7 @@ TEST(Control2Alarms, MidnightClearsAllAlarmsAndBothCountersOnlyWithOptionBit13Cl
   }
 }
 
-TEST(Control2Alarms, SensorInputsWithTheFactoryInversionAreActiveWhenTheHostAnswersZero) {
+TEST(AlarmsE2E, SensorInputsWithTheFactoryInversionAreActiveWhenTheHostAnswersZero) {
   Device d;
   d.h.recordEvents = false;
   d.h.sensorInputs = 0;
@@ -121,7 +121,7 @@ TEST(Control2Alarms, SensorInputsWithTheFactoryInversionAreActiveWhenTheHostAnsw
   EXPECT_TRUE(d.h.Lamp("Sens 2"));
 }
 
-TEST(Control2Alarms, InputTogglingEvery300msIsFollowedAtMostOncePerSecond) {
+TEST(AlarmsE2E, InputTogglingEvery300msIsFollowedAtMostOncePerSecond) {
   Device d({{EE_ID_OPTIONS, 0x73D2 | 1u << 10}});  // alarm 5 follows input 1
   d.h.sensorInputs = 3;
   d.h.raw[1] = Raw(25.0);
@@ -172,7 +172,7 @@ std::vector<int64_t> FirstBeep(const std::vector<int64_t> &changes) {
   return beep;
 }
 
-TEST(Control2Beeps, OnlyTheStopReminderSoundsAndItTogglesThePinForExactly2000Ticks) {
+TEST(BeepsE2E, OnlyTheStopReminderSoundsAndItTogglesThePinForExactly2000Ticks) {
   Device d;
   d.h.recordEvents = false;
   d.h.sensorInputs = 0;    // both inputs active: input beeps requested in every pass
@@ -211,4 +211,4 @@ TEST(Control2Beeps, OnlyTheStopReminderSoundsAndItTogglesThePinForExactly2000Tic
 }
 
 }  // namespace
-}  // namespace ctl2e2e
+}  // namespace e2e

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fw_harness.h"
+#include "time_split.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int ALARM_CLOCK_STOPPED_BIT = 2;
 
 bool Bit(int value, int bit) { return (value >> bit) & 1; }
 
-TEST(DataClock, ClockAt2010RaisesAlarm2AndCountsEveryReading) {
+TEST(ClockE2E, ClockAt2010RaisesAlarm2AndCountsEveryReading) {
   fwtest::FwHarness h;
   h.SetClock(fwtest::LocalSeconds(2010, 6, 1, 12, 0, 0));
   h.PowerOn(4000);
@@ -33,12 +34,12 @@ TEST(DataClock, ClockAt2010RaisesAlarm2AndCountsEveryReading) {
   EXPECT_LT(fwcore_GetRtcTime(), fwtest::LocalSeconds(2011, 1, 1));
 }
 
-TEST(DataClock, LostClockIsPutBackToTheLastGoodDate) {
+TEST(ClockE2E, LostClockIsPutBackToTheLastGoodDate) {
   fwtest::FwHarness h;  // clock at 2013-02-25 12:00:00
   h.PowerOn(5000);
   ASSERT_EQ(h.EeParam(CLOCK_STOP_COUNTER), 0);
   const int64_t lost = fwtest::LocalSeconds(2010, 6, 1, 7, 0, 0);
-  fwcore_RtcInit(static_cast<uint32_t>(lost), static_cast<int32_t>(lost >> 32), 1);
+  fwtest::RtcInit(lost, 1);
   h.Advance(3000);
 
   const int64_t now = fwcore_GetRtcTime();

@@ -14,7 +14,7 @@
 namespace runnertest {
 namespace {
 
-const char kHeader[] =
+const char SCENARIO_HEADER[] =
     "name: case\n"
     "clock: {date: 2013-02-25, time: \"12:00\"}\n"
     "steps:\n";
@@ -30,7 +30,7 @@ struct FailureCase {
 };
 
 // The header takes three lines: the first step is on line 4, with an extra header line 5.
-const FailureCase kFailures[] = {
+const FailureCase FAILURES[] = {
     {"display", "", "  - power: on\n  - wait: 10s\n  - expect-display: \"9999\"\n", 6,
      "expected \"9999\", seen \""},
     {"wait for the display", "", "  - power: on\n  - wait-display: {text: \"9999\", within: 2s}\n",
@@ -50,7 +50,7 @@ const FailureCase kFailures[] = {
 };
 
 TEST_F(RunnerTest, WrongExpectationFailsWithFileLineStepExpectedSeenAndVirtualTime) {
-  for (const FailureCase &c : kFailures) {
+  for (const FailureCase &c : FAILURES) {
     SCOPED_TRACE(c.name);
     const std::string text =
         std::string("name: case\nclock: {date: 2013-02-25, time: \"12:00\"}\n") + c.header +
@@ -78,7 +78,7 @@ struct MalformedCase {
   const char *what;
 };
 
-const MalformedCase kMalformed[] = {
+const MalformedCase MALFORMED[] = {
     // steps, the bad one on line 4
     {"unknown step", "name: x\nsteps:\n  - power: on\n  - jump: 3\n", 4, "unknown step `jump`"},
     {"unknown key", "name: x\nsteps:\n  - power: on\n  - press: Enterr\n", 4,
@@ -131,8 +131,8 @@ const MalformedCase kMalformed[] = {
 };
 
 TEST_F(RunnerTest, MalformedScenarioIsRefusedWithFileAndLineAndNothingRuns) {
-  Write("good.yaml", std::string(kHeader) + "  - power: on\n  - wait: 1s\n");
-  for (const MalformedCase &c : kMalformed) {
+  Write("good.yaml", std::string(SCENARIO_HEADER) + "  - power: on\n  - wait: 1s\n");
+  for (const MalformedCase &c : MALFORMED) {
     SCOPED_TRACE(c.name);
     Write("bad.yaml", c.text);
     const Outcome o = Vovsim({"run", "good.yaml", "bad.yaml"});
@@ -145,7 +145,7 @@ TEST_F(RunnerTest, MalformedScenarioIsRefusedWithFileAndLineAndNothingRuns) {
 }
 
 TEST_F(RunnerTest, BadCommandLinesAreRefusedWithTheUsage) {
-  Write("good.yaml", std::string(kHeader) + "  - wait: 1s\n");
+  Write("good.yaml", std::string(SCENARIO_HEADER) + "  - wait: 1s\n");
   for (const std::vector<std::string> &args :
        std::vector<std::vector<std::string>>{{},
                                              {"fly"},
@@ -184,7 +184,8 @@ std::map<std::string, ParamRow> ParamRows(const std::string &out) {
 }
 
 TEST_F(RunnerTest, ParamsOfAFreshConfigurationAfterOnePowerCycleAreTheFactoryDefaults) {
-  Write("cycle.yaml", std::string(kHeader) + "  - power: on\n  - wait: 10s\n  - power: off\n");
+  Write("cycle.yaml",
+        std::string(SCENARIO_HEADER) + "  - power: on\n  - wait: 10s\n  - power: off\n");
   const Outcome run = Vovsim({"run", "cycle.yaml", "--config", "kept.cfg", "--log", "cycle.log"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string log = Read("cycle.log");
@@ -260,7 +261,7 @@ TEST_F(RunnerTest, ParamsOfAnEmptyConfigurationShowAnErasedEepromAllOutOfRange) 
 
 TEST_F(RunnerTest, TwoRunsGiveIdenticalLogsAndValueChangeDumps) {
   Write("twice.yaml",
-        std::string(kHeader) +
+        std::string(SCENARIO_HEADER) +
             "  - power: on\n  - wait: 8s\n  - press: Heater\n  - wait: 5s\n  - power: off\n"
             "  - wait: 1s\n  - power: on\n  - wait: 4s\n");
   ASSERT_EQ(Vovsim({"run", "twice.yaml", "--log", "a.log", "--vcd", "a.vcd"}).status, 0);
@@ -293,7 +294,7 @@ TEST_F(RunnerTest, TwoRunsGiveIdenticalLogsAndValueChangeDumps) {
 }
 
 TEST_F(RunnerTest, VirtualTimeLimitRunningOutFirstGivesExitStatus3) {
-  Write("long.yaml", std::string(kHeader) + "  - power: on\n  - wait: 1h\n");
+  Write("long.yaml", std::string(SCENARIO_HEADER) + "  - power: on\n  - wait: 1h\n");
   const Outcome o = Vovsim({"run", "long.yaml", "--timeout", "10s"});
   EXPECT_EQ(o.status, 3);
   EXPECT_TRUE(
@@ -303,9 +304,9 @@ TEST_F(RunnerTest, VirtualTimeLimitRunningOutFirstGivesExitStatus3) {
 }
 
 TEST_F(RunnerTest, JUnitReportHasOneTestCasePerScenarioAndOutputsAreNamedPerScenario) {
-  Write("pass.yaml", std::string(kHeader) + "  - power: on\n  - wait: 5s\n");
-  Write("fail.yaml",
-        std::string(kHeader) + "  - power: on\n  - wait: 5s\n  - expect-display: \"9999\"\n");
+  Write("pass.yaml", std::string(SCENARIO_HEADER) + "  - power: on\n  - wait: 5s\n");
+  Write("fail.yaml", std::string(SCENARIO_HEADER) +
+                         "  - power: on\n  - wait: 5s\n  - expect-display: \"9999\"\n");
   const Outcome o =
       Vovsim({"run", "pass.yaml", "fail.yaml", "--junit", "report.xml", "--log", "run.log"});
   EXPECT_EQ(o.status, 1);
@@ -329,11 +330,11 @@ TEST_F(RunnerTest, ScreenshotComparisonPassesOnTheSameFaceAndCountsDifferingPixe
 #ifndef VOVSIM_HAVE_QTGUI
   GTEST_SKIP() << "vovsim is built without QtGui";
 #endif
-  Write("save.yaml", std::string(kHeader) + "  - screenshot: {save: off.png}\n");
+  Write("save.yaml", std::string(SCENARIO_HEADER) + "  - screenshot: {save: off.png}\n");
   ASSERT_EQ(Vovsim({"run", "save.yaml", "--shots", "shots"}).status, 0);
   const std::string png = Read("shots/off.png");
   ASSERT_EQ(png.substr(1, 3), "PNG");
-  Write("compare.yaml", std::string(kHeader) +
+  Write("compare.yaml", std::string(SCENARIO_HEADER) +
                             "  - screenshot: {compare-with: shots/off.png}\n"
                             "  - power: on\n  - wait: 5s\n"
                             "  - screenshot: {compare-with: shots/off.png}\n");

@@ -1,25 +1,15 @@
-// frame_fixture.cpp - the control tests' library host.
-#include "frame_fixture.h"
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <stdexcept>
+// control_fixture.cpp - the control tests' library host.
+#include "control_fixture.h"
 
 #include "fwcore.h"
 #include "host/testing.h"
 
-namespace frametest {
+namespace controltest {
 
 void ControlTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "fwctl-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
   fwtest_ResetAll();
-  fw_ControlResetForTest();
-  fw_DataResetForTest();
-  fwcore_Open((dir_ + "/fwcore_Vovororu.cfg").c_str());
-  fwcore_Init(1);
+  ASSERT_EQ(fwcore_Open(dir_.Config().c_str()), 1);
+  ASSERT_EQ(fwcore_Init(1), 1);
   const auto ctx = reinterpret_cast<intptr_t>(this);
   fwcore_SetupInformerNotify(&OnInform, ctx);
   fwcore_SetupEeWriteNotify(&OnEeWrite, ctx);
@@ -34,8 +24,19 @@ void ControlTest::SetUp() {
 void ControlTest::TearDown() {
   fwcore_Close();
   fwtest_ResetAll();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+}
+
+void ControllerTest::SetUp() {
+  ControlTest::SetUp();
+  for (int i = 0; i < PARAM_COUNT; ++i) ParamMirror[i] = ParamTable[i].def;
+  Control.mode = MODE_AUTO;
+  Control.autoMask = static_cast<ChannelSet>(ParamMirror[EE_ID_DEVICE_CPU] & 0xFD);
+  ClockDate = Date(2013, 6, 10);
+  ClockTime = Time(12, 0);
+  Control.phase = PHASE_DAY;
+  SetWater(250);
+  SetAir(220);
+  ClearRecords();
 }
 
 void ControlTest::FactoryParameters() {
@@ -51,12 +52,11 @@ void SetSlot(int slot, int tenths) {
   TempBus.slots[slot].seen = true;
   TempBus.slots[slot].temp = static_cast<TempTenths>(tenths);
 }
-int WaterSlot() { return fw_ParamBit(EE_ID_OPTIONS, 1) ? 0 : 1; }
 }  // namespace
 
-void ControlTest::SetWater(int tenths) { SetSlot(WaterSlot(), tenths); }
-void ControlTest::SetAir(int tenths) { SetSlot(1 - WaterSlot(), tenths); }
-void ControlTest::RemoveWaterSensor() { TempBus.slots[WaterSlot()] = TempSlot{}; }
+void ControlTest::SetWater(int tenths) { SetSlot(fw_WaterSlot(), tenths); }
+void ControlTest::SetAir(int tenths) { SetSlot(1 - fw_WaterSlot(), tenths); }
+void ControlTest::RemoveWaterSensor() { TempBus.slots[fw_WaterSlot()] = TempSlot{}; }
 
 void ControlTest::PowerUp() {
   fw_ControlInit();
@@ -76,6 +76,20 @@ int ControlTest::Count(int code, int value) const {
     if (i.code == code && (value < 0 || i.value == value)) ++n;
   }
   return n;
+}
+
+std::vector<int> ControlTest::InformValues(int code) const {
+  std::vector<int> values;
+  for (const Inform &i : informs) {
+    if (i.code == code) values.push_back(i.value);
+  }
+  return values;
+}
+
+std::vector<int> ControlTest::EeWriteAddresses() const {
+  std::vector<int> addresses;
+  for (const EeWrite &w : eeWrites) addresses.push_back(w.address);
+  return addresses;
 }
 
 int ControlTest::WritesOf(int param) const {
@@ -103,4 +117,4 @@ int ControlTest::OnGet(intptr_t ctx, int request, int /*argument*/) {
   return request == 10 ? reinterpret_cast<ControlTest *>(ctx)->sensorInputs : 0;
 }
 
-}  // namespace frametest
+}  // namespace controltest

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "data/data.h"
+#include "e2e.h"
 #include "runtime/fw_types.h"
 #include "ui/ui.h"
-#include "ui_device.h"
 
-namespace uie2e {
+namespace e2e {
 namespace {
 
-TEST(UiEditorsE2E, LampPeriodStopsAtTheLimitBeforeWrapping) {
-  UiDevice d(ConfigWith({{EE_ID_SERVICE_CHANGE_LAMP_PERIOD, 970}}));
+TEST(EditorsE2E, LampPeriodStopsAtTheLimitBeforeWrapping) {
+  UiDevice d(UiConfig({{EE_ID_SERVICE_CHANGE_LAMP_PERIOD, 970}}));
   d.Boot();
   d.GoToItem(722);
   EXPECT_EQ(d.Text(), Pic("PErI"));
@@ -27,7 +27,7 @@ TEST(UiEditorsE2E, LampPeriodStopsAtTheLimitBeforeWrapping) {
   EXPECT_EQ(d.EeParam(EE_ID_SERVICE_CHANGE_LAMP_PERIOD), 990);
 }
 
-TEST(UiEditorsE2E, CounterWithStepZeroMovesOnlyByWrapping) {
+TEST(EditorsE2E, CounterWithStepZeroMovesOnlyByWrapping) {
   UiDevice d;
   d.Boot();
   d.GoToItem(8031);
@@ -42,9 +42,9 @@ TEST(UiEditorsE2E, CounterWithStepZeroMovesOnlyByWrapping) {
   EXPECT_EQ(d.EeParam(EE_ID_CLOCK_STOP_COUNTER), 0);
 }
 
-TEST(UiEditorsE2E, ServiceDateOfZeroOpensAsTheFirstOf2010) {
+TEST(EditorsE2E, ServiceDateOfZeroOpensAsTheFirstOf2010) {
   // Reminders already initialised, so power-up leaves their dates at 0.
-  UiDevice d(ConfigWith({{EE_ID_OPTIONS, 0x73D3}}));
+  UiDevice d(UiConfig({{EE_ID_OPTIONS, 0x73D3}}));
   d.Boot();
   d.GoToItem(703);
   EXPECT_EQ(d.Text(), Pic("dAtE"));
@@ -59,7 +59,7 @@ TEST(UiEditorsE2E, ServiceDateOfZeroOpensAsTheFirstOf2010) {
   EXPECT_EQ(d.EeParam(EE_ID_SERVICE_CHECK_WATER_DATE), 0x0101);
 }
 
-TEST(UiEditorsE2E, EditorLeftAloneFallsBackToTheStatusScreen) {
+TEST(EditorsE2E, EditorLeftAloneFallsBackToTheStatusScreen) {
   UiDevice d;
   d.recordPorts = false;
   d.Boot();
@@ -73,4 +73,4 @@ TEST(UiEditorsE2E, EditorLeftAloneFallsBackToTheStatusScreen) {
 }
 
 }  // namespace
-}  // namespace uie2e
+}  // namespace e2e

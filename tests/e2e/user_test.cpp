@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control2_support.h"
+#include "e2e.h"
 
-namespace ctl2e2e {
+namespace e2e {
 namespace {
 
 using fwtest::LocalSeconds;
@@ -31,7 +31,7 @@ struct Edge {
 
 struct Row {
   const char *name;
-  Overrides changes;
+  ParamChanges changes;
   int water, air, inputs;  // at power-up
   std::vector<Event> events;
   bool onAtMidnight;
@@ -87,7 +87,7 @@ std::string Describe(const std::vector<Edge> &edges) {
   return s;
 }
 
-TEST(Control2User, EachModeOverAScriptedDay) {
+TEST(UserE2E, EachModeOverAScriptedDay) {
   const uint16_t ON = EE_ID_USER_TEMP_ON, OFF = EE_ID_USER_TEMP_OFF;
   const uint16_t M = EE_ID_USER_MODE;
   const Row rows[] = {
@@ -137,7 +137,7 @@ TEST(Control2User, EachModeOverAScriptedDay) {
        {{Sec(3, 0), true}, {Sec(9, 0), false}, {Sec(13, 0), true}},
        3},
       {"5 time window across midnight",
-       {{M, 5}, {EE_ID_USER_TIME_ON, Time(22, 0)}, {EE_ID_USER_TIME_OFF, Time(6, 0)}},
+       {{M, 5}, {EE_ID_USER_TIME_ON, PackTime(22, 0)}, {EE_ID_USER_TIME_OFF, PackTime(6, 0)}},
        250,
        220,
        3,
@@ -208,7 +208,7 @@ TEST(Control2User, EachModeOverAScriptedDay) {
       {"2 refused with the factory thresholds", {{M, 2}}, 300, 300, 3, {}, false, {}, 0},
       {"3 refused with the factory thresholds", {{M, 3}}, 300, 300, 3, {}, false, {}, 0},
       {"5 refused with equal window times",
-       {{M, 5}, {EE_ID_USER_TIME_ON, Time(8, 0)}, {EE_ID_USER_TIME_OFF, Time(8, 0)}},
+       {{M, 5}, {EE_ID_USER_TIME_ON, PackTime(8, 0)}, {EE_ID_USER_TIME_OFF, PackTime(8, 0)}},
        250,
        220,
        3,
@@ -236,7 +236,7 @@ TEST(Control2User, EachModeOverAScriptedDay) {
   }
 }
 
-TEST(Control2User, TimedRunLastsTheWorkTime) {
+TEST(UserE2E, TimedRunLastsTheWorkTime) {
   Device d({{EE_ID_USER_MODE, 1}, {EE_ID_USER_WORK_TIME, 17}});
   d.h.recordEvents = false;
   d.Boot(DAY + Sec(10, 0));
@@ -249,16 +249,16 @@ TEST(Control2User, TimedRunLastsTheWorkTime) {
   EXPECT_FALSE(d.h.Lamp("User"));
 }
 
-TEST(Control2User, PeriodicRunsOfTheWorkTimeDayAndNight) {
+TEST(UserE2E, PeriodicRunsOfTheWorkTimeDayAndNight) {
   Device d({{EE_ID_USER_MODE, 4},
-            {EE_ID_USER_PERIOD, Time(2, 0)},
+            {EE_ID_USER_PERIOD, PackTime(2, 0)},
             {EE_ID_USER_WORK_TIME, 300},
-            {EE_ID_USER_DATE, Date(2013, 6, 9)}});
+            {EE_ID_USER_DATE, PackDate(2013, 6, 9)}});
   d.h.recordEvents = false;
   d.Boot(DAY - 60);
   // Taken over at power-up: the stored start is replaced by now + 02:00 + 5 minutes.
-  EXPECT_EQ(d.h.EeParam(EE_ID_USER_DATE), Date(2013, 6, 10));
-  EXPECT_EQ(d.h.EeParam(EE_ID_USER_TIME), Time(2, 4));
+  EXPECT_EQ(d.h.EeParam(EE_ID_USER_DATE), PackDate(2013, 6, 10));
+  EXPECT_EQ(d.h.EeParam(EE_ID_USER_TIME), PackTime(2, 4));
   d.SetClock(DAY, 1000);
   std::vector<int64_t> starts, lengths;
   bool last = false;
@@ -281,4 +281,4 @@ TEST(Control2User, PeriodicRunsOfTheWorkTimeDayAndNight) {
 }
 
 }  // namespace
-}  // namespace ctl2e2e
+}  // namespace e2e

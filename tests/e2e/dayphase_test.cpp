@@ -1,12 +1,12 @@
 // Day phases, main light and moon light through the panel and the PWM callback.
 #include <gtest/gtest.h>
 
-#include "control1_helpers.h"
+#include "e2e.h"
 
-namespace control1 {
+namespace e2e {
 namespace {
 
-TEST(Control1DayPhase, PhaseLedsAndLightChangeAtTheFactoryBoundaryTimes) {
+TEST(DayPhaseE2E, PhaseLedsAndLightChangeAtTheFactoryBoundaryTimes) {
   struct Case {
     int hour, minute;
     const char *before, *after;  // phase lamps
@@ -20,7 +20,7 @@ TEST(Control1DayPhase, PhaseLedsAndLightChangeAtTheFactoryBoundaryTimes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.after);
-    fwtest::FwHarness h(Config());
+    fwtest::FwHarness h(QuietConfig());
     h.raw[WATER] = Raw(260);
     const int64_t boundary = At(2013, 2, 25, c.hour, c.minute);
     h.SetClock(boundary - 25);
@@ -38,8 +38,8 @@ TEST(Control1DayPhase, PhaseLedsAndLightChangeAtTheFactoryBoundaryTimes) {
   }
 }
 
-TEST(Control1DayPhase, LightStaysOffAllDayInSummerAndItsLedFlashes) {
-  fwtest::FwHarness h(Config());
+TEST(DayPhaseE2E, LightStaysOffAllDayInSummerAndItsLedFlashes) {
+  fwtest::FwHarness h(QuietConfig());
   h.raw[WATER] = Raw(260);
   h.SetClock(At(2013, 7, 15, 8, 0));
   ASSERT_TRUE(PowerOnToAuto(h));
@@ -49,8 +49,8 @@ TEST(Control1DayPhase, LightStaysOffAllDayInSummerAndItsLedFlashes) {
   EXPECT_GT(t.Lit("Light"), 0.0) << "the suppressed light's LED flashes";
 }
 
-TEST(Control1DayPhase, MoonLightRampsAtFivePerSecondAndGoesDarkInStop) {
-  fwtest::FwHarness h(Config());
+TEST(DayPhaseE2E, MoonLightRampsAtFivePerSecondAndGoesDarkInStop) {
+  fwtest::FwHarness h(QuietConfig());
   h.raw[WATER] = Raw(260);
   h.SetClock(At(2013, 2, 25, 7, 27, 50));
   h.PowerOn(3000);
@@ -70,7 +70,7 @@ TEST(Control1DayPhase, MoonLightRampsAtFivePerSecondAndGoesDarkInStop) {
   EXPECT_GE(rampMs, 121900);
   EXPECT_LE(rampMs, 122100);
   for (size_t i = 63; i < moon.size(); ++i) {
-    EXPECT_NEAR(moon[i].ms - moon[i - 1].ms, 1000, 2) << i;
+    EXPECT_NEAR(static_cast<double>(moon[i].ms - moon[i - 1].ms), 1000, 2) << i;
   }
 
   h.ClearRecords();
@@ -90,4 +90,4 @@ TEST(Control1DayPhase, MoonLightRampsAtFivePerSecondAndGoesDarkInStop) {
 }
 
 }  // namespace
-}  // namespace control1
+}  // namespace e2e

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <random>
 
-#include "control2_support.h"
+#include "e2e.h"
 
-namespace ctl2e2e {
+namespace e2e {
 namespace {
 
 using fwtest::LocalSeconds;
@@ -41,7 +41,7 @@ void OnInform(intptr_t ctx, int code, int /*value*/) {
   if (code < 0 || code > 2) ++reinterpret_cast<Traffic *>(ctx)->badCodes;
 }
 
-TEST(Control2BadInput, RandomWeekAtEachEndOfEveryRangeKeepsParametersInRange) {
+TEST(BadInputE2E, RandomWeekAtEachEndOfEveryRangeKeepsParametersInRange) {
   struct Case {
     const char *name;
     bool max;
@@ -50,7 +50,7 @@ TEST(Control2BadInput, RandomWeekAtEachEndOfEveryRangeKeepsParametersInRange) {
                         {"every parameter at its maximum", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Overrides ends;
+    ParamChanges ends;
     for (int i = 1; i < PARAM_COUNT; ++i) {
       ends.push_back({i, c.max ? ParamTable[i].max : ParamTable[i].min});
     }
@@ -110,4 +110,4 @@ TEST(Control2BadInput, RandomWeekAtEachEndOfEveryRangeKeepsParametersInRange) {
 }
 
 }  // namespace
-}  // namespace ctl2e2e
+}  // namespace e2e

@@ -14,7 +14,7 @@ struct DurationCase {
   int64_t ms;
 };
 
-const DurationCase kDurations[] = {
+const DurationCase DURATIONS[] = {
     // each unit, decimals that come to whole milliseconds, several terms
     {"200ms", true, 200},
     {"3s", true, 3000},
@@ -38,7 +38,7 @@ const DurationCase kDurations[] = {
 };
 
 TEST(RunnerNotation, DurationsAreWholeMillisecondsOfKnownUnits) {
-  for (const DurationCase &c : kDurations) {
+  for (const DurationCase &c : DURATIONS) {
     SCOPED_TRACE(c.text);
     int64_t ms = -1;
     EXPECT_EQ(vovsim::ParseDuration(c.text, &ms), c.ok);
@@ -82,7 +82,7 @@ struct ParamCase {
 };
 
 // One row per kind, in the notation `vovsim params` prints.
-const ParamCase kParams[] = {
+const ParamCase PARAM_CASES[] = {
     {"EE_ID_MORNING_TIME", "07:30", 0x071E},
     {"EE_ID_USER_DATE", "2013-02-23", 0x3217},
     {"EE_ID_END_ADAPTATION_DATE", "none", 0},
@@ -98,7 +98,7 @@ const ParamCase kParams[] = {
 };
 
 TEST(RunnerNotation, ParametersReadAndPrintInTheirKindsNotation) {
-  for (const ParamCase &c : kParams) {
+  for (const ParamCase &c : PARAM_CASES) {
     SCOPED_TRACE(c.name);
     const int index = vovsim::ParamIndex(c.name);
     ASSERT_GE(index, 0);

@@ -19,7 +19,7 @@ struct DefaultByte {
   int address;
   int value;
 };
-const DefaultByte defaultBytes[] = {
+const DefaultByte DefaultBytes[] = {
     {0, 5},      {1, 0},       // EE_ID_EE_VERSION
     {2, 0xD2},   {3, 0x73},    // EE_ID_OPTIONS
     {6, 0x1E},   {7, 0x07},    // EE_ID_MORNING_TIME 07:30
@@ -27,7 +27,7 @@ const DefaultByte defaultBytes[] = {
     {192, 0x00}, {193, 0x00},  // EE_ID_SERVICE_CHANGE_FILTER_3_DATE, no date
 };
 
-TEST(DataPowerUp, EmptyEepromResetsEveryParameterRaisesAlarm12AndSavesAllKeys) {
+TEST(PowerUpE2E, EmptyEepromResetsEveryParameterRaisesAlarm12AndSavesAllKeys) {
   fwtest::FwHarness h("[UserData]\nSpeed=1\n");
   h.PowerOn(100);
 
@@ -38,7 +38,7 @@ TEST(DataPowerUp, EmptyEepromResetsEveryParameterRaisesAlarm12AndSavesAllKeys) {
   EXPECT_EQ(h.eeWrites[1].address, 1);
   EXPECT_EQ(h.eeWrites[1].value, 0);
   for (int a = 0; a < PARAM_BYTES; ++a) EXPECT_EQ(h.eeWrites[2 + a].address, a);
-  for (const DefaultByte &d : defaultBytes) {
+  for (const DefaultByte &d : DefaultBytes) {
     SCOPED_TRACE(d.address);
     EXPECT_EQ(h.eeWrites[2 + d.address].value, d.value);
   }
@@ -71,7 +71,7 @@ TEST(DataPowerUp, EmptyEepromResetsEveryParameterRaisesAlarm12AndSavesAllKeys) {
   EXPECT_NE(config.find("Addr255=255"), std::string::npos);
 }
 
-TEST(DataPowerUp, SavedDefaultsLoadWithoutAResetOnTheNextPowerUp) {
+TEST(PowerUpE2E, SavedDefaultsLoadWithoutAResetOnTheNextPowerUp) {
   std::string saved;
   {
     fwtest::FwHarness first("[UserData]\nSpeed=1\n");

@@ -2,13 +2,13 @@
 // the saved outputs, the lamp, and the thermostat taking over after the hold.
 #include <gtest/gtest.h>
 
-#include "control1_helpers.h"
+#include "e2e.h"
 
-namespace control1 {
+namespace e2e {
 namespace {
 
-TEST(Control1TypicalEvent, HeaterKeyInAutomaticModePausesTogglesHoldsAndReturns) {
-  fwtest::FwHarness h(Config());
+TEST(TypicalEventE2E, HeaterKeyInAutomaticModePausesTogglesHoldsAndReturns) {
+  fwtest::FwHarness h(QuietConfig());
   h.raw[WATER] = Raw(250);  // the thermostat wants the heater on
   ASSERT_TRUE(PowerOnToAuto(h));
   ASSERT_TRUE(h.AdvanceUntil([&] { return h.Lamp("Heater"); }, 5000, 10));
@@ -57,4 +57,4 @@ TEST(Control1TypicalEvent, HeaterKeyInAutomaticModePausesTogglesHoldsAndReturns)
 }
 
 }  // namespace
-}  // namespace control1
+}  // namespace e2e

@@ -1,7 +1,7 @@
 // Service reminders from outside: the first window, a window that never opens, blinking.
-#include "control2_support.h"
+#include "e2e.h"
 
-namespace ctl2e2e {
+namespace e2e {
 namespace {
 
 using fwtest::LocalSeconds;
@@ -14,7 +14,7 @@ std::vector<int> ServiceInforms(const fwtest::FwHarness &h) {
   return values;
 }
 
-TEST(Control2Service, FreshDefaultsMarkEveryItemWithAPeriodInTheFirstWindow) {
+TEST(ServiceE2E, FreshDefaultsMarkEveryItemWithAPeriodInTheFirstWindow) {
   Device d;
   d.Boot(LocalSeconds(2013, 3, 1, 7, 58, 0));
   // Power-up initialised the nine due dates from the unread clock, clearing each item.
@@ -30,7 +30,7 @@ TEST(Control2Service, FreshDefaultsMarkEveryItemWithAPeriodInTheFirstWindow) {
   EXPECT_EQ(ServiceInforms(d.h),
             (std::vector<int>{0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F, 0x0BF, 0x1BF}));
   EXPECT_EQ(d.h.EeParam(EE_ID_SERVICE_CODE), 0x1BF);
-  EXPECT_EQ(d.h.EeParam(EE_ID_SERVICE_CHECK_WATER_DATE), Date(2013, 3, 8));
+  EXPECT_EQ(d.h.EeParam(EE_ID_SERVICE_CHECK_WATER_DATE), PackDate(2013, 3, 8));
   EXPECT_EQ(d.h.EeParam(EE_ID_SERVICE_USER_DATE), 0x0110);  // from the first initialisation
   EXPECT_TRUE(d.h.Lamp("Service"));
 
@@ -41,8 +41,8 @@ TEST(Control2Service, FreshDefaultsMarkEveryItemWithAPeriodInTheFirstWindow) {
   EXPECT_TRUE(ServiceInforms(d.h).empty());
 }
 
-TEST(Control2Service, NotifyTimeOf2350NeverMarks) {
-  Device d({{EE_ID_SERVICE_NOTIFY_TIME, Time(23, 50)}});
+TEST(ServiceE2E, NotifyTimeOf2350NeverMarks) {
+  Device d({{EE_ID_SERVICE_NOTIFY_TIME, PackTime(23, 50)}});
   d.h.recordEvents = false;
   d.Boot(LocalSeconds(2013, 3, 1, 23, 40, 0));
   d.h.recordEvents = true;
@@ -54,7 +54,7 @@ TEST(Control2Service, NotifyTimeOf2350NeverMarks) {
   EXPECT_FALSE(d.h.Lamp("Service"));
 }
 
-TEST(Control2Service, ServiceLampBlinksBetween46And47HoursAfterTheReminderFirstStood) {
+TEST(ServiceE2E, ServiceLampBlinksBetween46And47HoursAfterTheReminderFirstStood) {
   Device d;
   d.h.recordEvents = false;
   d.Boot(LocalSeconds(2013, 3, 1, 7, 59, 50));
@@ -81,4 +81,4 @@ TEST(Control2Service, ServiceLampBlinksBetween46And47HoursAfterTheReminderFirstS
 }
 
 }  // namespace
-}  // namespace ctl2e2e
+}  // namespace e2e
