@@ -355,7 +355,8 @@ TEST_F(HostileRunnerTest, ScenarioNameCannotInjectIntoTheValueChangeDump) {
   EXPECT_FALSE(Contains(vcd, "evil $end")) << vcd.substr(0, 600);
   if (std::system("command -v vcd2fst >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
-  const std::string convert = "cd '" + dir_.Path() + "' && vcd2fst run.vcd run.fst > vcd2fst.txt 2>&1";
+  const std::string convert =
+      "cd '" + dir_.Path() + "' && vcd2fst run.vcd run.fst > vcd2fst.txt 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0) << Read("vcd2fst.txt");
   const std::string said = Read("vcd2fst.txt");
   EXPECT_FALSE(Contains(said, "arning")) << said;
