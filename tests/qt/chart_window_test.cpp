@@ -53,17 +53,10 @@ void OfferKnownHour(CBFHistory &log) {
   log.Write(LOG_ALARM, 0, 0);
 }
 
-class ChartWindowTest : public QObject, protected qttest::WindowFixture {
+class ChartWindowTest : public qttest::WindowTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    qtwin::UsePanelStyle();
-    CBFSimApp::InitLocale();
-  }
-  void init() { SetUpFolders(); }
-  void cleanup() { TearDown(); }
-
   void ContextMenuOpensTheChartAsAWindowOfItsOwn();
   void ChartHoldsTheChangesThePanelOffered();
   void GrabShowsTheLampColourWhereTheHeaterWasLit();

@@ -21,17 +21,10 @@
 #include "UpDownControl.h"
 #include "window_fixture.h"
 
-class PanelDialogsTest : public QObject, protected qttest::WindowFixture {
+class PanelDialogsTest : public qttest::WindowTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    qtwin::UsePanelStyle();
-    CBFSimApp::InitLocale();
-  }
-  void init() { SetUpFolders(); }
-  void cleanup() { TearDown(); }
-
   void ControlsSitAtTheirDialogUnitPositions();
   void ResetAndWaterSliderFollowPowerAndAutoTemp();
   void LogThatCannotBeCreatedShowsInTheWindowTitle();

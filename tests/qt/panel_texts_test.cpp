@@ -101,17 +101,10 @@ QString FirstThatDoesNotFit(QWidget &dialog) {
 
 }  // namespace
 
-class PanelTextsTest : public QObject, protected qttest::WindowFixture {
+class PanelTextsTest : public qttest::WindowTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    qtwin::UsePanelStyle();
-    CBFSimApp::InitLocale();
-  }
-  void init() { SetUpFolders(); }
-  void cleanup() { TearDown(); }
-
   void EveryTextFitsItsRectangle();
   void GroupCaptionsSitOnTheTopLineClearOfTheLeftEdge();
   void PopUpsUseThePanelsFaceAndTheDatesLocale();

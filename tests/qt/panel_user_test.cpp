@@ -23,17 +23,10 @@
 #include "fwcore.h"
 #include "window_fixture.h"
 
-class PanelUserTest : public QObject, protected qttest::WindowFixture {
+class PanelUserTest : public qttest::WindowTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    qtwin::UsePanelStyle();
-    CBFSimApp::InitLocale();
-  }
-  void init() { SetUpFolders(); }
-  void cleanup() { TearDown(); }
-
   void OffDuringTheAnimationKeepsTheWindowServing();
   void TenQuickClicksGiveOnePowerOnAndOnePowerOff();
   void CloseDuringTheAnimationHidesTheWindowAtOnce();

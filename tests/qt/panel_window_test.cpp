@@ -13,17 +13,10 @@
 #include "PanelStyle.h"
 #include "window_fixture.h"
 
-class PanelWindowTest : public QObject, protected qttest::WindowFixture {
+class PanelWindowTest : public qttest::WindowTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    qtwin::UsePanelStyle();
-    CBFSimApp::InitLocale();
-  }
-  void init() { SetUpFolders(); }
-  void cleanup() { TearDown(); }
-
   void PowerOnShowsTheAnimationThenU120AndLogsFromLogOnToLogOff();
   void HeaterClickInAutomaticModeTogglesItsLampAndIsLogged();
   void GrabAfterPowerOnShowsTheDigitsAndLampsThePanelHolds();

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "CBFSimApp.h"
 #include "PanelLayout.h"
+#include "PanelStyle.h"
 #include "fwcore.h"
 
 namespace qttest {
@@ -108,6 +110,11 @@ bool WindowFixture::WaitFor(int ms, const std::function<bool()> &done,
 
 QRgb WindowFixture::LampCentre(const QImage &panelImage, int id) const {
   return panelImage.pixel(window_->Control(id)->geometry().center());
+}
+
+void WindowTestCase::initTestCase() {
+  qtwin::UsePanelStyle();
+  CBFSimApp::InitLocale();
 }
 
 }  // namespace qttest

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -63,6 +64,17 @@ class WindowFixture {
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<qtwin::PanelWindow> window_;
   std::unique_ptr<CBFSimDlg> panel_;
+};
+
+// The base of every window test class: the panel's style and locale once, a private
+// configuration and state folder for each test function.
+class WindowTestCase : public QObject, protected WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init() { SetUpFolders(); }
+  void cleanup() { TearDown(); }
 };
 
 }  // namespace qttest

@@ -16,6 +16,7 @@
 #include "IPanelWidgets.h"
 #include "VirtualHost.h"
 #include "fw_harness.h"
+#include "temp_dir.h"
 
 namespace rel {
 
@@ -44,19 +45,9 @@ constexpr bool ADDRESS_SANITIZER = false;
 constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
-// A scratch folder that disappears with the object (its permissions are restored first,
-// so that a test may lock parts of it).
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &Path() const { return path_; }
-  std::string File(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+// A scratch folder that disappears with the object, with whatever a test locked in it.
+struct TempDir : fwtest::TempDir {
+  TempDir() : fwtest::TempDir("reltest") {}
 };
 
 std::string ReadFile(const std::string &path);

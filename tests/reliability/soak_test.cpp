@@ -18,6 +18,7 @@
 
 #include "CVovororuLogSelectDlg.h"
 #include "PanelLayout.h"
+#include "e2e.h"
 #include "fwcore.h"
 #include "rig.h"
 #include "ui/ui.h"
@@ -37,18 +38,7 @@ int64_t EnvNumber(const char *name, int64_t def) {
   return v != nullptr && *v != '\0' ? std::strtoll(v, nullptr, 10) : def;
 }
 
-bool KnownScreen(int s) {
-  switch (s) {
-    case SCR_NONE:
-    case SCR_STATUS:
-    case SCR_MENU:
-    case SCR_VALUE_EDITOR:
-    case SCR_TIME_EDITOR:
-    case SCR_DATE_EDITOR:
-    case SCR_NOTICE: return true;
-    default: return false;
-  }
-}
+using e2e::KnownScreen;
 
 // What the soak did and saw, for the report.
 struct Figures {

@@ -1,6 +1,7 @@
 // temp_dir.cpp - scratch folders for tests.
 #include "temp_dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,15 @@ TempDir::TempDir(const std::string &prefix) {
   path_ = pattern;
 }
 
+// Folders a test locked (no write or search permission) are opened up again first, so that
+// everything inside can go.
 TempDir::~TempDir() {
   std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0700);
+  }
+  ::chmod(path_.c_str(), 0700);
   std::filesystem::remove_all(path_, ec);
 }
 

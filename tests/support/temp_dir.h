@@ -1,4 +1,5 @@
-// temp_dir.h - a scratch folder for a test that disappears with the object.
+// temp_dir.h - a scratch folder for a test that disappears with the object (with whatever
+// the test locked inside it).
 #pragma once
 
 #include <string>
