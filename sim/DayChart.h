@@ -72,7 +72,7 @@ struct ChartData {
 // The day phase (0 night, 1 morning, 2 day, 3 evening) at local time of day hhmm.
 int PhaseAt(const uint16_t times[4], uint16_t hhmm);
 
-class DayChart : public ILogObserver {
+class DayChart final : public ILogObserver {
  public:
   // clock: the simulated time in seconds for live events; nullptr reads the library's.
   explicit DayChart(int64_t (*clock)() = nullptr);

@@ -255,6 +255,7 @@ bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
                   const std::vector<NamedOutput> &outputs, std::vector<std::string> *errors) {
   const size_t before = errors->size();
   std::vector<FileId> scenarios;
+  scenarios.reserve(scenarioFiles.size());
   for (const std::string &f : scenarioFiles) scenarios.push_back(IdentifyFile(f));
   std::vector<FileId> seen;
   for (size_t i = 0; i < outputs.size(); ++i) {
