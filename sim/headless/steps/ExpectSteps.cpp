@@ -1,5 +1,6 @@
 // ExpectSteps.cpp - the expectations: judged on what the window would show (display,
 // lamps), on the EEPROM image and on the panel's event log.
+#include <climits>
 #include <cstdio>
 #include <set>
 
@@ -18,12 +19,50 @@ using namespace fields;
 
 // ---------------------------------------------------------------- expect-display
 
-void ExpectDisplayStep::Parse(const StepArg &a) { display = Display(a.node, a.line, a.name); }
+void ExpectDisplayStep::Parse(const StepArg &a) { display = DisplayWithMarks(a.node, a.line, a.name); }
 
 bool ExpectDisplayStep::Begin(StepRun &run) {
-  if (!run.DisplayShows(display))
-    run.Fail("expected " + Quoted(display.text) + ", seen " + Quoted(run.ShownText()));
+  shown = false;
+  for (int i = 0; i < 4; ++i) litSeen[i] = darkSeen[i] = false;
+  return Poll(run);
+}
+
+// What the display shows now; a glyph the text wants that is dark because it blinks,
+// even on a screen just drawn in its dark phase, is waited for until it lights or has
+// been dark for a whole blink period. With `blinking` the glyphs are then watched for a
+// blink period.
+bool ExpectDisplayStep::Poll(StepRun &run) {
+  const uint8_t *d = run.Widgets().ShownDigits();
+  for (int i = 0; i < 4; ++i) {
+    const bool lit = (d[i] & static_cast<uint8_t>(~face::SEG_POINT)) != 0;
+    (lit ? litSeen[i] : darkSeen[i]) = true;
+  }
+  if (!shown) {
+    const DisplayVerdict v = run.JudgeDisplay(display, INT64_MIN);
+    if (v == DisplayVerdict::Differs || (v == DisplayVerdict::Dark && run.Elapsed() >= BLINK_PERIOD_MS)) {
+      run.Fail("expected " + Quoted(display.text) + ", seen " + Quoted(run.ShownText()));
+      return true;
+    }
+    if (v != DisplayVerdict::Shows) return false;
+    shown = true;
+  }
+  if (!display.HasBlink()) return true;
+  if (run.Elapsed() < BLINK_PERIOD_MS) return false;
+  std::string marks;
+  bool ok = true;
+  for (int i = 0; i < 4; ++i) {
+    const bool blinks = litSeen[i] && darkSeen[i];
+    marks += blinks ? 'x' : '_';
+    if (display.blink[i] != '?' && (display.blink[i] == 'x') != blinks) ok = false;
+  }
+  if (!ok)
+    run.Fail("expected " + Quoted(display.text) + " blinking " + Quoted(std::string(display.blink, 4)) + ", seen " +
+             "blinking " + Quoted(marks) + " (watched for " + FormatDuration(BLINK_PERIOD_MS) + ")");
   return true;
+}
+
+int64_t ExpectDisplayStep::Wake(const StepRun &run) const {
+  return run.StepStart() + BLINK_PERIOD_MS;
 }
 
 // ---------------------------------------------------------------- expect-lamp
@@ -32,22 +71,26 @@ void ExpectLampStep::Parse(const StepArg &a) { Lamps(a.node, a.line, &lamps, nul
 
 bool ExpectLampStep::Begin(StepRun &run) {
   for (int i = 0; i < vhost::LAMP_COUNT; ++i) changesAtStart[i] = run.Widgets().LampChanges(i);
+  tracks.clear();
+  for (const LampExpect &l : lamps) tracks.push_back(run.Track(l.lamp));
   return Poll(run);
 }
 
 // Over the window: on and off are steady states, blinking is two changes or more.
 bool ExpectLampStep::Poll(StepRun &run) {
+  for (LampTrack &t : tracks) run.Look(t);
   if (run.Elapsed() < LAMP_WINDOW_MS) return false;
   const vhost::VirtualWidgets &w = run.Widgets();
   std::string seen;
-  for (const LampExpect &l : lamps) {
+  for (size_t i = 0; i < lamps.size(); ++i) {
+    const LampExpect &l = lamps[i];
     const uint64_t changes = w.LampChanges(l.lamp) - changesAtStart[l.lamp];
     const bool lit = w.LampLit(l.lamp);
     bool ok = false;
     std::string what;
     if (changes >= 2) {
-      ok = l.state == LampState::Blinking;
-      what = "blinking";
+      ok = run.LampIs(tracks[i], l.state);
+      what = run.LampSeen(tracks[i], l.state);
     } else if (changes == 1) {
       what = std::string("switching ") + (lit ? "on" : "off") + " after " +
              FormatDuration(w.LampLastChange(l.lamp, 0) - run.StepStart());

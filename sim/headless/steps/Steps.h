@@ -29,13 +29,28 @@ namespace vovsim {
 
 class StepRun;
 
-enum class LampState { On, Off, Blinking };
+// Blinking: two changes or more in the judging window; Flashing: blinking and dark for
+// longer than lit (dark with flashes); Blipping: blinking and lit for longer than dark
+// (lit with dark blips).
+enum class LampState { On, Off, Blinking, Flashing, Blipping };
 
-// Four display characters; a '.' after a character asks for its point to be lit.
+// What a lamp showed from a step's start on: its changes as the step saw them.
+struct LampTrack {
+  int lamp = 0;
+  uint64_t seen = 0;             // the widgets' change count at the last look
+  std::vector<int64_t> changes;  // times of the changes since the step began
+};
+
+// Four display characters; a '.' after a character asks for its point to be lit. With
+// `exactPoints` a character without '.' asks for its point to be dark. `blink` tells for
+// each position whether its glyph blinks: 'x' blinks, '_' steady, '?' either.
 struct DisplayPattern {
   std::string text;  // as written
   uint8_t segments[4] = {};
   bool point[4] = {};
+  bool exactPoints = false;
+  char blink[4] = {'?', '?', '?', '?'};
+  bool HasBlink() const { return blink[0] != '?' || blink[1] != '?' || blink[2] != '?' || blink[3] != '?'; }
 };
 
 struct LampExpect {
@@ -166,12 +181,13 @@ struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
   int64_t Wake(const StepRun &run) const;
 };
 
-struct WaitLampStep : StepBase {  // wait-lamp: {NAME: on | off | blinking, ..., within}
+struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
   static constexpr const char *kName = "wait-lamp";
   std::vector<LampExpect> lamps;
   int64_t ms = 0;
+  std::vector<LampTrack> tracks;  // one per lamp, from the step's start
   void Parse(const StepArg &a);
-  bool Begin(StepRun &run) { return Poll(run); }
+  bool Begin(StepRun &run);
   bool Poll(StepRun &run);
   int64_t Wake(const StepRun &run) const;
   // A lamp's state also changes with time alone: looked at every millisecond.
@@ -180,17 +196,22 @@ struct WaitLampStep : StepBase {  // wait-lamp: {NAME: on | off | blinking, ...,
 
 // ---- Expectations (ExpectSteps.cpp) ----
 
-struct ExpectDisplayStep : StepBase {  // expect-display: TEXT
+struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, blinking}
   static constexpr const char *kName = "expect-display";
   DisplayPattern display;
+  bool shown = false;                       // the text was seen
+  bool litSeen[4] = {}, darkSeen[4] = {};  // glyphs while the blinking is watched
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
 };
 
-struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: on | off | blinking, ...}
+struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: STATE, ...}
   static constexpr const char *kName = "expect-lamp";
   std::vector<LampExpect> lamps;
   uint64_t changesAtStart[16] = {};
+  std::vector<LampTrack> tracks;  // one per lamp, from the step's start
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
   bool Poll(StepRun &run);
