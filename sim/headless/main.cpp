@@ -305,7 +305,8 @@ int Run(const Args &a) {
     // escaped, the JUnit report the name itself.
     s.file = vovsim::Printable(a.files[i]);
     if (vovsim::signals::Received() != 0) EndInterrupted();
-    vovsim::ScenarioReport report{a.files[i], s.header.name, RunIsolated(s, runs[i])};
+    vovsim::ScenarioReport report{a.files[i], s.header.name, RunIsolated(s, runs[i]),
+                                  s.header.speed.value_or(1)};
     if (vovsim::signals::Received() != 0) EndInterrupted();
     std::fputs(vovsim::Printable(report.result.notes, true).c_str(), stdout);
     std::printf("%s\n", vovsim::ResultLine(report).c_str());

@@ -106,7 +106,11 @@ DisplayVerdict StepRun::JudgeDisplay(const DisplayPattern &p, int64_t since) con
       if (pointDarkFor >= BLINK_PERIOD_MS) return DisplayVerdict::Differs;
       verdict = DisplayVerdict::Dark;
     }
-    if (p.exactPoints && !p.point[i] && pointLit) return DisplayVerdict::Differs;
+    // A point that must be dark is not lit, nor in the dark phase of its blinking.
+    if (p.exactPoints && !p.point[i]) {
+      if (pointLit) return DisplayVerdict::Differs;
+      if (recentPoint) verdict = DisplayVerdict::Dark;
+    }
   }
   return verdict;
 }

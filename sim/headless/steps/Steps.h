@@ -58,10 +58,19 @@ struct LampExpect {
   LampState state = LampState::On;
 };
 
+// A parameter's word: exactly `value`, or within [min, max] (a range: ">= 1", {min, max}).
 struct ParamExpect {
   int index = 0;
   uint16_t value = 0;
+  bool range = false;
+  uint16_t min = 0, max = 0xFFFF;
   std::string text;  // as written
+};
+
+// A line of the event log an expect-log looks for: the event, and column 1 and 2 if given.
+struct LogMatch {
+  int event = -1;  // LogEvent
+  std::optional<std::string> value, column2;
 };
 
 // One control moved by a set step, in the order written.
@@ -89,12 +98,32 @@ struct StepBase {
 
 // ---- Input: what a user does (InputSteps.cpp) ----
 
-struct PowerStep : StepBase {  // power: on | off
+// A key held for `ms`: clicked again every 100 ms so that timer 2 never releases it,
+// the last click 200 ms before the end; then `gap` without a key. `times` such presses.
+struct KeyPresses {
+  int key = 0;  // key code 1..12, 0 for none
+  int64_t ms = 200;
+  int64_t gap = 50;
+  int times = 1;
+  int clicks = 0;  // made so far
+  int PerPress() const;
+  int Clicks() const { return times * PerPress(); }
+  int64_t Length() const { return times * (ms + gap); }
+  int64_t ClickTime(int64_t start, int index) const;
+  // Clicks those due by now; true once the last gap has passed.
+  bool Go(StepRun &run, int64_t start);
+  int64_t Wake(int64_t start) const;
+};
+
+struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: DURATION}
   static constexpr const char *kName = "power";
   static constexpr bool kMarksLog = true;
   bool on = false;
+  KeyPresses held;  // a key held from the power command on
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
 };
 
 struct ResetStep : StepBase {  // reset
@@ -105,10 +134,10 @@ struct ResetStep : StepBase {  // reset
   bool Begin(StepRun &run);
 };
 
-struct PressStep : StepBase {  // press: KEY
+struct PressStep : StepBase {  // press: KEY | {key, for, gap, times}
   static constexpr const char *kName = "press";
   static constexpr bool kMarksLog = true;
-  int key = 0;  // key code 1..12
+  KeyPresses presses;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
   bool Poll(StepRun &run);
@@ -227,8 +256,14 @@ struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
 
 struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
   static constexpr const char *kName = "expect-log";
-  int event = -1;  // LogEvent
-  std::optional<std::string> value, column2;
+  LogMatch match;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
+  static constexpr const char *kName = "expect-no-log";
+  LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
@@ -246,7 +281,7 @@ struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
 using StepAction =
     std::variant<PowerStep, ResetStep, PressStep, HoldStep, SetStep, ClockStep, WaitStep,
                  ExpectDisplayStep, WaitDisplayStep, ExpectLampStep, WaitLampStep, RampStep,
-                 ExpectParamStep, ExpectLogStep, ScreenshotStep>;
+                 ExpectParamStep, ExpectLogStep, ExpectNoLogStep, ScreenshotStep>;
 
 struct Step {
   int line = 0;        // 1-based line in the scenario file
