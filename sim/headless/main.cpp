@@ -25,6 +25,7 @@
 #include "Runner.h"
 #include "SafeFiles.h"
 #include "Scenario.h"
+#include "Schema.h"
 #include "Signals.h"
 #include "SimPaths.h"
 #include "TextEscape.h"
@@ -39,8 +40,9 @@ constexpr int EXIT_PASSED = 0, EXIT_FAILED = 1, EXIT_UNREADABLE = 2, EXIT_TIMED_
 
 const char USAGE[] =
     "usage: vovsim run SCENARIO.yaml... [--log FILE] [--vcd FILE] [--shots DIR] [--config FILE]\n"
-    "                  [--junit FILE] [--timeout DURATION] [--trace]\n"
+    "                  [--junit FILE] [--timeout DURATION] [--trace] [-j N] [--shard K/N]\n"
     "       vovsim params [--config FILE]\n"
+    "       vovsim schema\n"
     "       vovsim --help | --version\n"
     "\n"
     "run     runs the scenarios in virtual time; exit status 0 when every expectation held,\n"
@@ -53,7 +55,11 @@ const char USAGE[] =
     "  --junit FILE      write a JUnit XML report, one test case per scenario\n"
     "  --timeout DURATION  virtual-time limit of each scenario, like 10min or 2d\n"
     "  --trace           print the display and the lit lamps whenever they change\n"
+    "  -j N              run N scenarios at once (default: one per processor, 1 with --trace)\n"
+    "  --shard K/N       run only the K-th of N shares of the scenarios (also from\n"
+    "                    GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX, TEST_TOTAL_SHARDS/TEST_SHARD_INDEX)\n"
     "  With several scenarios each FILE gets the scenario's name before its extension.\n"
+    "schema  prints the JSON Schema of the scenario language\n"
     "params  prints the 97 parameters of a configuration file's [EEProm] section, decoded;\n"
     "        the file defaults to the window's own configuration file.\n";
 
@@ -527,6 +533,11 @@ int main(int argc, char **argv) {
     return EXIT_PASSED;
   }
   if (command == "plot") return vovsim::PlotMain(argc, argv, 2);
+  if (command == "schema") {
+    if (argc > 2) return Usage("schema takes no arguments");
+    std::fputs(vovsim::ScenarioSchema().c_str(), stdout);
+    return EXIT_PASSED;
+  }
   if (command != "run" && command != "params") return Usage("unknown command " + command);
   Args args;
   std::string problem;
