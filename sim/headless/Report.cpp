@@ -51,8 +51,8 @@ std::string Seconds(double s) {
 // arrive together and count as one.
 std::string SpeedNote(int speed) {
   if (speed <= 1) return "";
-  constexpr double kMostDeviceSeconds = 1000.0 / 15.0;
-  const double device = speed < kMostDeviceSeconds ? speed : kMostDeviceSeconds;
+  constexpr double MOST_DEVICE_SECONDS = 1000.0 / 15.0;
+  const double device = speed < MOST_DEVICE_SECONDS ? speed : MOST_DEVICE_SECONDS;
   char text[160];
   std::snprintf(text, sizeof text,
                 "speed %d: a virtual second is %d s of the device's clock and up to %.1f device "

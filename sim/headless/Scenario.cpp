@@ -63,7 +63,8 @@ class Loader {
   std::vector<LoadError> errors;
 
  private:
-  void Key(YAML::const_iterator it, std::set<std::string> &seen, bool *haveSteps, Scenario *out) {
+  void Key(const YAML::const_iterator &it, std::set<std::string> &seen, bool *haveSteps,
+           Scenario *out) {
     {
       const std::string key = KeyText(it->first, seen);
       const YAML::Node v = it->second;  // a copy: the iterator hands out a temporary
@@ -115,14 +116,14 @@ class Loader {
     const size_t dash = lines_[line - 1].find_first_not_of(" \t");
     if (dash == std::string::npos) return text;
     std::string more;
-    constexpr int kMostLines = 12;
+    constexpr int MOST_LINES = 12;
     int shown = 0;
     for (int l = line + 1; l < next && l <= static_cast<int>(lines_.size()); ++l) {
       const std::string &s = lines_[l - 1];
       const size_t first = s.find_first_not_of(" \t\r");
       if (first == std::string::npos || s[first] == '#') continue;
       if (first <= dash) break;
-      if (++shown > kMostLines) {
+      if (++shown > MOST_LINES) {
         more += "\n    ...";
         break;
       }
@@ -141,9 +142,9 @@ class Loader {
     s = s.substr(first);
     if (s.size() >= 2 && s[0] == '-' && s[1] == ' ') s = s.substr(2);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
-    constexpr size_t kLongest = 160;
-    if (s.size() <= kLongest) return Printable(std::string(s));
-    s = s.substr(0, kLongest);
+    constexpr size_t LONGEST = 160;
+    if (s.size() <= LONGEST) return Printable(std::string(s));
+    s = s.substr(0, LONGEST);
     while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.remove_suffix(1);
     if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.remove_suffix(1);
     return Printable(std::string(s)) + "...";

@@ -173,8 +173,9 @@ DisplayPattern Display(const YAML::Node &v, int line, const std::string &what) {
 DisplayPattern DisplayWithMarks(const YAML::Node &v, int line, const std::string &what) {
   if (v.IsScalar()) return Display(v, line, what);
   if (!v.IsMap())
-    throw LoadError{line, what + ": expected a text, or {text: TEXT, points: exact, blinking: "
-                                 "\"___x\"}"};
+    throw LoadError{line, what +
+                              ": expected a text, or {text: TEXT, points: exact, blinking: "
+                              "\"___x\"}"};
   std::set<std::string> seen;
   DisplayPattern p;
   bool exact = false;
@@ -187,8 +188,9 @@ DisplayPattern DisplayWithMarks(const YAML::Node &v, int line, const std::string
     } else if (key == "points") {
       const std::string s = Scalar(it->second, l, "points");
       if (s != "exact" && s != "lit")
-        throw LoadError{l, "points: `" + s + "` is not exact (every point as written: . lit, no . "
-                                             "dark) or lit (only the points written, the default)"};
+        throw LoadError{l, "points: `" + s +
+                               "` is not exact (every point as written: . lit, no . "
+                               "dark) or lit (only the points written, the default)"};
       exact = s == "exact";
     } else if (key == "blinking") {
       marks = Scalar(it->second, l, "blinking");

@@ -32,7 +32,9 @@ std::string Names(const char *const *names, int count) {
   return list;
 }
 
-std::string Ref(const char *name) { return std::string("{\"$ref\": \"#/definitions/") + name + "\"}"; }
+std::string Ref(const char *name) {
+  return std::string("{\"$ref\": \"#/definitions/") + name + "\"}";
+}
 
 // An object of these properties and no others; `required` as a JSON list.
 std::string Object(const std::string &properties, const std::string &required = "") {
@@ -63,7 +65,8 @@ std::string KeyList() {
 
 std::string LampMap(bool within) {
   std::string props;
-  for (const char *lamp : face::LampNames) props += (props.empty() ? "" : ", ") + Prop(lamp, Ref("lampState"));
+  for (const char *lamp : face::LampNames)
+    props += (props.empty() ? "" : ", ") + Prop(lamp, Ref("lampState"));
   if (within) props += ", " + Prop("within", Ref("duration"));
   return "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
          "\"properties\": {" +
@@ -81,8 +84,9 @@ std::string PressesSchema(bool power) {
                       Prop("gap", "{\"anyOf\": [" + Ref("duration") + ", {\"enum\": [\"0\", 0]}]}");
   if (power) return Object(Prop("state", Enum("\"on\", \"off\"")) + ", " + props, "\"state\"");
   return Object(props + ", " +
-                    Prop("times", "{\"type\": [\"string\", \"integer\"], \"pattern\": "
-                                  "\"^[0-9]+$\", \"minimum\": 1, \"maximum\": 10000}"),
+                    Prop("times",
+                         "{\"type\": [\"string\", \"integer\"], \"pattern\": "
+                         "\"^[0-9]+$\", \"minimum\": 1, \"maximum\": 10000}"),
                 "\"key\"");
 }
 
@@ -103,8 +107,7 @@ std::string ArgSchema<PressStep>() {
 }
 template <>
 std::string ArgSchema<HoldStep>() {
-  return Object(Prop("key", Ref("key")) + ", " + Prop("for", Ref("duration")),
-                "\"key\", \"for\"");
+  return Object(Prop("key", Ref("key")) + ", " + Prop("for", Ref("duration")), "\"key\", \"for\"");
 }
 template <>
 std::string ArgSchema<SetStep>() {
@@ -113,8 +116,9 @@ std::string ArgSchema<SetStep>() {
          Prop("water", Ref("temperature")) + ", " + Prop("air", Ref("temperature")) + ", " +
          Prop("sensor1", Ref("switch")) + ", " + Prop("sensor2", Ref("switch")) + ", " +
          Prop("autotemp", Ref("switch")) + ", " +
-         Prop("speed", "{\"type\": [\"string\", \"integer\"], \"pattern\": \"^[0-9]+$\", "
-                       "\"minimum\": 1, \"maximum\": 200}") +
+         Prop("speed",
+              "{\"type\": [\"string\", \"integer\"], \"pattern\": \"^[0-9]+$\", "
+              "\"minimum\": 1, \"maximum\": 200}") +
          "}}";
 }
 template <>
@@ -136,8 +140,7 @@ template <>
 std::string ArgSchema<ExpectDisplayStep>() {
   return "{\"anyOf\": [" + Ref("display") + ", " +
          Object(Prop("text", Ref("display")) + ", " + Prop("points", Enum("\"exact\", \"lit\"")) +
-                    ", " +
-                    Prop("blinking", "{\"type\": \"string\", \"pattern\": \"^[x_?]{4}$\"}"),
+                    ", " + Prop("blinking", "{\"type\": \"string\", \"pattern\": \"^[x_?]{4}$\"}"),
                 "\"text\"") +
          "]}";
 }
@@ -186,9 +189,10 @@ std::string ArgSchema<ScreenshotStep>() {
 // One step: the name alone (for a kind without an argument) or a mapping of the one name.
 template <class T>
 std::string StepSchema() {
-  std::string s = "    {\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": "
-                  "1, \"maxProperties\": 1, \"required\": [" +
-                  Json(T::kName) + "], \"properties\": {" + Prop(T::kName, ArgSchema<T>()) + "}}";
+  std::string s =
+      "    {\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": "
+      "1, \"maxProperties\": 1, \"required\": [" +
+      Json(T::kName) + "], \"properties\": {" + Prop(T::kName, ArgSchema<T>()) + "}}";
   if (!T::kNeedsArgument) s += ",\n    {\"const\": " + Json(T::kName) + "}";
   return s;
 }
@@ -203,7 +207,8 @@ std::string StepsSchema(std::index_sequence<I...>) {
 }  // namespace
 
 std::string ScenarioSchema() {
-  const std::string steps = StepsSchema(std::make_index_sequence<std::variant_size_v<StepAction>>{});
+  const std::string steps =
+      StepsSchema(std::make_index_sequence<std::variant_size_v<StepAction>>{});
   std::string s;
   s += "{\n";
   s += "  \"$schema\": \"http://json-schema.org/draft-07/schema#\",\n";
@@ -224,7 +229,8 @@ std::string ScenarioSchema() {
   s += "    \"sensor1\": " + Ref("switch") + ",\n";
   s += "    \"sensor2\": " + Ref("switch") + ",\n";
   s += "    \"autotemp\": " + Ref("switch") + ",\n";
-  s += "    \"timezone\": {\"type\": \"string\", \"pattern\": \"^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$\"},\n";
+  s += "    \"timezone\": {\"type\": \"string\", \"pattern\": "
+       "\"^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$\"},\n";
   s += "    \"steps\": {\"type\": [\"array\", \"null\"], \"items\": " + Ref("step") + "}\n";
   s += "  },\n";
   s += "  \"definitions\": {\n";
@@ -236,9 +242,12 @@ std::string ScenarioSchema() {
   s += "    \"switch\": {\"enum\": [\"on\", \"off\", \"yes\", \"no\", \"true\", \"false\", true, "
        "false]},\n";
   s += "    \"key\": " + Enum(KeyList()) + ",\n";
-  s += "    \"lampState\": {\"enum\": [\"on\", \"off\", \"blinking\", \"flashing\", \"blipping\"]},\n";
-  s += "    \"display\": {\"type\": \"string\", \"pattern\": " + Json(DisplayPatternText()) + "},\n";
-  s += "    \"clock\": {\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
+  s += "    \"lampState\": {\"enum\": [\"on\", \"off\", \"blinking\", \"flashing\", "
+       "\"blipping\"]},\n";
+  s +=
+      "    \"display\": {\"type\": \"string\", \"pattern\": " + Json(DisplayPatternText()) + "},\n";
+  s += "    \"clock\": {\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": "
+       "1, "
        "\"properties\": {\"date\": {\"type\": \"string\", \"pattern\": "
        "\"^[0-9]{4}-[0-9]{2}-[0-9]{2}$\"}, \"time\": {\"type\": \"string\", \"pattern\": "
        "\"^[0-9]{1,2}:[0-9]{2}$\"}}},\n";

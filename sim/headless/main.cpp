@@ -8,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,7 +57,8 @@ const char USAGE[] =
     "  --trace           print the display and the lit lamps whenever they change\n"
     "  -j N              run N scenarios at once (default: one per processor, 1 with --trace)\n"
     "  --shard K/N       run only the K-th of N shares of the scenarios (also from\n"
-    "                    GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX, TEST_TOTAL_SHARDS/TEST_SHARD_INDEX)\n"
+    "                    GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX, "
+    "TEST_TOTAL_SHARDS/TEST_SHARD_INDEX)\n"
     "  With several scenarios each FILE gets the scenario's name before its extension.\n"
     "schema  prints the JSON Schema of the scenario language\n"
     "params  prints the 97 parameters of a configuration file's [EEProm] section, decoded;\n"
@@ -204,7 +205,7 @@ RunResult FinishIsolated(const vovsim::Scenario &scenario, Child &c) {
 
 struct Args {
   std::vector<std::string> files;
-  int jobs = 0;  // 0: one per processor (one with --trace)
+  int jobs = 0;                         // 0: one per processor (one with --trace)
   int shardIndex = -1, shardCount = 0;  // --shard K/N: index K - 1
   vovsim::RunOptions options;
   std::string junit;
@@ -244,8 +245,9 @@ bool ShardOf(Args *a, std::string *problem) {
       return false;
     }
     if (envCount != 0 && (i != envIndex || n != envCount)) {
-      *problem = "GTEST_SHARD_INDEX/GTEST_TOTAL_SHARDS and TEST_SHARD_INDEX/TEST_TOTAL_SHARDS "
-                 "disagree";
+      *problem =
+          "GTEST_SHARD_INDEX/GTEST_TOTAL_SHARDS and TEST_SHARD_INDEX/TEST_TOTAL_SHARDS "
+          "disagree";
       return false;
     }
     envIndex = i;
@@ -381,9 +383,9 @@ std::vector<vovsim::ScenarioReport> RunShare(const Args &a,
   long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
   if (processors < 1) processors = 1;
   size_t jobs = a.jobs > 0 ? static_cast<size_t>(a.jobs)
-                : a.options.trace ? 1
-                                  : static_cast<size_t>(std::min<long>(processors,
-                                                                       vovsim::signals::MAX_JOBS));
+                : a.options.trace
+                    ? 1
+                    : static_cast<size_t>(std::min<long>(processors, vovsim::signals::MAX_JOBS));
   std::vector<std::optional<RunResult>> results(share.size());
   std::vector<Child> running;
   std::vector<vovsim::ScenarioReport> reports;
@@ -415,6 +417,7 @@ std::vector<vovsim::ScenarioReport> RunShare(const Args &a,
     }
     if (!running.empty()) {
       std::vector<pollfd> fds;
+      fds.reserve(running.size());
       for (const Child &c : running) fds.push_back({c.fd, POLLIN, 0});
       if (::poll(fds.data(), fds.size(), -1) < 0) {
         if (errno != EINTR) endAll();
@@ -431,8 +434,7 @@ std::vector<vovsim::ScenarioReport> RunShare(const Args &a,
     if (vovsim::signals::Received() != 0) endAll();
     while (reports.size() < share.size() && results[reports.size()]) {
       const size_t i = share[reports.size()];
-      vovsim::ScenarioReport report{a.files[i], scenarios[i].header.name,
-                                    *results[reports.size()],
+      vovsim::ScenarioReport report{a.files[i], scenarios[i].header.name, *results[reports.size()],
                                     scenarios[i].header.speed.value_or(1)};
       PrintReport(report);
       reports.push_back(std::move(report));
@@ -495,7 +497,8 @@ int Run(const Args &a) {
   for (size_t i = 0; i < scenarios.size(); ++i) scenarios[i].file = vovsim::Printable(a.files[i]);
   std::vector<size_t> share;
   for (size_t i = 0; i < scenarios.size(); ++i)
-    if (a.shardCount == 0 || static_cast<int>(i % static_cast<size_t>(a.shardCount)) == a.shardIndex)
+    if (a.shardCount == 0 ||
+        static_cast<int>(i % static_cast<size_t>(a.shardCount)) == a.shardIndex)
       share.push_back(i);
   std::vector<vovsim::ScenarioReport> reports = RunShare(a, scenarios, runs, share);
   vovsim::signals::RemoveRunFolder();

@@ -46,14 +46,14 @@ struct Failing {
 const Failing FAILING[] = {
     {"a log line that must not be there", "  - press: Heater\n  - expect-no-log: {event: State}\n",
      "expected no log line \"State\" since the step at line 7, seen [12:00:"},
-    {"a parameter outside its range",
-     "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: {min: 26.5}}\n",
+    {"a parameter outside its range", "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: {min: 26.5}}\n",
      "EE_ID_TARGET_AQUA_TEMP: expected >= 26.5, seen 26.0 (0x0104)"},
     {"a point that must be dark", "  - expect-display: {text: \"25.0^\", points: exact}\n",
      "expected \"25.0^\", seen \"25.0^.\""},
     {"a steady position that blinks", "  - expect-display: {text: \"25.0^\", blinking: \"x___\"}\n",
      "blinking \"x___\", seen blinking \"____\""},
-    {"a flashing lamp taken for blipping", "  - press: Heater\n  - expect-lamp: {Heater: blipping}\n",
+    {"a flashing lamp taken for blipping",
+     "  - press: Heater\n  - expect-lamp: {Heater: blipping}\n",
      "Heater: expected blipping, seen flashing (lit "},
 };
 
@@ -76,8 +76,9 @@ TEST_F(RunnerTest, AStepOverSeveralLinesIsEchoedWhole) {
                          "  - wait: 1s\n");
   const Outcome o = Vovsim({"run", "long.yaml"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(Contains(o.err, "long.yaml:7: expect-lamp:\n      Day: on\n      Night: on\n  Night: "
-                              "expected on, seen off"))
+  EXPECT_TRUE(Contains(o.err,
+                       "long.yaml:7: expect-lamp:\n      Day: on\n      Night: on\n  Night: "
+                       "expected on, seen off"))
       << o.err;
 }
 
@@ -106,8 +107,9 @@ TEST_F(RunnerTest, AKeyHeldAcrossPowerOnAndTheSpeedInTheReport) {
         "  - power: {state: on, key: Up, for: 3s}\n  - expect-log: {event: LogON}\n");
   const Outcome o = Vovsim({"run", "held.yaml", "--vcd", "held.vcd"});
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_TRUE(Contains(o.out, "speed 100: a virtual second is 100 s of the device's clock and up "
-                              "to 66.7 device seconds"))
+  EXPECT_TRUE(Contains(o.out,
+                       "speed 100: a virtual second is 100 s of the device's clock and up "
+                       "to 66.7 device seconds"))
       << o.out;
   const std::string vcd = Read("held.vcd");
   const size_t defs = vcd.find("$enddefinitions");

@@ -437,8 +437,8 @@ TEST_F(HostileRunnerTest, SignalEndsEveryParallelScenarioProcess) {
   for (const char *name : {"a.yaml", "b.yaml", "c.yaml"}) Write(name, kLong);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-  const pid_t pid =
-      Start({"run", "a.yaml", "b.yaml", "c.yaml", "-j", "3", "--log", "out.log"}, {{"TMPDIR", tmp}});
+  const pid_t pid = Start({"run", "a.yaml", "b.yaml", "c.yaml", "-j", "3", "--log", "out.log"},
+                          {{"TMPDIR", tmp}});
   ASSERT_GT(pid, 0);
   std::vector<pid_t> children;
   const auto end = std::chrono::steady_clock::now() + 20s;

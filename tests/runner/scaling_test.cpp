@@ -107,11 +107,11 @@ TEST_F(ScalingTest, ShardsTogetherRunTheWholeSuiteOnce) {
 
 TEST_F(ScalingTest, MalformedShardingIsRefused) {
   Suite();
-  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-           {"run", "s0.yaml", "--shard", "0/3"},
-           {"run", "s0.yaml", "--shard", "4/3"},
-           {"run", "s0.yaml", "--shard", "two"},
-           {"run", "s0.yaml", "-j", "0"}}) {
+  for (const std::vector<std::string> &args :
+       std::vector<std::vector<std::string>>{{"run", "s0.yaml", "--shard", "0/3"},
+                                             {"run", "s0.yaml", "--shard", "4/3"},
+                                             {"run", "s0.yaml", "--shard", "two"},
+                                             {"run", "s0.yaml", "-j", "0"}}) {
     SCOPED_TRACE(args[3]);
     EXPECT_EQ(Vovsim(args).status, 2);
   }

@@ -20,7 +20,9 @@ using namespace fields;
 
 // ---------------------------------------------------------------- expect-display
 
-void ExpectDisplayStep::Parse(const StepArg &a) { display = DisplayWithMarks(a.node, a.line, a.name); }
+void ExpectDisplayStep::Parse(const StepArg &a) {
+  display = DisplayWithMarks(a.node, a.line, a.name);
+}
 
 bool ExpectDisplayStep::Begin(StepRun &run) {
   shown = false;
@@ -40,7 +42,8 @@ bool ExpectDisplayStep::Poll(StepRun &run) {
   }
   if (!shown) {
     const DisplayVerdict v = run.JudgeDisplay(display, INT64_MIN);
-    if (v == DisplayVerdict::Differs || (v == DisplayVerdict::Dark && run.Elapsed() >= BLINK_PERIOD_MS)) {
+    if (v == DisplayVerdict::Differs ||
+        (v == DisplayVerdict::Dark && run.Elapsed() >= BLINK_PERIOD_MS)) {
       run.Fail("expected " + Quoted(display.text) + ", seen " + Quoted(run.ShownText()));
       return true;
     }
@@ -57,8 +60,9 @@ bool ExpectDisplayStep::Poll(StepRun &run) {
     if (display.blink[i] != '?' && (display.blink[i] == 'x') != blinks) ok = false;
   }
   if (!ok)
-    run.Fail("expected " + Quoted(display.text) + " blinking " + Quoted(std::string(display.blink, 4)) + ", seen " +
-             "blinking " + Quoted(marks) + " (watched for " + FormatDuration(BLINK_PERIOD_MS) + ")");
+    run.Fail("expected " + Quoted(display.text) + " blinking " +
+             Quoted(std::string(display.blink, 4)) + ", seen " + "blinking " + Quoted(marks) +
+             " (watched for " + FormatDuration(BLINK_PERIOD_MS) + ")");
   return true;
 }
 
@@ -263,7 +267,7 @@ void ExpectLogStep::Parse(const StepArg &a) { ParseLogMatch(a, &match); }
 
 bool ExpectLogStep::Begin(StepRun &run) {
   const std::string name = LOG_EVENT_NAMES[match.event];
-  constexpr size_t kShown = 5;
+  constexpr size_t SHOWN_LINES = 5;
   std::vector<LogLine> last;  // the latest lines of the event that did not match
   size_t others = 0;
   bool found = false;
@@ -276,7 +280,7 @@ bool ExpectLogStep::Begin(StepRun &run) {
     }
     ++others;
     last.push_back(l);
-    if (last.size() > kShown) last.erase(last.begin());
+    if (last.size() > SHOWN_LINES) last.erase(last.begin());
     return true;
   });
   if (found) return true;

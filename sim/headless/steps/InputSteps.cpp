@@ -51,9 +51,9 @@ int64_t KeyPresses::Wake(int64_t start) const {
 namespace {
 
 // {key, for, gap, times} of press, or {state, key, for, gap} of power.
-void ParsePresses(const YAML::Node &node, int l, const std::string &step, std::set<std::string> &seen,
-                  KeyPresses *p, bool withTimes, const std::function<bool(const std::string &,
-                                                                        const YAML::Node &, int)> &other) {
+void ParsePresses(const YAML::Node &node, int l, const std::string &step,
+                  std::set<std::string> &seen, KeyPresses *p, bool withTimes,
+                  const std::function<bool(const std::string &, const YAML::Node &, int)> &other) {
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string k = KeyText(it->first, seen);
     const int kl = LineOf(it->second, l);
@@ -124,9 +124,7 @@ bool PowerStep::Begin(StepRun &run) {
   return false;
 }
 
-bool PowerStep::Poll(StepRun &run) {
-  return held.key == 0 || held.Go(run, run.StepStart());
-}
+bool PowerStep::Poll(StepRun &run) { return held.key == 0 || held.Go(run, run.StepStart()); }
 
 int64_t PowerStep::Wake(const StepRun &run) const {
   return held.key == 0 ? run.StepStart() : held.Wake(run.StepStart());

@@ -15,8 +15,8 @@ namespace {
 
 // A blinking digit is dark for 300 ms and a blinking point for 200 ms; a position dark
 // now counts as showing what it showed shortly before.
-constexpr int64_t kDigitDarkMs = 350;
-constexpr int64_t kPointDarkMs = 250;
+constexpr int64_t DIGIT_DARK_MS = 350;
+constexpr int64_t POINT_DARK_MS = 250;
 
 int SliderOf(Setting::Field field) {
   return field == Setting::Water ? IDC_AQUA_TEMP : IDC_AIR_TEMP;
@@ -93,9 +93,9 @@ DisplayVerdict StepRun::JudgeDisplay(const DisplayPattern &p, int64_t since) con
     const uint8_t picture = d[i] & static_cast<uint8_t>(~face::SEG_POINT);
     const bool pointLit = (d[i] & face::SEG_POINT) != 0;
     const bool recentGlyph = w.LastLit(i) == p.segments[i] && w.LastLitAt(i) >= 0 &&
-                             w.LastLitAt(i) >= since && now - w.LastLitAt(i) <= kDigitDarkMs;
+                             w.LastLitAt(i) >= since && now - w.LastLitAt(i) <= DIGIT_DARK_MS;
     const bool recentPoint = w.LastPointAt(i) >= 0 && w.LastPointAt(i) >= since &&
-                             now - w.LastPointAt(i) <= kPointDarkMs;
+                             now - w.LastPointAt(i) <= POINT_DARK_MS;
     const int64_t darkFor = now - std::max<int64_t>(w.LastLitAt(i), 0);
     if (picture != p.segments[i] && !(picture == 0 && recentGlyph)) {
       if (picture != 0 || darkFor >= BLINK_PERIOD_MS) return DisplayVerdict::Differs;
@@ -190,7 +190,9 @@ std::string StepRun::LampSeen(const LampTrack &t, LampState expected) const {
   const LampPhases ph = Phases(t, from);
   if (ph.changes >= 2) {
     if (expected != LampState::Flashing && expected != LampState::Blipping) return "blinking";
-    const char *how = ph.darkMs > ph.litMs ? "flashing" : ph.litMs > ph.darkMs ? "blipping" : "blinking";
+    const char *how = ph.darkMs > ph.litMs   ? "flashing"
+                      : ph.litMs > ph.darkMs ? "blipping"
+                                             : "blinking";
     return std::string(how) + " (lit " + FormatDuration(ph.litMs) + " of " +
            FormatDuration(ph.litMs + ph.darkMs) + ")";
   }

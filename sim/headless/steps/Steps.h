@@ -50,7 +50,9 @@ struct DisplayPattern {
   bool point[4] = {};
   bool exactPoints = false;
   char blink[4] = {'?', '?', '?', '?'};
-  bool HasBlink() const { return blink[0] != '?' || blink[1] != '?' || blink[2] != '?' || blink[3] != '?'; }
+  bool HasBlink() const {
+    return blink[0] != '?' || blink[1] != '?' || blink[2] != '?' || blink[3] != '?';
+  }
 };
 
 struct LampExpect {
@@ -228,7 +230,7 @@ struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
 struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, blinking}
   static constexpr const char *kName = "expect-display";
   DisplayPattern display;
-  bool shown = false;                       // the text was seen
+  bool shown = false;                      // the text was seen
   bool litSeen[4] = {}, darkSeen[4] = {};  // glyphs while the blinking is watched
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
