@@ -14,7 +14,8 @@
 // needs while it runs (clicks made, the slider's start) in its own fields.
 //
 // A new kind: its struct below and in StepAction (the order of StepAction is the order
-// the names are listed in), its operations in its family's file.
+// the names are listed in), its operations in its family's file, the JSON Schema of its
+// argument in Schema.cpp.
 #pragma once
 
 #include <yaml-cpp/yaml.h>
