@@ -99,23 +99,33 @@ TEST_F(RunnerTest, AMalformedFileIsReportedWithEveryProblem) {
     EXPECT_TRUE(Contains(o.err, line)) << line << "\n" << o.err;
 }
 
-// The key's level is on the input from the firmware's first instruction on, and the speed
-// of the header is told with what a virtual second is.
-TEST_F(RunnerTest, AKeyHeldAcrossPowerOnAndTheSpeedInTheReport) {
+// The key's level is on the input from the firmware's first instruction on, so Up held
+// across power on restores the factory parameters; and the header's speed is told with
+// what a virtual second is.
+TEST_F(RunnerTest, UpHeldAcrossPowerOnRestoresTheFactoryParameters) {
+  Write("change.yaml",
+        "clock: {date: 2013-02-25, time: \"12:00\"}\nsteps:\n  - power: on\n"
+        "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n  - press: Enter\n"
+        "  - press: Down\n  - press: Enter\n  - press: Enter\n"
+        "  - expect-display: \"26.0^\"\n  - hold: {key: Up, for: 2200ms}\n  - press: Enter\n"
+        "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 27.0}\n  - power: off\n");
+  ASSERT_EQ(Vovsim({"run", "change.yaml", "--config", "changed.cfg"}).status, 0);
+  const std::string after = "  - wait: 5s\n  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 26.0}\n";
   Write("held.yaml",
-        "clock: {date: 2013-02-25, time: \"12:00\"}\nspeed: 100\nsteps:\n"
-        "  - power: {state: on, key: Up, for: 3s}\n  - expect-log: {event: LogON}\n");
-  const Outcome o = Vovsim({"run", "held.yaml", "--vcd", "held.vcd"});
+        "config: changed.cfg\nspeed: 100\nsteps:\n"
+        "  - power: {state: on, key: Up, for: 1s}\n" +
+            after);
+  const Outcome o = Vovsim({"run", "held.yaml"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(Contains(o.out,
                        "speed 100: a virtual second is 100 s of the device's clock and up "
                        "to 66.7 device seconds"))
       << o.out;
-  const std::string vcd = Read("held.vcd");
-  const size_t defs = vcd.find("$enddefinitions");
-  ASSERT_NE(defs, std::string::npos);
-  // The Up key's level is on analog channel 0 from the first stamp after power on.
-  EXPECT_TRUE(Contains(vcd.substr(defs, 400), " &\n")) << vcd.substr(defs, 400);
+  Write("plain.yaml", "config: changed.cfg\nsteps:\n  - power: on\n" + after);
+  const Outcome plain = Vovsim({"run", "plain.yaml"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_TRUE(Contains(plain.err, "expected 26.0, seen 27.0")) << plain.err;
+
   Write("refused.yaml", "steps:\n  - power: {state: off, key: Up}\n");
   EXPECT_EQ(Vovsim({"run", "refused.yaml"}).status, 2);
 }
