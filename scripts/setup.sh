@@ -12,6 +12,7 @@ packages=(
   dpkg-dev lintian pkgconf man-db desktop-file-utils
   tzdata gtkwave
   librsvg2-bin
+  python3-yaml python3-jsonschema
 )
 
 missing=()

@@ -46,6 +46,21 @@ std::string Seconds(double s) {
 
 }  // namespace
 
+// The panel's timer gives the firmware 15 ticks at once every 15 ms, and its control
+// logic counts at most one second per main-loop pass: ticks worth more than a second
+// arrive together and count as one.
+std::string SpeedNote(int speed) {
+  if (speed <= 1) return "";
+  constexpr double MOST_DEVICE_SECONDS = 1000.0 / 15.0;
+  const double device = speed < MOST_DEVICE_SECONDS ? speed : MOST_DEVICE_SECONDS;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "speed %d: a virtual second is %d s of the device's clock and up to %.1f device "
+                "seconds",
+                speed, speed, device);
+  return text;
+}
+
 std::string ResultLine(const ScenarioReport &r) {
   const RunResult &x = r.result;
   char memory[32];
@@ -53,7 +68,7 @@ std::string ResultLine(const ScenarioReport &r) {
   return std::string(Verdict(x.outcome)) + "  " + Printable(r.file) + "  " + Printable(r.name) +
          "  (" + std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) +
          " virtual in " + Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) +
-         ", peak memory " + memory + ")";
+         ", peak memory " + memory + (r.speed > 1 ? "; " + SpeedNote(r.speed) : "") + ")";
 }
 
 std::string SummaryLine(const std::vector<ScenarioReport> &reports) {

@@ -14,7 +14,12 @@ struct ScenarioReport {
   std::string file;
   std::string name;
   RunResult result;
+  int speed = 1;  // the header's clock speed
 };
+
+// "speed 100: a virtual second is 100 s of the device's clock and up to 66.7 device
+// seconds"; empty at speed 1.
+std::string SpeedNote(int speed);
 
 // "PASS  FILE  NAME  (steps, virtual time in wall time: speed, peak memory)".
 std::string ResultLine(const ScenarioReport &r);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -44,6 +46,26 @@ class Loader {
     bool haveSteps = false;
     std::set<std::string> seen;
     for (auto it = root.begin(); it != root.end(); ++it) {
+      try {
+        Key(it, seen, &haveSteps, out);
+      } catch (const LoadError &e) {
+        errors.push_back(e);
+      }
+    }
+    if (!haveSteps) errors.push_back({LineOf(root, 1), "the scenario has no `steps:` list"});
+    if (out->header.name.empty()) {
+      std::string base = path_.substr(path_.rfind('/') + 1);
+      out->header.name = base.substr(0, base.rfind('.'));
+    }
+  }
+
+  // Every problem found, in the order of the file.
+  std::vector<LoadError> errors;
+
+ private:
+  void Key(const YAML::const_iterator &it, std::set<std::string> &seen, bool *haveSteps,
+           Scenario *out) {
+    {
       const std::string key = KeyText(it->first, seen);
       const YAML::Node v = it->second;  // a copy: the iterator hands out a temporary
       const int line = LineOf(v, LineOf(it->first, 1));
@@ -73,7 +95,7 @@ class Loader {
         if (h.timezone != "UTC" && !IsTimeZoneName(h.timezone, &why))
           throw LoadError{line, "timezone: " + why};
       } else if (key == "steps") {
-        haveSteps = true;
+        *haveSteps = true;
         Steps(v, line, out);
       } else {
         throw LoadError{LineOf(it->first, line),
@@ -82,17 +104,37 @@ class Loader {
                             "sensor2, autotemp, timezone and steps)"};
       }
     }
-    if (!haveSteps) throw LoadError{LineOf(root, 1), "the scenario has no `steps:` list"};
-    if (out->header.name.empty()) {
-      std::string base = path_.substr(path_.rfind('/') + 1);
-      out->header.name = base.substr(0, base.rfind('.'));
-    }
   }
 
- private:
   // The step's line as written; of a long line (a flow list holds every step on one) only
   // the start, so that quoting costs the same for every step.
-  std::string Source(int line) const {
+  // A step written over several lines (a block mapping) is echoed whole: the lines after
+  // it that are indented deeper than its `-`, up to the next step, without comments.
+  std::string Source(int line, int next) const {
+    std::string text = FirstLine(line);
+    if (line < 1 || line >= static_cast<int>(lines_.size())) return text;
+    const size_t dash = lines_[line - 1].find_first_not_of(" \t");
+    if (dash == std::string::npos) return text;
+    std::string more;
+    constexpr int MOST_LINES = 12;
+    int shown = 0;
+    for (int l = line + 1; l < next && l <= static_cast<int>(lines_.size()); ++l) {
+      const std::string &s = lines_[l - 1];
+      const size_t first = s.find_first_not_of(" \t\r");
+      if (first == std::string::npos || s[first] == '#') continue;
+      if (first <= dash) break;
+      if (++shown > MOST_LINES) {
+        more += "\n    ...";
+        break;
+      }
+      std::string rest = s.substr(std::min(s.size(), dash + 2));
+      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.pop_back();
+      more += "\n    " + Printable(rest.substr(0, 160));
+    }
+    return text + more;
+  }
+
+  std::string FirstLine(int line) const {
     if (line < 1 || line > static_cast<int>(lines_.size())) return "";
     std::string_view s = lines_[line - 1];
     const size_t first = s.find_first_not_of(" \t");
@@ -100,9 +142,9 @@ class Loader {
     s = s.substr(first);
     if (s.size() >= 2 && s[0] == '-' && s[1] == ' ') s = s.substr(2);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
-    constexpr size_t kLongest = 160;
-    if (s.size() <= kLongest) return Printable(std::string(s));
-    s = s.substr(0, kLongest);
+    constexpr size_t LONGEST = 160;
+    if (s.size() <= LONGEST) return Printable(std::string(s));
+    s = s.substr(0, LONGEST);
     while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.remove_suffix(1);
     if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.remove_suffix(1);
     return Printable(std::string(s)) + "...";
@@ -113,10 +155,24 @@ class Loader {
     if (!list.IsSequence())
       throw LoadError{line, "steps: expected a list of steps, each starting with -"};
     out->steps.reserve(list.size());
+    std::vector<int> itemLines;
+    for (const YAML::Node &item : list) itemLines.push_back(LineOf(item, line));
+    size_t index = 0;
     for (const YAML::Node &item : list) {
+      ++index;
+      try {
+        StepOf(item, line, index < itemLines.size() ? itemLines[index] : INT32_MAX, out);
+      } catch (const LoadError &e) {
+        errors.push_back(e);
+      }
+    }
+  }
+
+  void StepOf(const YAML::Node &item, int line, int next, Scenario *out) {
+    {
       Step step;
       step.line = LineOf(item, line);
-      step.source = Source(step.line);
+      step.source = Source(step.line, next);
       std::string name;
       YAML::Node arg;
       if (item.IsScalar()) {
@@ -164,6 +220,13 @@ bool LoadScenario(const std::string &path, Scenario *out, std::string *error) {
   try {
     Loader loader(path, text);
     loader.Load(YAML::Load(text), out);
+    if (!loader.errors.empty()) {
+      error->clear();
+      for (const LoadError &e : loader.errors)
+        *error += (error->empty() ? "" : "\n") +
+                  Printable(path + ":" + std::to_string(e.line) + ": " + e.what);
+      return false;
+    }
   } catch (const LoadError &e) {
     *error = Printable(path + ":" + std::to_string(e.line) + ": " + e.what);
     return false;

@@ -39,7 +39,9 @@ LampState Lamp(const YAML::Node &v, int line, const std::string &name) {
   if (s == "on") return LampState::On;
   if (s == "off") return LampState::Off;
   if (s == "blinking") return LampState::Blinking;
-  throw LoadError{line, name + ": `" + s + "` is not on, off or blinking"};
+  if (s == "flashing") return LampState::Flashing;
+  if (s == "blipping") return LampState::Blipping;
+  throw LoadError{line, name + ": `" + s + "` is not on, off, blinking, flashing or blipping"};
 }
 
 }  // namespace
@@ -165,6 +167,45 @@ DisplayPattern Display(const YAML::Node &v, int line, const std::string &what) {
     p.segments[n++] = seg;
   }
   if (n != 4) throw notFour;
+  return p;
+}
+
+DisplayPattern DisplayWithMarks(const YAML::Node &v, int line, const std::string &what) {
+  if (v.IsScalar()) return Display(v, line, what);
+  if (!v.IsMap())
+    throw LoadError{line, what +
+                              ": expected a text, or {text: TEXT, points: exact, blinking: "
+                              "\"___x\"}"};
+  std::set<std::string> seen;
+  DisplayPattern p;
+  bool exact = false;
+  std::string marks;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const std::string key = KeyText(it->first, seen);
+    const int l = LineOf(it->second, line);
+    if (key == "text") {
+      p = Display(it->second, l, what + " text");
+    } else if (key == "points") {
+      const std::string s = Scalar(it->second, l, "points");
+      if (s != "exact" && s != "lit")
+        throw LoadError{l, "points: `" + s +
+                               "` is not exact (every point as written: . lit, no . "
+                               "dark) or lit (only the points written, the default)"};
+      exact = s == "exact";
+    } else if (key == "blinking") {
+      marks = Scalar(it->second, l, "blinking");
+      if (marks.size() != 4 || marks.find_first_not_of("x_?") != std::string::npos)
+        throw LoadError{l, "blinking: `" + marks +
+                               "` is not four marks, one per position: x blinks, _ is steady, "
+                               "? either"};
+    } else {
+      throw LoadError{LineOf(it->first, l),
+                      what + ": unknown key `" + key + "` (text, points, blinking)"};
+    }
+  }
+  if (!seen.count("text")) throw LoadError{line, what + ": give the text"};
+  p.exactPoints = exact;
+  for (size_t i = 0; i < marks.size(); ++i) p.blink[i] = marks[i];
   return p;
 }
 

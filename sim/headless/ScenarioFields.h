@@ -40,6 +40,8 @@ void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::opti
                  std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi);
 // Four display characters, each optionally followed by a point.
 DisplayPattern Display(const YAML::Node &v, int line, const std::string &what);
+// A text, or {text, points: exact, blinking: MARKS} (MARKS four of x, _ and ?).
+DisplayPattern DisplayWithMarks(const YAML::Node &v, int line, const std::string &what);
 // {LAMP: state, ...} into `lamps`; with `within` a `within` duration as well.
 void Lamps(const YAML::Node &v, int line, std::vector<LampExpect> *lamps, int64_t *within);
 // A value of an event's first column (or of the second, the byte) in the log's own form.

@@ -18,7 +18,8 @@ namespace {
 
 volatile sig_atomic_t g_signal = 0;
 volatile sig_atomic_t g_inScenario = 0;  // this is a scenario's process
-volatile sig_atomic_t g_child = 0;       // the scenario's process being waited for
+// The scenarios' processes being waited for; 0 marks a free slot.
+volatile sig_atomic_t g_children[MAX_JOBS] = {};
 volatile sig_atomic_t g_haveFolder = 0;  // a run folder waits to be removed
 std::string g_folder;
 
@@ -31,11 +32,14 @@ void OnSignal(int sig) {
     RemovePendingOutputs();
     _exit(128 + sig);
   }
-  const pid_t child = g_child;
-  if (child > 0) {
-    ::kill(child, SIGTERM);
-    return;
+  bool waiting = false;
+  for (const volatile sig_atomic_t &child : g_children) {
+    if (child > 0) {
+      ::kill(static_cast<pid_t>(child), SIGTERM);
+      waiting = true;
+    }
   }
+  if (waiting) return;
   if (!g_haveFolder) {
     RemovePendingOutputs();
     _exit(128 + sig);
@@ -99,19 +103,27 @@ pid_t ForkScenario() {
   const pid_t pid = ::fork();
   if (pid == 0) {
     g_inScenario = 1;
-    g_child = 0;
+    for (volatile sig_atomic_t &child : g_children) child = 0;
     // The parent's death sends SIGTERM; a parent that died before that was set up has
     // already left this process to another parent.
     if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) _exit(128 + SIGTERM);
     if (g_haveFolder) ::setenv("TMPDIR", g_folder.c_str(), 1);
   } else if (pid > 0) {
-    g_child = pid;
+    for (volatile sig_atomic_t &child : g_children) {
+      if (child == 0) {
+        child = pid;
+        break;
+      }
+    }
   }
   BlockSignals(false, &old);
   return pid;
 }
 
-void ScenarioEnded() { g_child = 0; }
+void ScenarioEnded(pid_t pid) {
+  for (volatile sig_atomic_t &child : g_children)
+    if (child == pid) child = 0;
+}
 
 int Received() { return g_signal; }
 

@@ -10,6 +10,9 @@
 
 namespace vovsim::signals {
 
+// The most scenario processes that run at once.
+constexpr int MAX_JOBS = 256;
+
 // Installs the handlers. Until a run folder exists a signal ends the runner at once.
 void Install();
 
@@ -20,10 +23,11 @@ void RemoveRunFolder();
 
 // Starts a scenario's process like fork(): 0 in the child, which ends when the runner
 // dies and on SIGINT and SIGTERM, and keeps its files in the run folder; the child's pid
-// in the runner, which passes a signal on to it; -1 on failure.
+// in the runner, which passes a signal on to every such process; -1 on failure. At most
+// MAX_JOBS at once.
 pid_t ForkScenario();
 // The scenario's process has been waited for.
-void ScenarioEnded();
+void ScenarioEnded(pid_t pid);
 
 // 0, or the signal that asks the run to end.
 int Received();

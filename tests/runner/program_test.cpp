@@ -86,7 +86,7 @@ const MalformedCase MALFORMED[] = {
     {"unknown lamp", "name: x\nsteps:\n  - power: on\n  - expect-lamp: {Haeter: on}\n", 4,
      "unknown lamp `Haeter`"},
     {"lamp state", "name: x\nsteps:\n  - power: on\n  - expect-lamp: {Heater: dim}\n", 4,
-     "is not on, off or blinking"},
+     "is not on, off, blinking, flashing or blipping"},
     {"unknown parameter", "name: x\nsteps:\n  - power: on\n  - expect-param: {EE_ID_NOPE: 1}\n", 4,
      "unknown parameter `EE_ID_NOPE`"},
     {"time in another notation",

@@ -432,6 +432,33 @@ TEST_F(HostileRunnerTest, SignalEndsTheRunPromptlyWithoutLeftoversOrOrphans) {
   }
 }
 
+// With several scenario processes at once a signal ends every one of them.
+TEST_F(HostileRunnerTest, SignalEndsEveryParallelScenarioProcess) {
+  for (const char *name : {"a.yaml", "b.yaml", "c.yaml"}) Write(name, kLong);
+  const std::string tmp = Path("tmp");
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  const pid_t pid = Start({"run", "a.yaml", "b.yaml", "c.yaml", "-j", "3", "--log", "out.log"},
+                          {{"TMPDIR", tmp}});
+  ASSERT_GT(pid, 0);
+  std::vector<pid_t> children;
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (children.size() < 3 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(10ms);
+    children = ChildrenOf(pid);
+  }
+  ASSERT_EQ(children.size(), 3u);
+  std::this_thread::sleep_for(300ms);
+  kill(pid, SIGTERM);
+  const Outcome o = Finish(pid, 10s);
+  EXPECT_EQ(o.status, 143) << o.err;
+  for (const pid_t child : children)
+    EXPECT_TRUE(Ends(child, 5000ms)) << "a scenario's process outlived the runner";
+  EXPECT_TRUE(Entries(tmp).empty()) << *Entries(tmp).begin();
+  for (const std::string &name : Listing())
+    EXPECT_TRUE(name == "a.yaml" || name == "b.yaml" || name == "c.yaml" || name == "tmp")
+        << "left behind: " << name;
+}
+
 TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDies) {
   Write("long.yaml", kLong);
   const std::string tmp = Path("tmp");

@@ -2,6 +2,7 @@
 // and ramp, each through the panel's own handlers as the window calls them.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "CBFSimDlg.h"
@@ -23,14 +24,91 @@ int SliderOf(Setting::Field field) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- key presses
+
+int KeyPresses::PerPress() const {
+  return static_cast<int>((ms - CLICK_MS + KEY_RECLICK_MS - 1) / KEY_RECLICK_MS) + 1;
+}
+
+int64_t KeyPresses::ClickTime(int64_t start, int index) const {
+  const int per = PerPress();
+  return start + (index / per) * (ms + gap) +
+         std::min<int64_t>(KEY_RECLICK_MS * (index % per), ms - CLICK_MS);
+}
+
+bool KeyPresses::Go(StepRun &run, int64_t start) {
+  while (clicks < Clicks() && ClickTime(start, clicks) <= run.Now()) {
+    run.Click(key);
+    ++clicks;
+  }
+  return clicks >= Clicks() && run.Now() - start >= Length();
+}
+
+int64_t KeyPresses::Wake(int64_t start) const {
+  return clicks < Clicks() ? ClickTime(start, clicks) : start + Length();
+}
+
+namespace {
+
+// {key, for, gap, times} of press, or {state, key, for, gap} of power.
+void ParsePresses(const YAML::Node &node, int l, const std::string &step,
+                  std::set<std::string> &seen, KeyPresses *p, bool withTimes,
+                  const std::function<bool(const std::string &, const YAML::Node &, int)> &other) {
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    const std::string k = KeyText(it->first, seen);
+    const int kl = LineOf(it->second, l);
+    if (k == "key") {
+      p->key = Key(it->second, kl, step + " key");
+    } else if (k == "for") {
+      p->ms = Duration(it->second, kl, step + " for");
+      if (p->ms < CLICK_MS)
+        throw LoadError{kl, step + ": for must be at least 200ms, one click of the panel"};
+    } else if (k == "gap") {
+      // No gap needs no unit.
+      const bool zero = it->second.IsScalar() && it->second.Scalar() == "0";
+      p->gap = zero ? 0 : Duration(it->second, kl, step + " gap");
+    } else if (withTimes && k == "times") {
+      p->times = Integer(it->second, kl, step + " times", 1, 10000);
+    } else if (!other(k, it->second, kl)) {
+      throw LoadError{LineOf(it->first, kl),
+                      step + ": unknown key `" + k + "` (" +
+                          (withTimes ? "key, for, gap, times" : "state, key, for, gap") + ")"};
+    }
+  }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- power
 
 void PowerStep::Parse(const StepArg &a) {
-  const std::string s = Scalar(a.node, a.line, a.name);
-  if (s != "on" && s != "off") throw LoadError{a.line, "power: `" + s + "` is not on or off"};
-  on = s == "on";
+  held.key = 0;
+  if (!a.node.IsMap()) {
+    const std::string s = Scalar(a.node, a.line, a.name);
+    if (s != "on" && s != "off") throw LoadError{a.line, "power: `" + s + "` is not on or off"};
+    on = s == "on";
+    return;
+  }
+  std::set<std::string> seen;
+  ParsePresses(a.node, a.line, "power", seen, &held, false,
+               [this](const std::string &k, const YAML::Node &v, int kl) {
+                 if (k != "state") return false;
+                 const std::string s = Scalar(v, kl, "power state");
+                 if (s != "on" && s != "off")
+                   throw LoadError{kl, "power state: `" + s + "` is not on or off"};
+                 on = s == "on";
+                 return true;
+               });
+  if (!seen.count("state")) throw LoadError{a.line, "power: give the state, on or off"};
+  if (!on && held.key != 0)
+    throw LoadError{a.line, "power: a key can be held only across power on"};
+  if (held.key == 0 && (seen.count("for") || seen.count("gap")))
+    throw LoadError{a.line, "power: for and gap belong to a key held across power on"};
 }
 
+// A key held across power on: the power command clears the key input with the rest of
+// the firmware's inputs, so its level goes on right after it, before the firmware's
+// first instruction.
 bool PowerStep::Begin(StepRun &run) {
   if (on == run.Panel().Running()) {
     run.Fail(on ? "the device is already on" : "the device is already off");
@@ -38,10 +116,18 @@ bool PowerStep::Begin(StepRun &run) {
   }
   if (on) {
     run.PowerOn();
-    return true;
+    if (held.key == 0) return true;
+    held.clicks = 0;
+    return held.Go(run, run.StepStart());
   }
   run.PowerOffBetweenRuns();  // the power command stops the library: between virtual runs
   return false;
+}
+
+bool PowerStep::Poll(StepRun &run) { return held.key == 0 || held.Go(run, run.StepStart()); }
+
+int64_t PowerStep::Wake(const StepRun &run) const {
+  return held.key == 0 ? run.StepStart() : held.Wake(run.StepStart());
 }
 
 // ---------------------------------------------------------------- reset
@@ -61,18 +147,25 @@ bool ResetStep::Begin(StepRun &run) {
 
 // ---------------------------------------------------------------- press
 
-void PressStep::Parse(const StepArg &a) { key = Key(a.node, a.line, a.name); }
+void PressStep::Parse(const StepArg &a) {
+  if (!a.node.IsMap()) {
+    presses.key = Key(a.node, a.line, a.name);
+    return;
+  }
+  std::set<std::string> seen;
+  ParsePresses(a.node, a.line, "press", seen, &presses, true,
+               [](const std::string &, const YAML::Node &, int) { return false; });
+  if (presses.key == 0) throw LoadError{a.line, "press: give the key"};
+}
 
 bool PressStep::Begin(StepRun &run) {
-  run.Click(key);
+  presses.clicks = 0;
   return Poll(run);
 }
 
-bool PressStep::Poll(StepRun &run) { return run.Elapsed() >= CLICK_MS + KEY_RELEASE_GAP_MS; }
+bool PressStep::Poll(StepRun &run) { return presses.Go(run, run.StepStart()); }
 
-int64_t PressStep::Wake(const StepRun &run) const {
-  return run.StepStart() + CLICK_MS + KEY_RELEASE_GAP_MS;
-}
+int64_t PressStep::Wake(const StepRun &run) const { return presses.Wake(run.StepStart()); }
 
 // ---------------------------------------------------------------- hold
 

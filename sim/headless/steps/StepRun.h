@@ -20,6 +20,20 @@ struct LogLine {
 
 // A click lasts the panel's timer 2.
 constexpr int64_t CLICK_MS = 200;
+// A blinking glyph is lit for 300 ms and dark for 300 ms: a position dark for a whole
+// period is dark, not blinking.
+constexpr int64_t BLINK_PERIOD_MS = 600;
+
+// What the display shows against a pattern: it shows it, it shows something else, or a
+// position the pattern wants lit is dark for less than a blink period (it may be in its
+// dark phase).
+enum class DisplayVerdict { Shows, Differs, Dark };
+
+// Phases of a lamp over a judging window.
+struct LampPhases {
+  int changes = 0;
+  int64_t litMs = 0, darkMs = 0;
+};
 
 class StepRun {
  public:
@@ -44,10 +58,23 @@ class StepRun {
   bool SetSlider(Setting::Field field, int tenths);
 
   // ---- What the window shows ----
-  // Blinking positions are taken in their lit phase.
-  bool DisplayShows(const DisplayPattern &p) const;
+  // Blinking positions are taken in their lit phase: a dark position counts as the glyph
+  // it showed moments before, if that was at `since` or later.
+  DisplayVerdict JudgeDisplay(const DisplayPattern &p, int64_t since) const;
+  bool DisplayShows(const DisplayPattern &p, int64_t since) const {
+    return JudgeDisplay(p, since) == DisplayVerdict::Shows;
+  }
   std::string ShownText() const;
-  bool LampIs(int lamp, LampState state) const;
+  // A lamp's changes as a step sees them: Track at the step's start, Look at every look.
+  LampTrack Track(int lamp) const;
+  void Look(LampTrack &t) const;
+  // The lamp's phases over [from, now].
+  LampPhases Phases(const LampTrack &t, int64_t from) const;
+  // Whether the lamp was in the state over the judging window that ends now; only what
+  // it showed from the step's start on counts.
+  bool LampIs(const LampTrack &t, LampState state) const;
+  // What it showed, in the words of the states, for reports.
+  std::string LampSeen(const LampTrack &t, LampState expected) const;
 
   // ---- The event log ----
   // The line of the step whose start an expect-log looks from; 0 for the start.

@@ -14,7 +14,8 @@
 // needs while it runs (clicks made, the slider's start) in its own fields.
 //
 // A new kind: its struct below and in StepAction (the order of StepAction is the order
-// the names are listed in), its operations in its family's file.
+// the names are listed in), its operations in its family's file, the JSON Schema of its
+// argument in Schema.cpp.
 #pragma once
 
 #include <yaml-cpp/yaml.h>
@@ -29,13 +30,30 @@ namespace vovsim {
 
 class StepRun;
 
-enum class LampState { On, Off, Blinking };
+// Blinking: two changes or more in the judging window; Flashing: blinking and dark for
+// longer than lit (dark with flashes); Blipping: blinking and lit for longer than dark
+// (lit with dark blips).
+enum class LampState { On, Off, Blinking, Flashing, Blipping };
 
-// Four display characters; a '.' after a character asks for its point to be lit.
+// What a lamp showed from a step's start on: its changes as the step saw them.
+struct LampTrack {
+  int lamp = 0;
+  uint64_t seen = 0;             // the widgets' change count at the last look
+  std::vector<int64_t> changes;  // times of the changes since the step began
+};
+
+// Four display characters; a '.' after a character asks for its point to be lit. With
+// `exactPoints` a character without '.' asks for its point to be dark. `blink` tells for
+// each position whether its glyph blinks: 'x' blinks, '_' steady, '?' either.
 struct DisplayPattern {
   std::string text;  // as written
   uint8_t segments[4] = {};
   bool point[4] = {};
+  bool exactPoints = false;
+  char blink[4] = {'?', '?', '?', '?'};
+  bool HasBlink() const {
+    return blink[0] != '?' || blink[1] != '?' || blink[2] != '?' || blink[3] != '?';
+  }
 };
 
 struct LampExpect {
@@ -43,10 +61,19 @@ struct LampExpect {
   LampState state = LampState::On;
 };
 
+// A parameter's word: exactly `value`, or within [min, max] (a range: ">= 1", {min, max}).
 struct ParamExpect {
   int index = 0;
   uint16_t value = 0;
+  bool range = false;
+  uint16_t min = 0, max = 0xFFFF;
   std::string text;  // as written
+};
+
+// A line of the event log an expect-log looks for: the event, and column 1 and 2 if given.
+struct LogMatch {
+  int event = -1;  // LogEvent
+  std::optional<std::string> value, column2;
 };
 
 // One control moved by a set step, in the order written.
@@ -74,12 +101,32 @@ struct StepBase {
 
 // ---- Input: what a user does (InputSteps.cpp) ----
 
-struct PowerStep : StepBase {  // power: on | off
+// A key held for `ms`: clicked again every 100 ms so that timer 2 never releases it,
+// the last click 200 ms before the end; then `gap` without a key. `times` such presses.
+struct KeyPresses {
+  int key = 0;  // key code 1..12, 0 for none
+  int64_t ms = 200;
+  int64_t gap = 50;
+  int times = 1;
+  int clicks = 0;  // made so far
+  int PerPress() const;
+  int Clicks() const { return times * PerPress(); }
+  int64_t Length() const { return times * (ms + gap); }
+  int64_t ClickTime(int64_t start, int index) const;
+  // Clicks those due by now; true once the last gap has passed.
+  bool Go(StepRun &run, int64_t start);
+  int64_t Wake(int64_t start) const;
+};
+
+struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: DURATION}
   static constexpr const char *kName = "power";
   static constexpr bool kMarksLog = true;
   bool on = false;
+  KeyPresses held;  // a key held from the power command on
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
 };
 
 struct ResetStep : StepBase {  // reset
@@ -90,10 +137,10 @@ struct ResetStep : StepBase {  // reset
   bool Begin(StepRun &run);
 };
 
-struct PressStep : StepBase {  // press: KEY
+struct PressStep : StepBase {  // press: KEY | {key, for, gap, times}
   static constexpr const char *kName = "press";
   static constexpr bool kMarksLog = true;
-  int key = 0;  // key code 1..12
+  KeyPresses presses;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
   bool Poll(StepRun &run);
@@ -166,12 +213,13 @@ struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
   int64_t Wake(const StepRun &run) const;
 };
 
-struct WaitLampStep : StepBase {  // wait-lamp: {NAME: on | off | blinking, ..., within}
+struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
   static constexpr const char *kName = "wait-lamp";
   std::vector<LampExpect> lamps;
   int64_t ms = 0;
+  std::vector<LampTrack> tracks;  // one per lamp, from the step's start
   void Parse(const StepArg &a);
-  bool Begin(StepRun &run) { return Poll(run); }
+  bool Begin(StepRun &run);
   bool Poll(StepRun &run);
   int64_t Wake(const StepRun &run) const;
   // A lamp's state also changes with time alone: looked at every millisecond.
@@ -180,17 +228,22 @@ struct WaitLampStep : StepBase {  // wait-lamp: {NAME: on | off | blinking, ...,
 
 // ---- Expectations (ExpectSteps.cpp) ----
 
-struct ExpectDisplayStep : StepBase {  // expect-display: TEXT
+struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, blinking}
   static constexpr const char *kName = "expect-display";
   DisplayPattern display;
+  bool shown = false;                      // the text was seen
+  bool litSeen[4] = {}, darkSeen[4] = {};  // glyphs while the blinking is watched
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
 };
 
-struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: on | off | blinking, ...}
+struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: STATE, ...}
   static constexpr const char *kName = "expect-lamp";
   std::vector<LampExpect> lamps;
   uint64_t changesAtStart[16] = {};
+  std::vector<LampTrack> tracks;  // one per lamp, from the step's start
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
   bool Poll(StepRun &run);
@@ -206,8 +259,14 @@ struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
 
 struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
   static constexpr const char *kName = "expect-log";
-  int event = -1;  // LogEvent
-  std::optional<std::string> value, column2;
+  LogMatch match;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
+struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
+  static constexpr const char *kName = "expect-no-log";
+  LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
@@ -225,7 +284,7 @@ struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
 using StepAction =
     std::variant<PowerStep, ResetStep, PressStep, HoldStep, SetStep, ClockStep, WaitStep,
                  ExpectDisplayStep, WaitDisplayStep, ExpectLampStep, WaitLampStep, RampStep,
-                 ExpectParamStep, ExpectLogStep, ScreenshotStep>;
+                 ExpectParamStep, ExpectLogStep, ExpectNoLogStep, ScreenshotStep>;
 
 struct Step {
   int line = 0;        // 1-based line in the scenario file

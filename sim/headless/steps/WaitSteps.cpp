@@ -45,8 +45,9 @@ void WaitDisplayStep::Parse(const StepArg &a) {
   if (!seen.count("text")) throw LoadError{l, "wait-display: give the text"};
 }
 
+// Only what the display shows from the step's start on counts.
 bool WaitDisplayStep::Poll(StepRun &run) {
-  if (run.DisplayShows(display)) return true;
+  if (run.DisplayShows(display, run.StepStart())) return true;
   if (run.Elapsed() >= ms) {
     run.Fail("expected " + Quoted(display.text) + " within " + FormatDuration(ms) + ", seen " +
              Quoted(run.ShownText()));
@@ -63,20 +64,27 @@ void WaitLampStep::Parse(const StepArg &a) {
   Lamps(a.node, a.line, &lamps, &ms);
 }
 
+bool WaitLampStep::Begin(StepRun &run) {
+  tracks.clear();
+  for (const LampExpect &l : lamps) tracks.push_back(run.Track(l.lamp));
+  return Poll(run);
+}
+
+// Only what the lamps show from the step's start on counts: a steady state needs a whole
+// judging window after it.
 bool WaitLampStep::Poll(StepRun &run) {
+  for (LampTrack &t : tracks) run.Look(t);
   bool all = true;
-  for (const LampExpect &l : lamps) all = all && run.LampIs(l.lamp, l.state);
+  for (size_t i = 0; i < lamps.size(); ++i) all = all && run.LampIs(tracks[i], lamps[i].state);
   if (all) return true;
   if (run.Elapsed() >= ms) {
     std::string seen;
-    for (const LampExpect &l : lamps) {
-      if (run.LampIs(l.lamp, l.state)) continue;
-      const char *now = run.LampIs(l.lamp, LampState::Blinking) ? "blinking"
-                        : run.LampIs(l.lamp, LampState::On)     ? "on"
-                        : run.LampIs(l.lamp, LampState::Off)    ? "off"
-                                                                : "changing";
+    for (size_t i = 0; i < lamps.size(); ++i) {
+      const LampExpect &l = lamps[i];
+      if (run.LampIs(tracks[i], l.state)) continue;
       seen += std::string(seen.empty() ? "" : "; ") + face::LampNames[l.lamp] + ": expected " +
-              StateName(l.state) + " within " + FormatDuration(ms) + ", seen " + now;
+              StateName(l.state) + " within " + FormatDuration(ms) + ", seen " +
+              run.LampSeen(tracks[i], l.state);
     }
     run.Fail(seen);
   }
