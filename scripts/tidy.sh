@@ -17,7 +17,14 @@ fi
 jobs=${TIDY_JOBS:-$(nproc 2>/dev/null || echo 2)}
 root=$(pwd)
 # The project's own sources and headers: nothing generated in the build folders (moc).
-own="^$root/(fwcore|sim|tests|benchmarks|fuzz)/"
+# The test programs themselves are left out (TIDY_TESTS=1 takes them in): each of them
+# parses GoogleTest or QtTest again, which doubles the step's time on a small machine,
+# while the fixtures and builders they share (tests/support) are checked.
+if [ "${TIDY_TESTS:-0}" = 1 ]; then
+  own="^$root/(fwcore|sim|tests|benchmarks|fuzz)/"
+else
+  own="^$root/(fwcore|sim|benchmarks|fuzz|tests/support)/"
+fi
 log=${TIDY_LOG:-$(mktemp)}
 [ -z "${TIDY_LOG:-}" ] && trap 'rm -f "$log"' EXIT
 # The compile commands are g++'s: clang-tidy's own compiler reads -Wconversion with the sign
