@@ -31,7 +31,7 @@ extern char **environ;
 namespace {
 
 constexpr int64_t WARMUP_MS = 12000;
-constexpr double kPassesPerDeviceDay = 86400;  // at speed 1000, one pass per virtual ms
+constexpr double PASSES_PER_DEVICE_DAY = 86400;  // at speed 1000, one pass per virtual ms
 
 // One main-loop pass per benchmark iteration: the pass and its tick are the iteration.
 bool NextPass(void *ctx) { return static_cast<benchmark::State *>(ctx)->KeepRunning(); }
@@ -321,7 +321,7 @@ int main(int argc, char **argv) {
   }
   // At speed 1000 a device day is 86,400 virtual milliseconds, each one main-loop pass,
   // so no runner can go beyond figure 1 / 86,400 device days per wall second.
-  figures[4].value = 100 * figures[3].value / (figures[0].value / kPassesPerDeviceDay);
+  figures[4].value = 100 * figures[3].value / (figures[0].value / PASSES_PER_DEVICE_DAY);
 
   bool missed = false;
   std::printf("\n%-56s %16s %14s\n", "Figure", "Value", "Target");

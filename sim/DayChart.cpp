@@ -22,14 +22,14 @@ const LampRow LAMPS[LAMP_COUNT] = {
 namespace {
 
 // A value the log never offers (value 2 is 0 for every event but the EEPROM ones).
-constexpr uint32_t kNoValue = 0xFFFFFFFFu;
+constexpr uint32_t NO_VALUE = 0xFFFFFFFFu;
 // The phase start times are parameters 3..6: EEPROM bytes 6..13.
-constexpr uint16_t kPhaseFirstByte = 6, kPhaseBytes = 8;
+constexpr uint16_t PHASE_FIRST_BYTE = 6, PHASE_BYTES = 8;
 
 // Capacities: a lamp makes at most two spans per BLINK_GAP_SECONDS, the other rows change
 // far less often; when a ring is full its oldest change goes.
-constexpr size_t kValueCapacity = 8192, kLampCapacity = 4096, kModeCapacity = 2048;
-constexpr size_t kMarkCapacity = 4096, kPhaseCapacity = 512;
+constexpr size_t VALUE_CAPACITY = 8192, LAMP_CAPACITY = 4096, MODE_CAPACITY = 2048;
+constexpr size_t MARK_CAPACITY = 4096, PHASE_CAPACITY = 512;
 
 template <typename T>
 class Ring {
@@ -108,13 +108,13 @@ struct DayChart::Store {
     int64_t litTime = 0, darkTime = 0;  // within the current blink
   };
 
-  Ring<Value> water{kValueCapacity}, air{kValueCapacity}, moon{kValueCapacity};
-  Ring<State> lamps[LAMP_COUNT] = {Ring<State>(kLampCapacity), Ring<State>(kLampCapacity),
-                                   Ring<State>(kLampCapacity), Ring<State>(kLampCapacity),
-                                   Ring<State>(kLampCapacity), Ring<State>(kLampCapacity)};
-  Ring<State> mode{kModeCapacity};
-  Ring<Mark> marks{kMarkCapacity};
-  Ring<PhaseTimes> phases{kPhaseCapacity};
+  Ring<Value> water{VALUE_CAPACITY}, air{VALUE_CAPACITY}, moon{VALUE_CAPACITY};
+  Ring<State> lamps[LAMP_COUNT] = {Ring<State>(LAMP_CAPACITY), Ring<State>(LAMP_CAPACITY),
+                                   Ring<State>(LAMP_CAPACITY), Ring<State>(LAMP_CAPACITY),
+                                   Ring<State>(LAMP_CAPACITY), Ring<State>(LAMP_CAPACITY)};
+  Ring<State> mode{MODE_CAPACITY};
+  Ring<Mark> marks{MARK_CAPACITY};
+  Ring<PhaseTimes> phases{PHASE_CAPACITY};
   Lamp lamp[LAMP_COUNT];
   bool any = false;
   bool onlyPower = true;  // nothing but power lines so far
@@ -171,7 +171,7 @@ void DayChart::Store::LampPower(int i, int64_t t) {
 }
 
 void DayChart::Store::Phase(int64_t t, uint16_t address, uint8_t byte) {
-  const int n = address - kPhaseFirstByte;
+  const int n = address - PHASE_FIRST_BYTE;
   uint16_t &time = curPhase.times[n / 2];
   const uint16_t value = (n & 1) ? static_cast<uint16_t>((time & 0x00FF) | (byte << 8))
                                  : static_cast<uint16_t>((time & 0xFF00) | byte);
@@ -223,7 +223,7 @@ void DayChart::Store::Restart(int64_t t) {
 
 DayChart::DayChart(int64_t (*clock)())
     : clock_(clock != nullptr ? clock : &LibraryClock), store_(std::make_unique<Store>()) {
-  for (std::atomic<uint32_t> &last : last_) last.store(kNoValue, std::memory_order_relaxed);
+  for (std::atomic<uint32_t> &last : last_) last.store(NO_VALUE, std::memory_order_relaxed);
 }
 
 DayChart::~DayChart() = default;
@@ -233,7 +233,7 @@ int64_t DayChart::Now() const { return clock_(); }
 void DayChart::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   store_ = std::make_unique<Store>();
-  for (std::atomic<uint32_t> &last : last_) last.store(kNoValue, std::memory_order_relaxed);
+  for (std::atomic<uint32_t> &last : last_) last.store(NO_VALUE, std::memory_order_relaxed);
 }
 
 void DayChart::OnLogEvent(int event, uint16_t value1, uint16_t value2) {
@@ -243,7 +243,7 @@ void DayChart::OnLogEvent(int event, uint16_t value1, uint16_t value2) {
     case LOG_SENSOR2: return;
     case LOG_EERD:
     case LOG_EEWR:
-      if (value1 < kPhaseFirstByte || value1 >= kPhaseFirstByte + kPhaseBytes) return;
+      if (value1 < PHASE_FIRST_BYTE || value1 >= PHASE_FIRST_BYTE + PHASE_BYTES) return;
       break;
     default: break;
   }
@@ -254,7 +254,7 @@ void DayChart::OnLogEvent(int event, uint16_t value1, uint16_t value2) {
   offers_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::mutex> guard(lock_);
   if (event == LOG_ON) {
-    for (std::atomic<uint32_t> &last : last_) last.store(kNoValue, std::memory_order_relaxed);
+    for (std::atomic<uint32_t> &last : last_) last.store(NO_VALUE, std::memory_order_relaxed);
   } else {
     last_[event].store(values, std::memory_order_relaxed);
   }
@@ -327,7 +327,7 @@ void DayChart::AddLocked(int64_t t, int event, uint16_t value1, uint16_t value2)
     }
     case LOG_EERD:
     case LOG_EEWR:
-      if (value1 >= kPhaseFirstByte && value1 < kPhaseFirstByte + kPhaseBytes)
+      if (value1 >= PHASE_FIRST_BYTE && value1 < PHASE_FIRST_BYTE + PHASE_BYTES)
         s.Phase(t, value1, static_cast<uint8_t>(value2));
       break;
     default: break;
@@ -362,20 +362,20 @@ void DayChart::CopyTo(ChartData &out, int64_t now) const {
 
 namespace {
 
-constexpr uint32_t kWaterColour = 0x1C60DF, kAirColour = 0x2E9A3A;
-constexpr uint32_t kMoonColour = 0x6A3FC0;
+constexpr uint32_t WATER_COLOUR = 0x1C60DF, AIR_COLOUR = 0x2E9A3A;
+constexpr uint32_t MOON_COLOUR = 0x6A3FC0;
 
 struct Named {
   const char *label;
   uint32_t colour;
 };
-constexpr Named kPhases[4] = {
+constexpr Named PHASES[4] = {
     {"night", 0x9AA8D8}, {"morning", 0xF6C97A}, {"day", 0xFFF3A0}, {"evening", 0xF0A080}};
-constexpr Named kModes[5] = {{"startup", 0xD8D8D8},
-                             {"auto", 0xB8E0B0},
-                             {"stop", 0xF0A0A0},
-                             {"pause", 0xF8E08A},
-                             {"off", 0x9A9A9A}};
+constexpr Named MODES[5] = {{"startup", 0xD8D8D8},
+                            {"auto", 0xB8E0B0},
+                            {"stop", 0xF0A0A0},
+                            {"pause", 0xF8E08A},
+                            {"off", 0x9A9A9A}};
 
 timeline::Series SeriesOf(const std::vector<Value> &values, const char *name, uint32_t colour,
                           double scale, int64_t now) {
@@ -427,8 +427,8 @@ void PhaseSpans(const uint16_t times[4], int64_t a, int64_t b, std::vector<timel
     span.from = t * 1000;
     span.to = b * 1000;
     span.kind = timeline::SpanKind::Text;
-    span.label = kPhases[phase].label;
-    span.colour = kPhases[phase].colour;
+    span.label = PHASES[phase].label;
+    span.colour = PHASES[phase].colour;
     out.push_back(std::move(span));
     current = phase;
   }
@@ -471,8 +471,8 @@ void BuildTimeline(const ChartData &data, int64_t from, int64_t to, timeline::Do
                                       "\xC2\xB0"
                                       "C",
                                       lo, hi);
-  temps.series.push_back(SeriesOf(data.water, "water", kWaterColour, 0.1, data.now));
-  temps.series.push_back(SeriesOf(data.air, "air", kAirColour, 0.1, data.now));
+  temps.series.push_back(SeriesOf(data.water, "water", WATER_COLOUR, 0.1, data.now));
+  temps.series.push_back(SeriesOf(data.air, "air", AIR_COLOUR, 0.1, data.now));
 
   const uint32_t lampColour = LampColour(PIC_YELLOW);
   for (int i = 0; i < LAMP_COUNT; ++i) {
@@ -505,7 +505,7 @@ void BuildTimeline(const ChartData &data, int64_t from, int64_t to, timeline::Do
     span.from = data.mode[k].t * 1000;
     span.to = (k + 1 < data.mode.size() ? data.mode[k + 1].t : data.now) * 1000;
     span.kind = SpanKind::Text;
-    const Named &m = kModes[std::min<int>(data.mode[k].s, MODE_OFF)];
+    const Named &m = MODES[std::min<int>(data.mode[k].s, MODE_OFF)];
     span.label = m.label;
     span.colour = m.colour;
     modeRow.spans.push_back(std::move(span));
@@ -514,7 +514,7 @@ void BuildTimeline(const ChartData &data, int64_t from, int64_t to, timeline::Do
   // The main light is a switched channel with no level of its own (the second PWM output
   // is not driven): its row is the Light lamp. The moon light's level is its PWM duty.
   timeline::Row &levels = doc.AddChart("Moon light", "%", 0, 100, 80);
-  levels.series.push_back(SeriesOf(data.moon, "moon", kMoonColour, 100.0 / 1020.0, data.now));
+  levels.series.push_back(SeriesOf(data.moon, "moon", MOON_COLOUR, 100.0 / 1020.0, data.now));
 
   timeline::Row &alarms = doc.AddMarkerRow("Alarms");
   timeline::Row &service = doc.AddMarkerRow("Service");

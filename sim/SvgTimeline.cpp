@@ -12,46 +12,45 @@ namespace timeline {
 
 namespace {
 
-constexpr double kLabelColumn = 118, kRightMargin = 14;
-constexpr double kTitleY = 18, kSubtitleY = 33, kAxisY = 50, kRowsTop = 56, kRowGap = 4;
-constexpr double kSpanHeight = 16, kMarkerHeight = 20, kChartHeight = 120;
+constexpr double LABEL_COLUMN = 118, RIGHT_MARGIN = 14;
+constexpr double TITLE_Y = 18, SUBTITLE_Y = 33, AXIS_Y = 50, ROWS_TOP = 56, ROW_GAP = 4;
+constexpr double SPAN_HEIGHT = 16, MARKER_HEIGHT = 20, CHART_HEIGHT = 120;
 // A chart's name and legend sit above its highest value.
-constexpr double kChartHeader = 20, kChartBottom = 5;
-constexpr double kMinTickSpacing = 70, kMinValueSpacing = 22;
-constexpr int64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
-constexpr int64_t kDay = 24 * kHour;
+constexpr double CHART_HEADER = 20, CHART_BOTTOM = 5;
+constexpr double MIN_TICK_SPACING = 70, MIN_VALUE_SPACING = 22;
+constexpr int64_t SECOND = 1000, MINUTE = 60 * SECOND, HOUR = 60 * MINUTE;
+constexpr int64_t DAY = 24 * HOUR;
 
-constexpr int64_t kSteps[] = {kSecond,      2 * kSecond,  5 * kSecond, 10 * kSecond, 15 * kSecond,
-                              30 * kSecond, kMinute,      2 * kMinute, 5 * kMinute,  10 * kMinute,
-                              15 * kMinute, 30 * kMinute, kHour,       2 * kHour,    3 * kHour,
-                              6 * kHour,    12 * kHour,   kDay,        2 * kDay,     7 * kDay,
-                              14 * kDay,    28 * kDay,    91 * kDay,   364 * kDay};
+constexpr int64_t STEPS[] = {SECOND,  2 * SECOND, 5 * SECOND, 10 * SECOND, 15 * SECOND, 30 * SECOND,
+                             MINUTE,  2 * MINUTE, 5 * MINUTE, 10 * MINUTE, 15 * MINUTE, 30 * MINUTE,
+                             HOUR,    2 * HOUR,   3 * HOUR,   6 * HOUR,    12 * HOUR,   DAY,
+                             2 * DAY, 7 * DAY,    14 * DAY,   28 * DAY,    91 * DAY,    364 * DAY};
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 std::tm LocalOf(int64_t ms) {
-  const time_t t = static_cast<time_t>(FloorDiv(ms, kSecond));
+  const time_t t = static_cast<time_t>(FloorDiv(ms, SECOND));
   std::tm tm{};
   if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
   return tm;
 }
 
 // Offset of local time from UTC at ms, in ms.
-int64_t LocalOffset(int64_t ms) { return static_cast<int64_t>(LocalOf(ms).tm_gmtoff) * kSecond; }
+int64_t LocalOffset(int64_t ms) { return static_cast<int64_t>(LocalOf(ms).tm_gmtoff) * SECOND; }
 
 // The smallest step that leaves at least kMinTickSpacing pixels between ticks.
 int64_t StepFor(double msPerPixel) {
-  for (int64_t step : kSteps)
-    if (static_cast<double>(step) / msPerPixel >= kMinTickSpacing) return step;
-  return kSteps[std::size(kSteps) - 1];
+  for (int64_t step : STEPS)
+    if (static_cast<double>(step) / msPerPixel >= MIN_TICK_SPACING) return step;
+  return STEPS[std::size(STEPS) - 1];
 }
 
 std::string ClockLabel(int64_t ms, int64_t step) {
   const std::tm tm = LocalOf(ms);
   char text[32];
-  if (step >= kDay || (tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0))
+  if (step >= DAY || (tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0))
     std::snprintf(text, sizeof text, "%02d.%02d.", tm.tm_mday, tm.tm_mon + 1);
-  else if (step < kMinute)
+  else if (step < MINUTE)
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   else
     std::snprintf(text, sizeof text, "%02d:%02d", tm.tm_hour, tm.tm_min);
@@ -59,7 +58,7 @@ std::string ClockLabel(int64_t ms, int64_t step) {
 }
 
 std::string ElapsedLabel(int64_t ms, bool seconds) {
-  const int64_t s = FloorDiv(ms, kSecond);
+  const int64_t s = FloorDiv(ms, SECOND);
   const int64_t days = FloorDiv(s, 86400), rest = s - days * 86400;
   char text[48];
   const int h = static_cast<int>(rest / 3600), m = static_cast<int>(rest / 60 % 60);
@@ -147,31 +146,31 @@ double TimelineLayout::Y(const Document &d, size_t r, double v) const {
   const Row &row = d.rows[r];
   const RowBox &box = rows[r];
   const double f = (std::clamp(v, row.min, row.max) - row.min) / (row.max - row.min);
-  return box.top + box.height - kChartBottom - f * (box.height - kChartHeader - kChartBottom);
+  return box.top + box.height - CHART_BOTTOM - f * (box.height - CHART_HEADER - CHART_BOTTOM);
 }
 
 TimelineLayout LayOut(const Document &d, double width) {
   TimelineLayout l;
-  l.width = std::max(width, kLabelColumn + kRightMargin + 100);
-  l.plotLeft = kLabelColumn;
-  l.plotRight = l.width - kRightMargin;
-  l.titleY = kTitleY;
-  l.subtitleY = kSubtitleY;
-  l.axisY = kAxisY;
+  l.width = std::max(width, LABEL_COLUMN + RIGHT_MARGIN + 100);
+  l.plotLeft = LABEL_COLUMN;
+  l.plotRight = l.width - RIGHT_MARGIN;
+  l.titleY = TITLE_Y;
+  l.subtitleY = SUBTITLE_Y;
+  l.axisY = AXIS_Y;
   l.axisLabel = d.axis == TimeAxis::Clock ? "device clock" : "virtual time";
 
-  double y = kRowsTop;
+  double y = ROWS_TOP;
   for (const Row &row : d.rows) {
     RowBox box;
     box.top = y;
     box.height = row.height > 0                 ? row.height
-                 : row.kind == RowKind::Chart   ? kChartHeight
-                 : row.kind == RowKind::Markers ? kMarkerHeight
-                                                : kSpanHeight;
+                 : row.kind == RowKind::Chart   ? CHART_HEIGHT
+                 : row.kind == RowKind::Markers ? MARKER_HEIGHT
+                                                : SPAN_HEIGHT;
     if (row.kind == RowKind::Chart) {
       const double range = row.max - row.min;
-      const double plotH = box.height - kChartHeader - kChartBottom;
-      const double most = std::max(1.0, std::floor(plotH / kMinValueSpacing));
+      const double plotH = box.height - CHART_HEADER - CHART_BOTTOM;
+      const double most = std::max(1.0, std::floor(plotH / MIN_VALUE_SPACING));
       double step = std::pow(10.0, std::floor(std::log10(range / most)));
       for (double f : {1.0, 2.0, 5.0, 10.0})
         if (range / (step * f) <= most) {
@@ -180,14 +179,14 @@ TimelineLayout LayOut(const Document &d, double width) {
         }
       for (double v = std::ceil(row.min / step) * step; v <= row.max + step * 1e-6; v += step) {
         const double f = (v - row.min) / range;
-        box.values.push_back({box.top + box.height - kChartBottom - f * plotH, Number(v)});
+        box.values.push_back({box.top + box.height - CHART_BOTTOM - f * plotH, Number(v)});
       }
     }
-    y += box.height + kRowGap;
+    y += box.height + ROW_GAP;
     l.rows.push_back(std::move(box));
   }
-  l.rowsTop = kRowsTop;
-  l.rowsBottom = y - kRowGap;
+  l.rowsTop = ROWS_TOP;
+  l.rowsBottom = y - ROW_GAP;
 
   const double msPerPixel =
       static_cast<double>(std::max<int64_t>(d.to - d.from, 1)) / (l.plotRight - l.plotLeft);
@@ -197,7 +196,7 @@ TimelineLayout LayOut(const Document &d, double width) {
     const double x = l.X(d, t);
     if (x < l.plotLeft + 20 || x > l.plotRight - 16) return;
     const std::string label =
-        d.axis == TimeAxis::Clock ? ClockLabel(t, step) : ElapsedLabel(t - d.from, step < kMinute);
+        d.axis == TimeAxis::Clock ? ClockLabel(t, step) : ElapsedLabel(t - d.from, step < MINUTE);
     l.ticks.push_back({x, true, label});
   };
   if (d.axis == TimeAxis::Clock) {

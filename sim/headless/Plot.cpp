@@ -21,10 +21,10 @@ namespace vovsim {
 
 namespace {
 
-constexpr size_t kLinesNamed = 5;
+constexpr size_t LINES_NAMED = 5;
 constexpr int EXIT_OK = 0, EXIT_BAD = 2;
 
-const char kPlotUsage[] =
+const char PLOT_USAGE[] =
     "usage: vovsim plot LOG.txt -o DAY.svg|DAY.png [--hour] [--width PIXELS]\n"
     "  draws the last 24 hours of an event log written by the window (--hour: the last\n"
     "  hour) as SVG or PNG; lines not in the log's format are counted and reported.\n";
@@ -81,7 +81,7 @@ bool Tenths(const std::string &s, uint16_t *v) {
 // addresses): a parameter's two bytes carry its name, the bytes after the parameters
 // "Addr<n>", as the firmware names them at power-up.
 #define VOVSIM_PARAM_NAME(index, name, kind, min, max, def, step) #name,
-const char *const kParamNames[FWCORE_PARAM_COUNT] = {FWCORE_PARAMS(VOVSIM_PARAM_NAME)};
+const char *const PARAM_NAMES[FWCORE_PARAM_COUNT] = {FWCORE_PARAMS(VOVSIM_PARAM_NAME)};
 #undef VOVSIM_PARAM_NAME
 
 class EeNames {
@@ -89,7 +89,7 @@ class EeNames {
   EeNames() {
     for (int a = 0; a < 256; ++a) {
       const std::string name =
-          a / 2 < FWCORE_PARAM_COUNT ? std::string(kParamNames[a / 2]) : "Addr" + std::to_string(a);
+          a / 2 < FWCORE_PARAM_COUNT ? std::string(PARAM_NAMES[a / 2]) : "Addr" + std::to_string(a);
       names_[a] = name + ((a & 1) ? "_H" : "_L");
       addresses_.emplace(names_[a], a);
     }
@@ -192,13 +192,13 @@ LogReading ReadEventLog(std::istream &in, chart::DayChart &chart) {
     uint16_t v1 = 0, v2 = 0;
     if (!ParseLine(line, names, &t, &event, &v1, &v2)) {
       ++r.unreadable;
-      if (r.firstUnreadable.size() < kLinesNamed) r.firstUnreadable.push_back(r.lines);
+      if (r.firstUnreadable.size() < LINES_NAMED) r.firstUnreadable.push_back(r.lines);
       continue;
     }
     const uint32_t restarts = chart.Restarts();
     ++r.events;
     chart.Add(t, event, v1, v2);
-    if (chart.Restarts() != restarts && r.clockBack.size() < kLinesNamed)
+    if (chart.Restarts() != restarts && r.clockBack.size() < LINES_NAMED)
       r.clockBack.push_back(r.lines);
   }
   return r;
@@ -211,7 +211,7 @@ int PlotMain(int argc, char **argv, int first) {
   for (int i = first; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kPlotUsage, stdout);
+      std::fputs(PLOT_USAGE, stdout);
       return EXIT_OK;
     } else if (arg == "--hour") {
       hour = true;
@@ -226,12 +226,12 @@ int PlotMain(int argc, char **argv, int first) {
     } else if (!arg.empty() && arg[0] != '-' && log.empty()) {
       log = arg;
     } else {
-      std::fprintf(stderr, "vovsim plot: unexpected argument %s\n%s", arg.c_str(), kPlotUsage);
+      std::fprintf(stderr, "vovsim plot: unexpected argument %s\n%s", arg.c_str(), PLOT_USAGE);
       return EXIT_BAD;
     }
   }
   if (log.empty() || out.empty()) {
-    std::fputs(kPlotUsage, stderr);
+    std::fputs(PLOT_USAGE, stderr);
     return EXIT_BAD;
   }
   const std::string ext = Extension(out);

@@ -337,7 +337,7 @@ void ScenarioRun::Advance() {
       if (listener_ != nullptr) listener_->StepStarted(s, Now());
       complete = std::visit(
           [this, &s](auto &a) {
-            if constexpr (std::decay_t<decltype(a)>::kMarksLog) {
+            if constexpr (std::decay_t<decltype(a)>::MARKS_LOG) {
               MarkLog();
               markLine_ = s.line;
             }

@@ -192,8 +192,8 @@ std::string StepSchema() {
   std::string s =
       "    {\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": "
       "1, \"maxProperties\": 1, \"required\": [" +
-      Json(T::kName) + "], \"properties\": {" + Prop(T::kName, ArgSchema<T>()) + "}}";
-  if (!T::kNeedsArgument) s += ",\n    {\"const\": " + Json(T::kName) + "}";
+      Json(T::NAME) + "], \"properties\": {" + Prop(T::NAME, ArgSchema<T>()) + "}}";
+  if (!T::NEEDS_ARGUMENT) s += ",\n    {\"const\": " + Json(T::NAME) + "}";
   return s;
 }
 

@@ -7,7 +7,7 @@
 namespace vovsim {
 namespace {
 
-constexpr uint32_t kInvalid = 0xFFFFFFFF;
+constexpr uint32_t INVALID = 0xFFFFFFFF;
 
 // The code point of the UTF-8 sequence at text[*i], moving *i past it; kInvalid (and
 // one byte on) for a byte that starts no valid sequence: overlong forms, surrogates and
@@ -35,23 +35,23 @@ uint32_t NextCodePoint(const std::string &text, size_t *i) {
     least = 0x10000;
   } else {
     ++*i;
-    return kInvalid;
+    return INVALID;
   }
   if (*i + static_cast<size_t>(length) > text.size()) {
     ++*i;
-    return kInvalid;
+    return INVALID;
   }
   for (int k = 1; k < length; ++k) {
     const unsigned char d = at(*i + static_cast<size_t>(k));
     if ((d & 0xC0) != 0x80) {
       ++*i;
-      return kInvalid;
+      return INVALID;
     }
     code = code << 6 | (d & 0x3Fu);
   }
   if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     ++*i;
-    return kInvalid;
+    return INVALID;
   }
   *i += static_cast<size_t>(length);
   return code;
@@ -75,7 +75,7 @@ std::string Printable(const std::string &text, bool keepLines) {
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
     const uint32_t code = NextCodePoint(text, &i);
-    if (code == kInvalid) {
+    if (code == INVALID) {
       AppendHex(&out, "\\x%02X", static_cast<unsigned char>(text[start]));
     } else if (keepLines && code == '\n') {
       out += '\n';
@@ -96,7 +96,7 @@ std::string XmlText(const std::string &text, bool attribute) {
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
     const uint32_t code = NextCodePoint(text, &i);
-    if (code == kInvalid || code == 0xFFFE || code == 0xFFFF) {
+    if (code == INVALID || code == 0xFFFE || code == 0xFFFF) {
       out += "\xEF\xBF\xBD";  // U+FFFD, the replacement character
       continue;
     }

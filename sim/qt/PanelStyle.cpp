@@ -12,8 +12,8 @@ namespace {
 
 // The caption's text starts this far from the frame's left line, with a gap of
 // kCaptionGap pixels either side where the top line is broken, as on the device's dialogs.
-constexpr int kCaptionIndent = 6;
-constexpr int kCaptionGap = 2;
+constexpr int CAPTION_INDENT = 6;
+constexpr int CAPTION_GAP = 2;
 
 class PanelStyle : public QProxyStyle {
  public:
@@ -31,7 +31,7 @@ class PanelStyle : public QProxyStyle {
     if (control == CC_GroupBox && sub == SC_GroupBoxLabel) {
       if (const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option)) {
         const int width = option->fontMetrics.horizontalAdvance(box->text);
-        return QRect(option->rect.left() + kCaptionIndent + kCaptionGap, option->rect.top(), width,
+        return QRect(option->rect.left() + CAPTION_INDENT + CAPTION_GAP, option->rect.top(), width,
                      option->fontMetrics.height());
       }
     }
@@ -60,7 +60,7 @@ class PanelStyle : public QProxyStyle {
     painter->setPen(option->palette.color(QPalette::Light));
     painter->drawRect(frame.adjusted(1, 1, -1, -1));
     if (!box->text.isEmpty()) {
-      painter->fillRect(label.adjusted(-kCaptionGap, 0, kCaptionGap, 0),
+      painter->fillRect(label.adjusted(-CAPTION_GAP, 0, CAPTION_GAP, 0),
                         option->palette.color(QPalette::Window));
       painter->setPen(option->palette.color(QPalette::WindowText));
       painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic, box->text);
@@ -73,6 +73,6 @@ class PanelStyle : public QProxyStyle {
 
 void UsePanelStyle() { QApplication::setStyle(new PanelStyle); }
 
-int GroupCaptionIndent() { return kCaptionIndent + kCaptionGap; }
+int GroupCaptionIndent() { return CAPTION_INDENT + CAPTION_GAP; }
 
 }  // namespace qtwin

@@ -40,7 +40,7 @@ struct LampLegend {
   int id;
   const char *legend;
 };
-constexpr LampLegend kLampLegends[16] = {
+constexpr LampLegend LAMP_LEGENDS[16] = {
     {IDC_LAMP_LIGHT, "Light"},     {IDC_LAMP_USER, "User"},       {IDC_LAMP_HEATER, "Heater"},
     {IDC_LAMP_FAN, "Fan"},         {IDC_LAMP_FILTER, "Filter"},   {IDC_LAMP_AIR, "Air"},
     {IDC_LAMP_NIGHT, "Night"},     {IDC_LAMP_MORNING, "Morning"}, {IDC_LAMP_DAY, "Day"},
@@ -54,7 +54,7 @@ struct ControlName {
   int id;
   const char *name;
 };
-constexpr ControlName kControlNames[] = {
+constexpr ControlName CONTROL_NAMES[] = {
     {IDC_AQUA_TEMP, "Aqua Temp"},
     {IDC_AIR_TEMP, "Air Temp"},
     {IDC_AQUA_TEXT, "Aqua Temp shown"},
@@ -72,7 +72,7 @@ constexpr ControlName kControlNames[] = {
 };
 
 // A lamp that changed twice within the slowest flasher's period (3.1 s) blinks.
-constexpr qint64 kBlinkWindowMs = 3200;
+constexpr qint64 BLINK_WINDOW_MS = 3200;
 
 bool IsKeyButton(int id) {
   return std::find(std::begin(KEY_BUTTONS), std::end(KEY_BUTTONS), id) != std::end(KEY_BUTTONS);
@@ -173,10 +173,10 @@ void PanelWindow::NameForAccessibility() {
         item.control->kind == Kind::CheckBox || item.control->kind == Kind::GroupBox)
       item.widget->setAccessibleName(QString::fromUtf8(item.control->text));
   }
-  for (const ControlName &c : kControlNames)
+  for (const ControlName &c : CONTROL_NAMES)
     if (QWidget *w = form_.Widget(c.id)) w->setAccessibleName(QString::fromUtf8(c.name));
   lampClock_.start();
-  for (const LampLegend &l : kLampLegends) {
+  for (const LampLegend &l : LAMP_LEGENDS) {
     if (QWidget *w = form_.Widget(l.id))
       w->setAccessibleName(QString::fromUtf8(l.legend) + QStringLiteral(" lamp"));
   }
@@ -190,11 +190,11 @@ void PanelWindow::NameForAccessibility() {
 
 void PanelWindow::RefreshLampStates() {
   const qint64 now = lampClock_.elapsed();
-  for (const LampLegend &l : kLampLegends) {
+  for (const LampLegend &l : LAMP_LEGENDS) {
     QWidget *w = form_.Widget(l.id);
     if (w == nullptr) continue;
     const LampChanges &c = lampChanges_[l.id];
-    const bool blinking = c.before >= 0 && now - c.before <= kBlinkWindowMs;
+    const bool blinking = c.before >= 0 && now - c.before <= BLINK_WINDOW_MS;
     const QString word =
         QString::fromLatin1(LampStateWord(PictureShown(l.id) != PIC_OFF, blinking));
     if (word == c.word) continue;

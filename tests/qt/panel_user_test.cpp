@@ -39,7 +39,7 @@ class PanelUserTest : public qttest::WindowTestCase {
 namespace {
 
 // The "Off" of a power cycle is made this long into the start-up animation.
-constexpr int kIntoTheAnimationMs = 300;
+constexpr int INTO_THE_ANIMATION_MS = 300;
 
 QAccessibleInterface *Accessible(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
 
@@ -55,7 +55,7 @@ void PanelUserTest::OffDuringTheAnimationKeepsTheWindowServing() {
   auto *power = qobject_cast<QPushButton *>(window_->Control(IDOK));
   auto *clock = qobject_cast<QLabel *>(window_->Control(IDC_RTC_TIME));
   Click(IDOK);
-  QTest::qWait(kIntoTheAnimationMs);
+  QTest::qWait(INTO_THE_ANIMATION_MS);
 
   // Heartbeats served while the panel waits for the firmware; with the wait inside the
   // click there would be none.
@@ -110,7 +110,7 @@ void PanelUserTest::TenQuickClicksGiveOnePowerOnAndOnePowerOff() {
 void PanelUserTest::CloseDuringTheAnimationHidesTheWindowAtOnce() {
   QVERIFY(MakeWindow());
   Click(IDOK);
-  QTest::qWait(kIntoTheAnimationMs);
+  QTest::qWait(INTO_THE_ANIMATION_MS);
   QElapsedTimer t;
   t.start();
   Click(IDCANCEL);

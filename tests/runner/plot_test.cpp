@@ -21,7 +21,7 @@ namespace {
 // clock is set from the pickers, the parameter load's phase times, temperatures, the
 // heater lit for twenty minutes, the moon ramping, an alarm raised and cleared, a phase
 // time changed, and "LogOFF" stamped after the library put the clock's speed back to 1.
-const char kLog[] =
+const char LOG[] =
     "2026.12.22\t11:51:50\tLogON\t1\t\n"
     "2013.02.04\t09:00:00\tEERD\t(6) EE_ID_MORNING_TIME_L\t0x1E\n"
     "2013.02.04\t09:00:00\tEERD\t(7) EE_ID_MORNING_TIME_H\t0x07\n"
@@ -48,7 +48,7 @@ const char kLog[] =
     "2013.02.04\t09:01:32\tLogOFF\t1\t\n";
 
 // Lines the window never writes, each with the fault it probes.
-const char *const kBadLines[] = {
+const char *const BAD_LINES[] = {
     "2013.02.04 09:05:00 AquaT 25.3",                              // blanks for tabs
     "2013.02.04\t09:06:00\tAquaT\t25\t",                           // no tenth
     "2013.02.04\t09:07:00\tAlarm\t0x2\t",                          // not four digits
@@ -63,11 +63,11 @@ const char *const kBadLines[] = {
 std::string WithBadLines() {
   std::string log;
   int bad = 0;
-  for (const char *p = kLog; *p != '\0';) {
+  for (const char *p = LOG; *p != '\0';) {
     const char *end = std::strchr(p, '\n');
     log.append(p, end + 1);
     p = end + 1;
-    if (bad < static_cast<int>(std::size(kBadLines))) log += std::string(kBadLines[bad++]) + "\n";
+    if (bad < static_cast<int>(std::size(BAD_LINES))) log += std::string(BAD_LINES[bad++]) + "\n";
   }
   return log;
 }
@@ -94,7 +94,7 @@ int LampPixels(const std::string &png) {
 #endif
 
 TEST_F(RunnerTest, PlotCountsTheChangesOfAKnownLog) {
-  Write("day.txt", kLog);
+  Write("day.txt", LOG);
   const Outcome o = Vovsim({"plot", "day.txt", "-o", "day.svg"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(Contains(o.out, "24 lines, 24 events, 0 unreadable")) << o.out;
@@ -133,7 +133,7 @@ TEST_F(RunnerTest, PlotCountsAndNamesUnreadableLinesWithoutDrawingThem) {
 }
 
 TEST_F(RunnerTest, PlotSvgIsDrawnByARealRendererAndThePngShowsTheLitLamp) {
-  Write("day.txt", kLog);
+  Write("day.txt", LOG);
   ASSERT_EQ(Vovsim({"plot", "day.txt", "-o", "day.svg"}).status, 0);
   ASSERT_EQ(
       std::system(("rsvg-convert -o '" + Path("rsvg.png") + "' '" + Path("day.svg") + "'").c_str()),

@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-const char kPassing[] =
+const char PASSING[] =
     "name: case\n"
     "clock: {date: 2013-02-25, time: \"12:00\"}\n"
     "steps:\n"
@@ -39,7 +39,7 @@ const char kPassing[] =
     "  - wait: 5s\n";
 
 // A year of virtual time: far longer than any test waits.
-const char kLong[] =
+const char LONG[] =
     "name: long\n"
     "steps:\n"
     "  - power: on\n"
@@ -174,7 +174,7 @@ struct OutputCase {
 };
 
 // What sits at the output's name when the run starts.
-const OutputCase kOutputs[] = {
+const OutputCase OUTPUTS[] = {
     {"a folder", "folder", "is a directory"},
     {"a FIFO", "fifo", "is a FIFO"},
     {"a link to a FIFO", "link-to-fifo", "is a symbolic link to a FIFO"},
@@ -186,7 +186,7 @@ const OutputCase kOutputs[] = {
 };
 
 TEST_F(HostileRunnerTest, OutputThatIsNoFileIsRefusedBeforeAnythingRunsAndNothingIsLeft) {
-  Write("case.yaml", kPassing);
+  Write("case.yaml", PASSING);
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
   Fifo("fifo");
   Link("fifo", "link-to-fifo");
@@ -195,7 +195,7 @@ TEST_F(HostileRunnerTest, OutputThatIsNoFileIsRefusedBeforeAnythingRunsAndNothin
   Link("case.yaml", "link-to-scenario");
   const std::set<std::string> before = Listing();
   for (const char *option : {"--config", "--log", "--vcd", "--junit"}) {
-    for (const OutputCase &c : kOutputs) {
+    for (const OutputCase &c : OUTPUTS) {
       SCOPED_TRACE(std::string(option) + " " + c.name);
       const Outcome o = Run({"run", "case.yaml", option, c.target});
       EXPECT_EQ(o.status, 2) << o.err;
@@ -204,7 +204,7 @@ TEST_F(HostileRunnerTest, OutputThatIsNoFileIsRefusedBeforeAnythingRunsAndNothin
       EXPECT_EQ(o.out, "");
       EXPECT_EQ(Listing(), before);
       EXPECT_TRUE(Entries(Path("folder")).empty());
-      EXPECT_EQ(Read("case.yaml"), kPassing);
+      EXPECT_EQ(Read("case.yaml"), PASSING);
     }
   }
   const Outcome same = Run({"run", "case.yaml", "--log", "out.txt", "--vcd", "./out.txt"});
@@ -220,7 +220,7 @@ TEST_F(HostileRunnerTest, OutputThatIsNoFileIsRefusedBeforeAnythingRunsAndNothin
 // The old fixed temporary name, taken by a link to another file, must not be written
 // through; a link of the user's own to a regular file has its target replaced.
 TEST_F(HostileRunnerTest, OutputsNeverWriteThroughAPlantedLinkAndLinksToFilesKeepPointing) {
-  Write("case.yaml", kPassing);
+  Write("case.yaml", PASSING);
   Write("victim", "precious\n");
   for (const char *name :
        {"kept.cfg.vovsim-new", "run.log.vovsim-new", "run.vcd.vovsim-new", "report.xml.vovsim-new"})
@@ -287,7 +287,7 @@ TEST_F(HostileRunnerTest, ScenarioThatIsNoRegularFileOrTooLargeIsRefusedWithoutB
   std::strcpy(address.sun_path, sockPath.c_str());
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
   // A sparse file past the limit, with a valid start.
-  Write("huge.yaml", kPassing);
+  Write("huge.yaml", PASSING);
   ASSERT_EQ(truncate(Path("huge.yaml").c_str(), 9 << 20), 0);
 
   const std::pair<const char *, const char *> cases[] = {
@@ -323,7 +323,7 @@ TEST_F(HostileRunnerTest, ReportsStayWellFormedWhateverTheNamesHold) {
       "  - wait: 5s\n"
       "  - expect-display: \"9999\"\n";
   Write(file, text);
-  Write("plain.yaml", kPassing);
+  Write("plain.yaml", PASSING);
   const Outcome o = Run({"run", file, "plain.yaml", "--junit", "report.xml"});
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_FALSE(HasRawControl(o.out)) << o.out;
@@ -401,7 +401,7 @@ TEST_F(HostileRunnerTest, SignalEndsTheRunPromptlyWithoutLeftoversOrOrphans) {
       {"SIGTERM to the runner", SIGTERM, false, 143},
       {"SIGTERM to the group", SIGTERM, true, 143},
   };
-  Write("long.yaml", kLong);
+  Write("long.yaml", LONG);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
   for (const Interruption &c : cases) {
@@ -434,7 +434,7 @@ TEST_F(HostileRunnerTest, SignalEndsTheRunPromptlyWithoutLeftoversOrOrphans) {
 
 // With several scenario processes at once a signal ends every one of them.
 TEST_F(HostileRunnerTest, SignalEndsEveryParallelScenarioProcess) {
-  for (const char *name : {"a.yaml", "b.yaml", "c.yaml"}) Write(name, kLong);
+  for (const char *name : {"a.yaml", "b.yaml", "c.yaml"}) Write(name, LONG);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
   const pid_t pid = Start({"run", "a.yaml", "b.yaml", "c.yaml", "-j", "3", "--log", "out.log"},
@@ -460,7 +460,7 @@ TEST_F(HostileRunnerTest, SignalEndsEveryParallelScenarioProcess) {
 }
 
 TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDies) {
-  Write("long.yaml", kLong);
+  Write("long.yaml", LONG);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
   const pid_t pid = Start({"run", "long.yaml", "--log", "out.log"}, {{"TMPDIR", tmp}});

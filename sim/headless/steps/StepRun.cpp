@@ -28,9 +28,9 @@ bool ParseAt(const std::string &name, const StepArg &arg, int stepLine, StepActi
     return false;
   } else {
     using T = std::variant_alternative_t<I, StepAction>;
-    if (name != T::kName) return ParseAt<I + 1>(name, arg, stepLine, out);
+    if (name != T::NAME) return ParseAt<I + 1>(name, arg, stepLine, out);
     const bool noArg = !arg.node.IsDefined() || arg.node.IsNull();
-    if (noArg && T::kNeedsArgument) throw fields::LoadError{stepLine, name + ": needs an argument"};
+    if (noArg && T::NEEDS_ARGUMENT) throw fields::LoadError{stepLine, name + ": needs an argument"};
     T step;
     step.Parse(arg);
     *out = std::move(step);
@@ -42,7 +42,7 @@ template <size_t... I>
 std::string Names(std::index_sequence<I...>) {
   std::string names;
   ((names +=
-    (names.empty() ? "" : ", ") + std::string(std::variant_alternative_t<I, StepAction>::kName)),
+    (names.empty() ? "" : ", ") + std::string(std::variant_alternative_t<I, StepAction>::NAME)),
    ...);
   return names;
 }
@@ -60,7 +60,7 @@ bool ParseStep(const std::string &name, const StepArg &arg, int stepLine, StepAc
 }
 
 const char *Step::Name() const {
-  return std::visit([](const auto &a) { return std::decay_t<decltype(a)>::kName; }, action);
+  return std::visit([](const auto &a) { return std::decay_t<decltype(a)>::NAME; }, action);
 }
 
 int64_t StepBase::Wake(const StepRun &run) const { return run.StepStart(); }

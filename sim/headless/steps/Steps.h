@@ -1,6 +1,6 @@
 // Steps.h - the steps of a scenario, one type per kind of step.
 //
-// Each kind is a struct with its name in the scenario language (kName) and four
+// Each kind is a struct with its name in the scenario language (NAME) and four
 // operations, all in the one file of its family (InputSteps.cpp, WaitSteps.cpp,
 // ExpectSteps.cpp, ShotSteps.cpp):
 //   Parse(arg)        reads and checks the step's argument; throws fields::LoadError;
@@ -91,10 +91,10 @@ struct StepArg {
 };
 
 struct StepBase {
-  static constexpr bool kNeedsArgument = true;
+  static constexpr bool NEEDS_ARGUMENT = true;
   // Steps that act on the device: an expect-log after them looks at the lines written
   // from their start on.
-  static constexpr bool kMarksLog = false;
+  static constexpr bool MARKS_LOG = false;
   bool Poll(StepRun &) { return true; }
   int64_t Wake(const StepRun &run) const;
 };
@@ -119,8 +119,8 @@ struct KeyPresses {
 };
 
 struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: DURATION}
-  static constexpr const char *kName = "power";
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "power";
+  static constexpr bool MARKS_LOG = true;
   bool on = false;
   KeyPresses held;  // a key held from the power command on
   void Parse(const StepArg &a);
@@ -130,16 +130,16 @@ struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: D
 };
 
 struct ResetStep : StepBase {  // reset
-  static constexpr const char *kName = "reset";
-  static constexpr bool kNeedsArgument = false;
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "reset";
+  static constexpr bool NEEDS_ARGUMENT = false;
+  static constexpr bool MARKS_LOG = true;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
 
 struct PressStep : StepBase {  // press: KEY | {key, for, gap, times}
-  static constexpr const char *kName = "press";
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "press";
+  static constexpr bool MARKS_LOG = true;
   KeyPresses presses;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -148,8 +148,8 @@ struct PressStep : StepBase {  // press: KEY | {key, for, gap, times}
 };
 
 struct HoldStep : StepBase {  // hold: {key, for}
-  static constexpr const char *kName = "hold";
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "hold";
+  static constexpr bool MARKS_LOG = true;
   int key = 0;
   int64_t ms = 0;
   int clicks = 0;  // made so far
@@ -162,24 +162,24 @@ struct HoldStep : StepBase {  // hold: {key, for}
 };
 
 struct SetStep : StepBase {  // set: {water, air, sensor1, sensor2, autotemp, speed}
-  static constexpr const char *kName = "set";
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "set";
+  static constexpr bool MARKS_LOG = true;
   std::vector<Setting> settings;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
 
 struct ClockStep : StepBase {  // clock: {date, time}
-  static constexpr const char *kName = "clock";
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "clock";
+  static constexpr bool MARKS_LOG = true;
   std::optional<int> year, month, day, hour, minute;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
 
 struct RampStep : StepBase {  // ramp: {water | air: TO, over}
-  static constexpr const char *kName = "ramp";
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "ramp";
+  static constexpr bool MARKS_LOG = true;
   Setting to;  // which slider (Water or Air) and the end position in tenths
   int64_t ms = 0;
   int from = 0;   // the slider's first position, tenths
@@ -194,8 +194,8 @@ struct RampStep : StepBase {  // ramp: {water | air: TO, over}
 // ---- Waiting (WaitSteps.cpp) ----
 
 struct WaitStep : StepBase {  // wait: DURATION
-  static constexpr const char *kName = "wait";
-  static constexpr bool kMarksLog = true;
+  static constexpr const char *NAME = "wait";
+  static constexpr bool MARKS_LOG = true;
   int64_t ms = 0;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run) { return Poll(run); }
@@ -204,7 +204,7 @@ struct WaitStep : StepBase {  // wait: DURATION
 };
 
 struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
-  static constexpr const char *kName = "wait-display";
+  static constexpr const char *NAME = "wait-display";
   DisplayPattern display;
   int64_t ms = 0;
   void Parse(const StepArg &a);
@@ -214,7 +214,7 @@ struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
 };
 
 struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
-  static constexpr const char *kName = "wait-lamp";
+  static constexpr const char *NAME = "wait-lamp";
   std::vector<LampExpect> lamps;
   int64_t ms = 0;
   std::vector<LampTrack> tracks;  // one per lamp, from the step's start
@@ -229,7 +229,7 @@ struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
 // ---- Expectations (ExpectSteps.cpp) ----
 
 struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, blinking}
-  static constexpr const char *kName = "expect-display";
+  static constexpr const char *NAME = "expect-display";
   DisplayPattern display;
   bool shown = false;                      // the text was seen
   bool litSeen[4] = {}, darkSeen[4] = {};  // glyphs while the blinking is watched
@@ -240,7 +240,7 @@ struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, 
 };
 
 struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: STATE, ...}
-  static constexpr const char *kName = "expect-lamp";
+  static constexpr const char *NAME = "expect-lamp";
   std::vector<LampExpect> lamps;
   uint64_t changesAtStart[16] = {};
   std::vector<LampTrack> tracks;  // one per lamp, from the step's start
@@ -251,21 +251,21 @@ struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: STATE, ...}
 };
 
 struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
-  static constexpr const char *kName = "expect-param";
+  static constexpr const char *NAME = "expect-param";
   std::vector<ParamExpect> params;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
 
 struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
-  static constexpr const char *kName = "expect-log";
+  static constexpr const char *NAME = "expect-log";
   LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
 
 struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
-  static constexpr const char *kName = "expect-no-log";
+  static constexpr const char *NAME = "expect-no-log";
   LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -274,7 +274,7 @@ struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
 // ---- Pictures (ShotSteps.cpp) ----
 
 struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
-  static constexpr const char *kName = "screenshot";
+  static constexpr const char *NAME = "screenshot";
   std::string save;         // file name inside the shots folder
   std::string compareWith;  // resolved path of the reference picture
   void Parse(const StepArg &a);
