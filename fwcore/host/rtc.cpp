@@ -43,7 +43,8 @@ struct LocalCache {
   const char *zoneNames[2] = {};
   tm fields{};
 };
-thread_local LocalCache Converted;
+// Read at every clock field, so in the static TLS block like the virtual run's flag.
+__attribute__((tls_model("initial-exec"))) thread_local LocalCache Converted;
 
 // The simulated time as local broken-down time (all zero if it cannot be converted). The
 // clock step reads six fields in a row and, at high speeds, every pass reads the clock:
