@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "CVovororuLogSelectDlg.h"
+#include "DecimalText.h"
 #include "IDrawSurface.h"
 #include "PanelLayout.h"
 #include "SimPaths.h"
@@ -19,27 +20,6 @@ constexpr int DISPLAY_DIGITS = 4;
 constexpr uint32_t DISPLAY_LIT = Rgb(0, 128, 0);
 constexpr uint32_t DISPLAY_UNLIT = Rgb(208, 208, 208);
 constexpr int DISPLAY_PEN_WIDTH = 5;
-
-// Writes value in decimal as printf's "%0<width>d" does (a sign counts in the width) and
-// returns the end of the text. The status texts are renewed every 100 ms of virtual time,
-// where eight formatted prints were most of a fast run's cost beside the firmware.
-char *PutDecimal(char *out, int value, int width = 1) {
-  char digits[12];
-  int count = 0;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) {
-    *out++ = '-';
-    --width;
-  }
-  for (int i = count; i < width; ++i) *out++ = '0';
-  while (count > 0) *out++ = digits[--count];
-  *out = '\0';
-  return out;
-}
 
 // "+%d.%dC" of tenths of a degree.
 void PutTemperature(char *out, int tenths) {
