@@ -9,6 +9,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "DecimalText.h"
 #include "SimPaths.h"
 #include "fwcore.h"
 
@@ -29,11 +30,18 @@ std::tm LocalTime(int64_t seconds) {
   return tm;
 }
 
-// Column 1 of an event's line; value1 is the EEPROM address for "EERD" and "EEWR".
+// Column 1 of an event's line; value1 is the EEPROM address for "EERD" and "EEWR". The
+// numbers of the frequent lines (at speed 1000 the moon light's duty about once a device
+// minute) are written without a formatted print; size is enough for any of them.
 void FormatColumn1(char *out, size_t size, int event, uint16_t value1) {
   switch (event) {
     case LOG_AIR_T:
-    case LOG_AQUA_T: std::snprintf(out, size, "%d.%d", value1 / 10, value1 % 10); break;
+    case LOG_AQUA_T: {
+      char *end = PutDecimal(out, value1 / 10);
+      *end++ = '.';
+      PutDecimal(end, value1 % 10);
+      break;
+    }
     case LOG_ALARM:
     case LOG_SERVICE: std::snprintf(out, size, "0x%04X", value1); break;
     case LOG_EERD:
@@ -47,7 +55,7 @@ void FormatColumn1(char *out, size_t size, int event, uint16_t value1) {
         std::snprintf(out, size, "%s_%s", name, half);
       break;
     }
-    default: std::snprintf(out, size, "%d", value1); break;
+    default: PutDecimal(out, value1); break;
   }
 }
 
@@ -215,14 +223,33 @@ void CBFHistory::WriteChanged(int event, uint32_t values) {
   if (event == LOG_EERD || event == LOG_EEWR)
     std::snprintf(column2, sizeof column2, "0x%02X", value2);
 
-  char line[192];
-  int length = std::snprintf(line, sizeof line, "%04d.%02d.%02d\t%02d:%02d:%02d\t%s\t%s\t%s\n",
-                             t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                             t.tm_sec, LOG_EVENT_NAMES[event], column1, column2);
-  if (length < 0) return;
-  if (length >= static_cast<int>(sizeof line)) {
-    length = sizeof line - 1;
+  // "%04d.%02d.%02d\t%02d:%02d:%02d\t%s\t%s\t%s\n", kept to LINE_LIMIT - 1 bytes with the
+  // line end last. The buffer holds any line whole: six numbers of up to 11 characters,
+  // the name, column 1 (95 at most), column 2 (7) and the separators.
+  constexpr int LINE_LIMIT = 192;
+  char line[320];
+  char *end = PutDecimal(line, t.tm_year + 1900, 4);
+  *end++ = '.';
+  end = PutDecimal(end, t.tm_mon + 1, 2);
+  *end++ = '.';
+  end = PutDecimal(end, t.tm_mday, 2);
+  *end++ = '\t';
+  end = PutDecimal(end, t.tm_hour, 2);
+  *end++ = ':';
+  end = PutDecimal(end, t.tm_min, 2);
+  *end++ = ':';
+  end = PutDecimal(end, t.tm_sec, 2);
+  *end++ = '\t';
+  end = PutText(end, LOG_EVENT_NAMES[event]);
+  *end++ = '\t';
+  end = PutText(end, column1);
+  *end++ = '\t';
+  end = PutText(end, column2);
+  *end++ = '\n';
+  auto length = static_cast<size_t>(end - line);
+  if (length >= LINE_LIMIT) {
+    length = LINE_LIMIT - 1;
     line[length - 1] = '\n';
   }
-  WriteLineLocked(line, static_cast<size_t>(length));
+  WriteLineLocked(line, length);
 }

@@ -2,10 +2,10 @@
 // close commands, the four timers, the status texts and the log callbacks.
 #include "CBFSimDlg.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "CVovororuLogSelectDlg.h"
+#include "DecimalText.h"
 #include "IDrawSurface.h"
 #include "PanelLayout.h"
 #include "SimPaths.h"
@@ -20,6 +20,25 @@ constexpr int DISPLAY_DIGITS = 4;
 constexpr uint32_t DISPLAY_LIT = Rgb(0, 128, 0);
 constexpr uint32_t DISPLAY_UNLIT = Rgb(208, 208, 208);
 constexpr int DISPLAY_PEN_WIDTH = 5;
+
+// "+%d.%dC" of tenths of a degree.
+void PutTemperature(char *out, int tenths) {
+  *out++ = '+';
+  out = PutDecimal(out, tenths / 10);
+  *out++ = '.';
+  out = PutDecimal(out, tenths % 10);
+  *out++ = 'C';
+  *out = '\0';
+}
+
+// "%02d<separator>%02d<separator>%0<lastWidth>d".
+void PutTriple(char *out, int a, int b, int c, char separator, int lastWidth) {
+  out = PutDecimal(out, a, 2);
+  *out++ = separator;
+  out = PutDecimal(out, b, 2);
+  *out++ = separator;
+  PutDecimal(out, c, lastWidth);
+}
 
 }  // namespace
 
@@ -239,27 +258,25 @@ void CBFSimDlg::OnPaint(IDrawSurface &surface) const { display_.Draw(surface); }
 // PWM duties, temperatures, EEPROM traffic and the simulated clock, from one clock read.
 void CBFSimDlg::RefreshStatus() {
   char text[32];
-  std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(fwcore_GetPwmValue(0)));
+  PutDecimal(text, static_cast<int16_t>(fwcore_GetPwmValue(0)));
   w_.SetText(IDC_PWM1, text);
-  std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(fwcore_GetPwmValue(1)));
+  PutDecimal(text, static_cast<int16_t>(fwcore_GetPwmValue(1)));
   w_.SetText(IDC_PWM2, text);
-  const int water = w_.GetTrackbarPos(IDC_AQUA_TEMP);
-  std::snprintf(text, sizeof text, "+%d.%dC", water / 10, water % 10);
+  PutTemperature(text, w_.GetTrackbarPos(IDC_AQUA_TEMP));
   w_.SetText(IDC_AQUA_TEXT, text);
-  const int air = w_.GetTrackbarPos(IDC_AIR_TEMP);
-  std::snprintf(text, sizeof text, "+%d.%dC", air / 10, air % 10);
+  PutTemperature(text, w_.GetTrackbarPos(IDC_AIR_TEMP));
   w_.SetText(IDC_AIR_TEXT, text);
-  std::snprintf(text, sizeof text, "%d", fwcore_GetEeReadCounter());
+  PutDecimal(text, fwcore_GetEeReadCounter());
   w_.SetText(IDC_EE_READ, text);
-  std::snprintf(text, sizeof text, "%d", fwcore_GetEeWriteCounter());
+  PutDecimal(text, fwcore_GetEeWriteCounter());
   w_.SetText(IDC_EE_WRITE, text);
 
   const time_t now = static_cast<time_t>(fwcore_GetRtcTime());
   std::tm tm{};
   if (localtime_r(&now, &tm) == nullptr) tm = std::tm{};
-  std::snprintf(text, sizeof text, "%02d.%02d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  PutTriple(text, tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, '.', 1);
   w_.SetText(IDC_RTC_DATE, text);
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  PutTriple(text, tm.tm_hour, tm.tm_min, tm.tm_sec, ':', 2);
   w_.SetText(IDC_RTC_TIME, text);
 }
 

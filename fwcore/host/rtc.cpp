@@ -43,13 +43,15 @@ struct LocalCache {
   const char *zoneNames[2] = {};
   tm fields{};
 };
-thread_local LocalCache Converted;
+// Read at every clock field, so in the static TLS block like the virtual run's flag.
+__attribute__((tls_model("initial-exec"))) thread_local LocalCache Converted;
 
 // The simulated time as local broken-down time (all zero if it cannot be converted). The
 // clock step reads six fields in a row and, at high speeds, every pass reads the clock:
 // a second already converted under the same zone is not converted again, and a read in
 // the next second still converts anew, so a pair of reads can straddle a change as ever.
-tm LocalNow() {
+// The fields are the calling thread's cache, valid until its next call.
+const tm &LocalNow() {
   const auto t = static_cast<time_t>(SimulatedNow());
   LocalCache &c = Converted;
   if (c.valid && c.seconds == t && c.zoneOffset == timezone && c.zoneNames[0] == tzname[0] &&
@@ -64,7 +66,7 @@ tm LocalNow() {
   c.zoneNames[0] = tzname[0];
   c.zoneNames[1] = tzname[1];
   c.fields = out;
-  return out;
+  return c.fields;
 }
 
 // Sets the clock to a changed local time; a time mktime cannot represent changes nothing.

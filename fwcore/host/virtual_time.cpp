@@ -14,8 +14,10 @@ constexpr std::memory_order RELAXED = std::memory_order_relaxed;
 // The latest virtual time, in seconds, whose milliseconds fit in 64 bits.
 constexpr int64_t MAX_VIRTUAL_SECONDS = INT64_MAX / 1000;
 
-// Set on the thread inside fwcore_RunVirtual: only its pauses pass in virtual time.
-thread_local bool InVirtualRun = false;
+// Set on the thread inside fwcore_RunVirtual: only its pauses pass in virtual time. Read
+// at every pause, so it lives in the static TLS block: a plain load instead of a lookup
+// call (the C library keeps room there for a library that a program loads later).
+__attribute__((tls_model("initial-exec"))) thread_local bool InVirtualRun = false;
 
 // A 64-bit value passed as an unsigned low and a signed high half.
 int64_t JoinHalves(uint32_t low, int32_t high) {

@@ -14,8 +14,9 @@ void fw_InitOutputs();  // ports, PWM and Vref to their start values; reads the 
 void fw_PowerUp();      // clock, keypad, parameters, screens, bus, indicators, control, alarms
 void fw_ShowStartup();  // the 3-second segment-by-segment start-up animation
 void fw_TimerTick();    // one timer interrupt: beeper, multiplexer, flasher, slow and second steps
-void fw_SlowTick();     // the 100 ms step
-void fw_SecondTick();   // the device-second step
+// The 100 ms step, at the clock's speed factor (1 or more).
+void fw_SlowTick(int speed);
+void fw_SecondTick();  // the device-second step
 
 // UiEvent of a key code: Enter, Up, Down and Return become screen events, others 0.
 int fw_KeyToUiEvent(int key);

@@ -33,18 +33,21 @@ bool Divide(std::atomic<uint8_t> &counter, int limit) {
 }  // namespace
 
 // One timer interrupt; runs on the host's thread, concurrently with the main loop.
+// The speed is read once per tick for both dividers: the host changes it only between
+// ticks, and at high speeds the slow step runs in every tick.
 void fw_TimerTick() {
   fw_BeepTick();
   if (Divide(Tick.muxDivider, 1)) fw_DisplayMux();
   if (Divide(Tick.flasherDivider, FLASHER_LIMIT)) fw_FlasherTick();
-  if (Divide(Tick.slowDivider, SLOW_BASE / Speed())) fw_SlowTick();
+  const int speed = Speed();
+  if (Divide(Tick.slowDivider, SLOW_BASE / speed)) fw_SlowTick(speed);
 }
 
 // Every 100 ms of device time: the sensor bus's delay runs down, and every tenth step
 // (fewer when the clock runs fast) is a device second.
-void fw_SlowTick() {
+void fw_SlowTick(int speed) {
   fw_TempBusDelayTick();
-  if (Divide(Tick.secondDivider, SECOND_BASE / Speed())) fw_SecondTick();
+  if (Divide(Tick.secondDivider, SECOND_BASE / speed)) fw_SecondTick();
 }
 
 // One device second: the clock re-reading comes closer and the control pass is told.
