@@ -20,7 +20,10 @@ namespace vovsim {
 using vhost::LAMP_CONTROLS;
 using vhost::LAMP_COUNT;
 
-class ScenarioRun : private vhost::Driver, private StepRun, private vhost::WidgetObserver {
+class ScenarioRun : private vhost::Driver,
+                    private StepRun,
+                    private vhost::WidgetObserver,
+                    private ILogObserver {
  public:
   ScenarioRun(const Scenario &scenario, const RunOptions &options);
   ~ScenarioRun();
@@ -79,6 +82,9 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   void LampChanged(int lamp, bool lit) override;
   void DisplayChanged(const uint8_t digits[4]) override;
   void TrackbarMoved(int id, int pos) override;
+  // ---- The operating mode, from the events the panel offers its log (ILogObserver) ----
+  void OnLogEvent(int event, uint16_t value1, uint16_t value2) override;
+  void ModeChanged(int mode);
 
   const Scenario &sc_;
   const RunOptions &opt_;
@@ -106,6 +112,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   bool inTick_ = false;
   std::string traced_;  // the display and lamps as last traced
   RunListener *listener_ = nullptr;
+  int mode_ = RunListener::MODE_OFF;
 
   RunResult result_;
 };
