@@ -250,6 +250,9 @@ void PointTrack::Set(int64_t t, double value) {
 
 RunRecorder::RunRecorder() {
   for (BlinkTrack &pin : pins) pin = BlinkTrack(TONE_GAP_MS);
+  // The library starts with both PWM duties at 0 and tells only their changes.
+  moon.Start(0);
+  mainLight.Start(0);
 }
 
 void RunRecorder::ClockSample(int64_t now, int64_t deviceSeconds) {

@@ -88,6 +88,8 @@ class TextTrack {
 class PointTrack {
  public:
   void Set(int64_t t, double value);
+  // The value at the start, which is no change.
+  void Start(double value) { points_.assign(1, timeline::Point{0, value}); }
   const std::vector<timeline::Point> &Points() const { return points_; }
   uint64_t Changes() const { return changes_; }
 
