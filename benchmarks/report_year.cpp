@@ -43,14 +43,14 @@ double TimeVovsim(const std::vector<std::string> &args) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-const std::string kYear = std::string(VOVSIM_SOURCE_DIR) + "/sim/headless/perf/year.yaml";
+const std::string YEAR_SCENARIO = std::string(VOVSIM_SOURCE_DIR) + "/sim/headless/perf/year.yaml";
 double g_without = 0, g_with = 0;
 
 void BM_YearRun(benchmark::State &state) {
   const bool report = state.range(0) != 0;
   const std::string out = std::filesystem::temp_directory_path() / "report_year.html";
   for (auto _ : state) {
-    std::vector<std::string> args = {"run", kYear};
+    std::vector<std::string> args = {"run", YEAR_SCENARIO};
     if (report) args.insert(args.end(), {"--report", out});
     const double s = TimeVovsim(args);
     if (s < 0) {

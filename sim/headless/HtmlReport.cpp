@@ -15,7 +15,7 @@ namespace {
 // Hands every notification to the recorder and to the caller's own listener.
 class Both : public RunListener {
  public:
-  Both(RunListener &a, RunListener &b) : a_(a), b_(b) {}
+  Both(RunListener &a, RunListener &b) : a_(a), b_(b) { portMask = a.portMask | b.portMask; }
   void StepStarted(const Step &s, int64_t now) override {
     a_.StepStarted(s, now);
     b_.StepStarted(s, now);
@@ -33,8 +33,8 @@ class Both : public RunListener {
     b_.LampChanged(now, lamp, lit);
   }
   void PortWritten(int64_t now, int port, int value, int mask) override {
-    a_.PortWritten(now, port, value, mask);
-    b_.PortWritten(now, port, value, mask);
+    if ((a_.portMask >> port) & 1u) a_.PortWritten(now, port, value, mask);
+    if ((b_.portMask >> port) & 1u) b_.PortWritten(now, port, value, mask);
   }
   void TemperatureChanged(int64_t now, int sensor, int tenths) override {
     a_.TemperatureChanged(now, sensor, tenths);
@@ -80,7 +80,7 @@ std::string Detail(const ScenarioReport &r) {
   return open == std::string::npos ? line : line.substr(open + 2);
 }
 
-const char kStyle[] =
+const char STYLE[] =
     "body{font-family:\"DejaVu Sans\",Verdana,sans-serif;font-size:14px;color:#202020;"
     "background:#fafafa;margin:16px 20px}\n"
     "h1{font-size:20px;margin:0 0 4px}\n"
@@ -162,7 +162,7 @@ bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> 
   std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>vovsim report</title>\n<style>\n";
-  head += kStyle;
+  head += STYLE;
   head += "</style>\n</head>\n<body>\n<h1>vovsim report</h1>\n<p class=\"summary\">" +
           Html(SummaryLine(reports)) + "</p>\n<ol class=\"contents\">\n";
   for (size_t i = 0; i < reports.size(); ++i) {

@@ -18,8 +18,8 @@
 namespace vovsim {
 namespace {
 
-constexpr double kMoonFullDuty = 1020.0;
-constexpr int64_t kSampleEveryMs = 1000;
+constexpr double MOON_FULL_DUTY = 1020.0;
+constexpr int64_t SAMPLE_EVERY_MS = 1000;
 
 // A span with its length, for folding: runs of spans shorter than a step become spans of
 // about that step that remember how many changes they hold.
@@ -249,6 +249,7 @@ void PointTrack::Set(int64_t t, double value) {
 // ---------------------------------------------------------------- the recorder
 
 RunRecorder::RunRecorder() {
+  portMask = 1;  // port 0's pins; ports 1 and 2 carry only the display's multiplexing
   for (BlinkTrack &pin : pins) pin = BlinkTrack(TONE_GAP_MS);
   // The library starts with both PWM duties at 0 and tells only their changes.
   moon.Start(0);
@@ -267,7 +268,7 @@ void RunRecorder::ClockSample(int64_t now, int64_t deviceSeconds) {
 
 void RunRecorder::Heard(int64_t now) {
   latest = std::max(latest, now);
-  if (readsLibraryClock && (lastSample_ < 0 || now - lastSample_ >= kSampleEveryMs))
+  if (readsLibraryClock && (lastSample_ < 0 || now - lastSample_ >= SAMPLE_EVERY_MS))
     ClockSample(now, fwcore_GetRtcTime());
 }
 
@@ -388,7 +389,7 @@ void RunRecorder::TemperatureChanged(int64_t now, int sensor, int tenths) {
 
 void RunRecorder::PwmChanged(int64_t now, int channel, int duty) {
   Heard(now);
-  (channel == 0 ? moon : mainLight).Set(now, duty * 100.0 / kMoonFullDuty);
+  (channel == 0 ? moon : mainLight).Set(now, duty * 100.0 / MOON_FULL_DUTY);
 }
 
 void RunRecorder::ModeChanged(int64_t now, int value) {
@@ -428,7 +429,7 @@ std::vector<timeline::ClockAnchor> ClockAnchors(const std::vector<RunRecorder::S
       const double dt = static_cast<double>(b.t - a.t);
       const double dd = static_cast<double>(b.deviceMs - a.deviceMs);
       const RunRecorder::Sample &known = samples[best];
-      if (known.t - a.t >= kSampleEveryMs) {
+      if (known.t - a.t >= SAMPLE_EVERY_MS) {
         const double rate =
             static_cast<double>(known.deviceMs - a.deviceMs) / static_cast<double>(known.t - a.t);
         if (std::fabs(dd - rate * dt) > 2500 + 0.001 * std::fabs(dd)) break;
@@ -457,15 +458,15 @@ struct Named {
   const char *label;
   uint32_t colour;
 };
-constexpr Named kModes[5] = {{"startup", 0xD8D8D8},
-                             {"auto", 0xB8E0B0},
-                             {"stop", 0xF0A0A0},
-                             {"pause", 0xF8E08A},
-                             {"off", 0x9A9A9A}};
-constexpr uint32_t kWaterColour = 0x1C60DF, kAirColour = 0x2E9A3A;
-constexpr uint32_t kMoonColour = 0x6A3FC0, kMainLightColour = 0xC08A00;
-constexpr uint32_t kTextColour = 0xDCE6F2, kBusyTextColour = 0xAFC0D6, kBeeperColour = 0xE07020;
-constexpr size_t kStepLabelChars = 28;
+constexpr Named MODES[5] = {{"startup", 0xD8D8D8},
+                            {"auto", 0xB8E0B0},
+                            {"stop", 0xF0A0A0},
+                            {"pause", 0xF8E08A},
+                            {"off", 0x9A9A9A}};
+constexpr uint32_t WATER_COLOUR = 0x1C60DF, AIR_COLOUR = 0x2E9A3A;
+constexpr uint32_t MOON_COLOUR = 0x6A3FC0, MAIN_LIGHT_COLOUR = 0xC08A00;
+constexpr uint32_t TEXT_COLOUR = 0xDCE6F2, BUSY_TEXT_COLOUR = 0xAFC0D6, BEEPER_COLOUR = 0xE07020;
+constexpr size_t STEP_LABEL_CHARS = 28;
 
 uint32_t LampColourOf(int lamp) {
   const int id = vhost::LAMP_CONTROLS[lamp];
@@ -507,7 +508,7 @@ void AddOnOffRow(timeline::Document &doc, const std::string &name, uint32_t colo
 
 void AddTextRow(timeline::Document &doc, const std::string &name, const TextTrack &track,
                 int64_t end, int64_t pixelMs, bool isMode) {
-  timeline::Row &row = doc.AddSpanRow(name, kTextColour);
+  timeline::Row &row = doc.AddSpanRow(name, TEXT_COLOUR);
   const std::vector<TextTrack::Span> spans = track.Folded(pixelMs, end);
   for (size_t i = 0; i < spans.size(); ++i) {
     const TextTrack::Span &s = spans[i];
@@ -517,16 +518,16 @@ void AddTextRow(timeline::Document &doc, const std::string &name, const TextTrac
     if (span.to <= span.from) continue;
     span.kind = timeline::SpanKind::Text;
     const std::string text =
-        isMode ? kModes[std::min<uint32_t>(s.value, 4)].label : DisplayText(s.value);
+        isMode ? MODES[std::min<uint32_t>(s.value, 4)].label : DisplayText(s.value);
     const bool dark = !isMode && s.value == 0;
     if (s.changes == 0) {
       if (dark) continue;
       span.label = text;
-      span.colour = isMode ? kModes[std::min<uint32_t>(s.value, 4)].colour : kTextColour;
+      span.colour = isMode ? MODES[std::min<uint32_t>(s.value, 4)].colour : TEXT_COLOUR;
       span.title = name + ": \"" + text + "\", " + timeline::TimeText(doc, span.from, true) +
                    " - " + timeline::TimeText(doc, span.to, true);
     } else {
-      span.colour = kBusyTextColour;
+      span.colour = BUSY_TEXT_COLOUR;
       span.title = name + ": " + std::to_string(s.changes) + " changes, mostly \"" + text + "\", " +
                    timeline::TimeText(doc, span.from, true) + " - " +
                    timeline::TimeText(doc, span.to, true);
@@ -586,7 +587,7 @@ void AddStepRows(timeline::Document &doc, const std::vector<StepMark> &steps, do
     m.kind = !s.passed ? MarkKind::Failed : s.action ? MarkKind::Info : MarkKind::Passed;
     const std::string when = timeline::TimeText(doc, s.end, true);
     if (s.passed) {
-      m.label = Shortened(s.source, kStepLabelChars);
+      m.label = Shortened(s.source, STEP_LABEL_CHARS);
       m.title = "line " + std::to_string(s.line) + ": " + s.source + "\n" +
                 (s.action ? "done at " : "held at ") + when;
     } else {
@@ -646,7 +647,7 @@ timeline::Document BuildRunTimeline(const RunRecorder &r, int64_t end, const Tim
   for (int b = 0; b < RunRecorder::PINS; ++b) {
     const char *name = Port0PinName(b);
     if (name == nullptr && !r.pins[b].Any()) continue;
-    AddOnOffRow(doc, name != nullptr ? name : "port 0 bit " + std::to_string(b), kBeeperColour,
+    AddOnOffRow(doc, name != nullptr ? name : "port 0 bit " + std::to_string(b), BEEPER_COLOUR,
                 r.pins[b], doc.to, foldMs, name != nullptr);
   }
 
@@ -665,11 +666,11 @@ timeline::Document BuildRunTimeline(const RunRecorder &r, int64_t end, const Tim
                                       "\xC2\xB0"
                                       "C",
                                       lo, hi);
-  temps.series.push_back(SeriesOf(r.water, "water", kWaterColour, doc.to));
-  temps.series.push_back(SeriesOf(r.air, "air", kAirColour, doc.to));
+  temps.series.push_back(SeriesOf(r.water, "water", WATER_COLOUR, doc.to));
+  temps.series.push_back(SeriesOf(r.air, "air", AIR_COLOUR, doc.to));
   timeline::Row &levels = doc.AddChart("PWM level", "%", 0, 100, 90);
-  levels.series.push_back(SeriesOf(r.moon, "moon (PWM 0)", kMoonColour, doc.to));
-  levels.series.push_back(SeriesOf(r.mainLight, "main light (PWM 1)", kMainLightColour, doc.to));
+  levels.series.push_back(SeriesOf(r.moon, "moon (PWM 0)", MOON_COLOUR, doc.to));
+  levels.series.push_back(SeriesOf(r.mainLight, "main light (PWM 1)", MAIN_LIGHT_COLOUR, doc.to));
   return doc;
 }
 

@@ -446,7 +446,9 @@ void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
     run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
                      static_cast<uint32_t>(value & 0xFF), run->DumpTime());
   if (port == 2 && run->inTick_ && (value & mask & face::SELECT_ANY) != 0) ++run->dumpTick_;
-  if (run->listener_ != nullptr) run->listener_->PortWritten(run->Now(), port, value, mask);
+  if (run->listener_ != nullptr && port >= 0 && port <= 2 &&
+      ((run->listener_->portMask >> port) & 1u))
+    run->listener_->PortWritten(run->Now(), port, value, mask);
   CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
 }
 

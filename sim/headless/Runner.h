@@ -37,7 +37,9 @@ class RunListener {
     (void)lamp;
     (void)lit;
   }
-  // A write to port 0..2 as the firmware makes it (value, and the bits it changes).
+  // A write to port 0..2 as the firmware makes it (value, and the bits it changes), for
+  // the ports whose bits are set in portMask (ports 1 and 2 are written every tick).
+  unsigned portMask = 0x7;
   virtual void PortWritten(int64_t now, int port, int value, int mask) {
     (void)now;
     (void)port;

@@ -24,7 +24,7 @@ namespace {
 // Known changes: the water slider at 25.0 from the header, set to 26.0, then ramped by
 // five tenths; the air slider once; the Heater lamp lit by the thermostat below 26.0 and
 // dark above it.
-const char kKnown[] =
+const char KNOWN[] =
     "name: known\n"
     "clock: {date: 2013-02-25, time: \"12:00\"}\n"
     "water: 25.0\n"
@@ -38,7 +38,7 @@ const char kKnown[] =
     "  - wait-lamp: {Heater: off, within: 90s}\n"
     "  - wait: 2s\n";
 
-const char kFailing[] =
+const char FAILING[] =
     "name: failing <b>\n"
     "clock: {date: 2013-02-25, time: \"12:00\"}\n"
     "steps:\n"
@@ -64,8 +64,8 @@ class ReportTest : public RunnerTest {
 // row's table counts what the run did, and the failed step is marked in red with what was
 // expected and what was seen.
 TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
-  Write("known.yaml", kKnown);
-  Write("failing.yaml", kFailing);
+  Write("known.yaml", KNOWN);
+  Write("failing.yaml", FAILING);
   const Outcome o = Vovsim({"run", "known.yaml", "failing.yaml", "--report", "report.html"});
   ASSERT_EQ(o.status, 1) << o.err;
   const std::string html = Read("report.html");
@@ -135,7 +135,7 @@ TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
 // rsvg-convert draws the picture; where the Heater lamp's lit span is, the PNG shows the
 // lamp's colour, and beside the plot the background.
 TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
-  Write("known.yaml", kKnown);
+  Write("known.yaml", KNOWN);
   ASSERT_EQ(Vovsim({"run", "known.yaml", "--report", "report.html"}).status, 0);
   const std::string html = Read("report.html");
   const size_t from = html.find("<svg"), to = html.find("</svg>");
@@ -231,7 +231,7 @@ Dump ReadDump(const std::string &text) {
 // GTKWave's converter reads the dump without a warning, and back from FST the decoded
 // signals have their values at known times; the raw ones are there as before.
 TEST_F(ReportTest, DecodedSignalsSurviveTheWaveformConverters) {
-  Write("known.yaml", kKnown);
+  Write("known.yaml", KNOWN);
   ASSERT_EQ(Vovsim({"run", "known.yaml", "--vcd", "known.vcd"}).status, 0);
   const std::string vcd = Read("known.vcd");
   for (const char *var :
