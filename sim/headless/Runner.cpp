@@ -153,7 +153,8 @@ bool ScenarioRun::Prepare(std::string *error) {
     fwcore_SetupIoPortNotify(&PortCallback, ctx);
     fwcore_SetupPwmNotify(&PwmCallback, ctx);
   }
-  if (!opt_.vcdFile.empty() || listener_ != nullptr) panel_->History().SetObserver(this);
+  if (!opt_.vcdFile.empty() || listener_ != nullptr)
+    fwcore_SetupInformerNotify(&InformerCallback, reinterpret_cast<intptr_t>(this));
   if (!opt_.vcdFile.empty()) {
     uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
         fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
@@ -424,9 +425,11 @@ void ScenarioRun::TrackbarMoved(int id, int pos) {
   if (listener_ != nullptr) listener_->TemperatureChanged(Now(), water ? 0 : 1, pos);
 }
 
-// The firmware tells each new mode through the informer, which the panel logs as "State".
-void ScenarioRun::OnLogEvent(int event, uint16_t value1, uint16_t) {
-  if (event == LOG_STATE && value1 <= 3) ModeChanged(value1);
+// The firmware tells each new mode through the informer (code 0), which the panel logs.
+void ScenarioRun::InformerCallback(intptr_t ctx, int code, int value) {
+  auto *run = reinterpret_cast<ScenarioRun *>(ctx);
+  if (code == 0 && value >= 0 && value <= 3) run->ModeChanged(value);
+  CBFSimDlg::OnInformer(reinterpret_cast<intptr_t>(run->panel_.get()), code, value);
 }
 
 void ScenarioRun::ModeChanged(int mode) {

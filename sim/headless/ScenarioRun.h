@@ -20,10 +20,7 @@ namespace vovsim {
 using vhost::LAMP_CONTROLS;
 using vhost::LAMP_COUNT;
 
-class ScenarioRun : private vhost::Driver,
-                    private StepRun,
-                    private vhost::WidgetObserver,
-                    private ILogObserver {
+class ScenarioRun : private vhost::Driver, private StepRun, private vhost::WidgetObserver {
  public:
   ScenarioRun(const Scenario &scenario, const RunOptions &options);
   ~ScenarioRun();
@@ -82,8 +79,8 @@ class ScenarioRun : private vhost::Driver,
   void LampChanged(int lamp, bool lit) override;
   void DisplayChanged(const uint8_t digits[4]) override;
   void TrackbarMoved(int id, int pos) override;
-  // ---- The operating mode, from the events the panel offers its log (ILogObserver) ----
-  void OnLogEvent(int event, uint16_t value1, uint16_t value2) override;
+  // ---- The operating mode, from the firmware's informer on its way to the panel ----
+  static void InformerCallback(intptr_t ctx, int code, int value);
   void ModeChanged(int mode);
 
   const Scenario &sc_;
