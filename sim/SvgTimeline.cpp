@@ -476,9 +476,13 @@ std::string WriteSvg(const Document &d, double width, bool standalone) {
         const double top = box.top + 3, bottom = box.top + box.height - 3;
         o.Add("<path d=\"M" + Number(x) + " " + Number(bottom) + "L" + Number(x - 4) + " " +
               Number(top) + "H" + Number(x + 4) + "Z\" fill=\"" + c + "\"/>");
+        // A label that would run past the plot's right edge stands left of its mark.
+        const bool left =
+            x + 6 + static_cast<double>(m.label.size()) * 6.2 > l.plotRight && x > l.plotLeft + 60;
         if (!m.label.empty())
-          o.Add("<text x=\"" + Number(x + 6) + "\" y=\"" + Number(bottom - 2) + "\" fill=\"" + c +
-                "\">" + XmlEscape(m.label) + "</text>");
+          o.Add("<text x=\"" + Number(left ? x - 6 : x + 6) + "\" y=\"" + Number(bottom - 2) +
+                "\"" + (left ? " text-anchor=\"end\"" : "") + " fill=\"" + c + "\">" +
+                XmlEscape(m.label) + "</text>");
         o.Add("</g>\n");
       }
     }

@@ -49,7 +49,7 @@ RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
 
 ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
     : sc_(scenario), opt_(options), listener_(options.listener) {
-  if (listener_ != nullptr) w_.observer = this;
+  if (listener_ != nullptr || !opt_.vcdFile.empty()) w_.observer = this;
   w_.onProblem = [](const std::string &problem) {
     if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
   };
@@ -153,10 +153,16 @@ bool ScenarioRun::Prepare(std::string *error) {
     fwcore_SetupIoPortNotify(&PortCallback, ctx);
     fwcore_SetupPwmNotify(&PwmCallback, ctx);
   }
+  if (!opt_.vcdFile.empty() || listener_ != nullptr)
+    fwcore_SetupInformerNotify(&InformerCallback, reinterpret_cast<intptr_t>(this));
   if (!opt_.vcdFile.empty()) {
     uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
         fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
         fwcore_GetPwmValue(0), fwcore_GetPwmValue(1), static_cast<uint32_t>(fwcore_GetADCValue(0))};
+    for (int i = 0; i < LAMP_COUNT; ++i) initial[VcdWriter::LAMP0 + i] = w_.LampLit(i) ? 1 : 0;
+    initial[VcdWriter::WATER] = static_cast<uint32_t>(w_.GetTrackbarPos(IDC_AQUA_TEMP));
+    initial[VcdWriter::AIR] = static_cast<uint32_t>(w_.GetTrackbarPos(IDC_AIR_TEMP));
+    initial[VcdWriter::MODE] = static_cast<uint32_t>(mode_);
     if (!vcd_.Open(opt_.vcdFile, "vovsim: " + sc_.header.name, initial, error)) return false;
   }
   MarkLog();
@@ -311,6 +317,7 @@ void ScenarioRun::PowerCommand() {
   SampleSignals();
   panel_->OnCommand(IDOK);
   if (panel_->Running()) NoteLogFile();
+  ModeChanged(panel_->Running() ? 0 : RunListener::MODE_OFF);
   SampleSignals();
 }
 
@@ -402,15 +409,34 @@ void ScenarioRun::TimeOut() {
 
 // ---------------------------------------------------------------- the listener
 
-void ScenarioRun::LampChanged(int lamp, bool lit) { listener_->LampChanged(Now(), lamp, lit); }
+void ScenarioRun::LampChanged(int lamp, bool lit) {
+  vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::LAMP0 + lamp), lit ? 1 : 0, DumpTime());
+  if (listener_ != nullptr) listener_->LampChanged(Now(), lamp, lit);
+}
 
 void ScenarioRun::DisplayChanged(const uint8_t digits[4]) {
-  listener_->DisplayChanged(Now(), digits);
+  if (listener_ != nullptr) listener_->DisplayChanged(Now(), digits);
 }
 
 void ScenarioRun::TrackbarMoved(int id, int pos) {
-  if (id == IDC_AQUA_TEMP || id == IDC_AIR_TEMP)
-    listener_->TemperatureChanged(Now(), id == IDC_AQUA_TEMP ? 0 : 1, pos);
+  if (id != IDC_AQUA_TEMP && id != IDC_AIR_TEMP) return;
+  const bool water = id == IDC_AQUA_TEMP;
+  vcd_.Change(water ? VcdWriter::WATER : VcdWriter::AIR, static_cast<uint32_t>(pos), DumpTime());
+  if (listener_ != nullptr) listener_->TemperatureChanged(Now(), water ? 0 : 1, pos);
+}
+
+// The firmware tells each new mode through the informer (code 0), which the panel logs.
+void ScenarioRun::InformerCallback(intptr_t ctx, int code, int value) {
+  auto *run = reinterpret_cast<ScenarioRun *>(ctx);
+  if (code == 0 && value >= 0 && value <= 3) run->ModeChanged(value);
+  CBFSimDlg::OnInformer(reinterpret_cast<intptr_t>(run->panel_.get()), code, value);
+}
+
+void ScenarioRun::ModeChanged(int mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  vcd_.Change(VcdWriter::MODE, static_cast<uint32_t>(mode), DumpTime());
+  if (listener_ != nullptr) listener_->ModeChanged(Now(), mode);
 }
 
 // ---------------------------------------------------------------- value change dump
@@ -423,7 +449,9 @@ void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
     run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
                      static_cast<uint32_t>(value & 0xFF), run->DumpTime());
   if (port == 2 && run->inTick_ && (value & mask & face::SELECT_ANY) != 0) ++run->dumpTick_;
-  if (run->listener_ != nullptr) run->listener_->PortWritten(run->Now(), port, value, mask);
+  if (run->listener_ != nullptr && port >= 0 && port <= 2 &&
+      ((run->listener_->portMask >> port) & 1u))
+    run->listener_->PortWritten(run->Now(), port, value, mask);
   CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
 }
 
@@ -432,6 +460,8 @@ void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
   if (run->vcd_.IsOpen() && (channel == 0 || channel == 1))
     run->vcd_.Change(channel == 0 ? VcdWriter::PWM0 : VcdWriter::PWM1,
                      static_cast<uint32_t>(duty & 0xFFFF), run->DumpTime());
+  if (run->listener_ != nullptr && (channel == 0 || channel == 1))
+    run->listener_->PwmChanged(run->Now(), channel, duty & 0xFFFF);
   CBFSimDlg::OnPwm(reinterpret_cast<intptr_t>(run->panel_.get()), channel, duty);
 }
 

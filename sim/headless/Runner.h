@@ -37,7 +37,9 @@ class RunListener {
     (void)lamp;
     (void)lit;
   }
-  // A write to port 0..2 as the firmware makes it (value, and the bits it changes).
+  // A write to port 0..2 as the firmware makes it (value, and the bits it changes), for
+  // the ports whose bits are set in portMask (ports 1 and 2 are written every tick).
+  unsigned portMask = 0x7;
   virtual void PortWritten(int64_t now, int port, int value, int mask) {
     (void)now;
     (void)port;
@@ -50,6 +52,18 @@ class RunListener {
     (void)sensor;
     (void)tenths;
   }
+  // A PWM duty as the firmware changes it: channel 0 the moon light, 1 the second output.
+  virtual void PwmChanged(int64_t now, int channel, int duty) {
+    (void)now;
+    (void)channel;
+    (void)duty;
+  }
+  // The operating mode: 0 startup, 1 automatic, 2 stop, 3 pause; MODE_OFF while off.
+  static constexpr int MODE_OFF = 4;
+  virtual void ModeChanged(int64_t now, int mode) {
+    (void)now;
+    (void)mode;
+  }
 };
 
 struct RunOptions {
@@ -57,6 +71,7 @@ struct RunOptions {
   std::string vcdFile;              // value change dump ("" = none)
   std::string shotsDir;             // folder for saved screenshots ("" = pictures are not saved)
   std::string configFile;           // where the run's configuration file is kept ("" = not kept)
+  std::string timelineFile;         // the run's timeline for the HTML report ("" = none)
   int64_t timeoutMs = 0;            // virtual-time limit; 0 = none
   bool trace = false;               // print the display and the lit lamps at every change
   RunListener *listener = nullptr;  // told of the run's steps and changes; may be null

@@ -79,6 +79,9 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   void LampChanged(int lamp, bool lit) override;
   void DisplayChanged(const uint8_t digits[4]) override;
   void TrackbarMoved(int id, int pos) override;
+  // ---- The operating mode, from the firmware's informer on its way to the panel ----
+  static void InformerCallback(intptr_t ctx, int code, int value);
+  void ModeChanged(int mode);
 
   const Scenario &sc_;
   const RunOptions &opt_;
@@ -106,6 +109,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   bool inTick_ = false;
   std::string traced_;  // the display and lamps as last traced
   RunListener *listener_ = nullptr;
+  int mode_ = RunListener::MODE_OFF;
 
   RunResult result_;
 };

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "HtmlReport.h"
 #include "Plot.h"
 #include "ProgramInfo.h"
 #include "Report.h"
@@ -40,7 +41,8 @@ constexpr int EXIT_PASSED = 0, EXIT_FAILED = 1, EXIT_UNREADABLE = 2, EXIT_TIMED_
 
 const char USAGE[] =
     "usage: vovsim run SCENARIO.yaml... [--log FILE] [--vcd FILE] [--shots DIR] [--config FILE]\n"
-    "                  [--junit FILE] [--timeout DURATION] [--trace] [-j N] [--shard K/N]\n"
+    "                  [--junit FILE] [--report FILE.html] [--timeout DURATION] [--trace]\n"
+    "                  [-j N] [--shard K/N]\n"
     "       vovsim params [--config FILE]\n"
     "       vovsim schema\n"
     "       vovsim --help | --version\n"
@@ -49,10 +51,12 @@ const char USAGE[] =
     "        1 when one failed, 2 when a scenario cannot be read, 3 when the virtual-time\n"
     "        limit ran out first, 130 or 143 when SIGINT or SIGTERM ended the run.\n"
     "  --log FILE        keep the panel's event log of the run\n"
-    "  --vcd FILE        write a value change dump of ports 0-2, PWM 0-1 and analog channel 0\n"
+    "  --vcd FILE        write a value change dump of ports 0-2, PWM 0-1, analog channel 0\n"
+    "                    and, decoded, the lamps, the beeper, temperatures, levels and mode\n"
     "  --shots DIR       save the screenshots of the scenarios' screenshot steps\n"
     "  --config FILE     keep the run's configuration file (EEPROM and panel settings)\n"
     "  --junit FILE      write a JUnit XML report, one test case per scenario\n"
+    "  --report FILE     write an HTML report with a timeline of each scenario's run\n"
     "  --timeout DURATION  virtual-time limit of each scenario, like 10min or 2d\n"
     "  --trace           print the display and the lit lamps whenever they change\n"
     "  -j N              run N scenarios at once (default: one per processor, 1 with --trace)\n"
@@ -154,7 +158,7 @@ bool StartIsolated(const vovsim::Scenario &scenario, const vovsim::RunOptions &o
   }
   if (pid == 0) {
     ::close(fds[0]);
-    const RunResult r = vovsim::RunScenario(scenario, options);
+    const RunResult r = vovsim::RunScenarioWithTimeline(scenario, options);
     const bool sent = WriteAll(fds[1], Encode(r));
     ::close(fds[1]);
     std::fflush(stdout);
@@ -209,6 +213,7 @@ struct Args {
   int shardIndex = -1, shardCount = 0;  // --shard K/N: index K - 1
   vovsim::RunOptions options;
   std::string junit;
+  std::string report;
   std::string config;
   bool haveConfig = false;
 };
@@ -328,6 +333,8 @@ bool ParseArgs(int argc, char **argv, int first, bool run, Args *a, std::string 
         *problem = "--shard: `" + value + "` is not K/N, the K-th of N shards (1 <= K <= N)";
         return false;
       }
+    } else if (run && arg == "--report") {
+      a->report = value;
     } else if (run && arg == "--timeout") {
       if (!vovsim::ParseDuration(value, &a->options.timeoutMs) || a->options.timeoutMs <= 0) {
         *problem = "--timeout: `" + value + "` is not a duration, like 10min or 2d";
@@ -475,6 +482,7 @@ int Run(const Args &a) {
     runs.push_back(options);
   }
   if (!a.junit.empty()) outputs.push_back({"--junit", a.junit});
+  if (!a.report.empty()) outputs.push_back({"--report", a.report});
   std::vector<std::string> problems;
   vovsim::CheckOutputs(a.files, outputs, &problems);
   std::string folderProblem;
@@ -500,7 +508,20 @@ int Run(const Args &a) {
     if (a.shardCount == 0 ||
         static_cast<int>(i % static_cast<size_t>(a.shardCount)) == a.shardIndex)
       share.push_back(i);
+  // Each scenario's process leaves its timeline in the run folder for the report, which
+  // has a section for each scenario of this share, in the order of the command line.
+  std::vector<std::string> timelines;
+  for (size_t i : share) {
+    if (a.report.empty()) break;
+    runs[i].timelineFile = folder + "/timeline-" + std::to_string(i + 1) + ".html";
+    timelines.push_back(runs[i].timelineFile);
+  }
   std::vector<vovsim::ScenarioReport> reports = RunShare(a, scenarios, runs, share);
+  bool reportFailed = false;
+  if (!a.report.empty() && !vovsim::WriteHtmlReport(a.report, reports, timelines, &error)) {
+    std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
+    reportFailed = true;
+  }
   vovsim::signals::RemoveRunFolder();
   std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
 
@@ -509,6 +530,7 @@ int Run(const Args &a) {
     if (r.result.outcome == Outcome::Failed) status = EXIT_FAILED;
     if (r.result.outcome == Outcome::TimedOut && status == EXIT_PASSED) status = EXIT_TIMED_OUT;
   }
+  if (reportFailed && status == EXIT_PASSED) status = EXIT_FAILED;
   if (!a.junit.empty()) {
     if (!vovsim::WriteJUnit(a.junit, reports, &error)) {
       std::fprintf(stderr, "vovsim: --junit: %s\n", vovsim::Printable(error).c_str());

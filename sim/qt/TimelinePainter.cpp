@@ -172,7 +172,11 @@ void PaintTimeline(QPainter &p, const timeline::Document &d, double width) {
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPolygon(tri, 3);
-        if (!m.label.empty()) DrawText(p, x + 6, bottom - 2, m.label, 0, c.rgb());
+        // A label that would run past the plot's right edge stands left of its mark.
+        const bool left =
+            x + 6 + static_cast<double>(m.label.size()) * 6.2 > l.plotRight && x > l.plotLeft + 60;
+        if (!m.label.empty())
+          DrawText(p, left ? x - 6 : x + 6, bottom - 2, m.label, left ? 2 : 0, c.rgb());
       }
     }
   }

@@ -351,7 +351,7 @@ TEST_F(HostileRunnerTest, ScenarioNameCannotInjectIntoTheValueChangeDump) {
   const std::string vcd = Read("run.vcd");
   size_t vars = 0;
   for (size_t at = vcd.find("$var"); at != std::string::npos; at = vcd.find("$var", at + 1)) ++vars;
-  EXPECT_EQ(vars, 6u) << vcd.substr(0, 600);
+  EXPECT_EQ(vars, 28u) << vcd.substr(0, 600);  // 6 raw signals and 22 decoded ones
   EXPECT_FALSE(Contains(vcd, "evil $end")) << vcd.substr(0, 600);
   if (std::system("command -v vcd2fst >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
