@@ -22,6 +22,8 @@
 #include "PanelLayout.h"
 #include "SafeFiles.h"
 #include "ScenarioRun.h"
+#include "ScenarioStart.h"
+#include "StepEngine.h"
 #include "Values.h"
 #include "fwcore.h"
 
@@ -86,8 +88,7 @@ RunResult ScenarioRun::Run() {
 // session in the window; the library's clock starts at the pickers' date and time.
 bool ScenarioRun::Prepare(std::string *error) {
   const Header &h = sc_.header;
-  setenv("TZ", h.timezone.c_str(), 1);
-  tzset();
+  UseTimeZone(h);
 
   const char *tmp = std::getenv("TMPDIR");
   std::string pattern =
@@ -107,35 +108,8 @@ bool ScenarioRun::Prepare(std::string *error) {
     *error = "the firmware library could not be opened";
     return false;
   }
-  bool stored = true;
-  auto store = [&stored](const char *key, const std::optional<int> &v) {
-    if (v && fwcore_SetConfigInt(key, *v) != 1) stored = false;
-  };
-  store(CBFSimDlg::KEY_AQUA_TEMP, h.water);
-  store(CBFSimDlg::KEY_AIR_TEMP, h.air);
-  store(CBFSimDlg::KEY_SENSOR1, h.sensor1);
-  store(CBFSimDlg::KEY_SENSOR2, h.sensor2);
-  store(CBFSimDlg::KEY_AUTO_TEMP, h.autoTemp);
-  store(CBFSimDlg::KEY_TIME_SCALE, h.speed);
-  if (!stored) {
-    *error = "cannot write the starting settings into " + configPath_;
-    return false;
-  }
-
-  // The header's date and time go into the pickers as a user would put them there, so
-  // that even 00:00 (which the settings store as "none") is taken as it is.
-  LocalDateTime start = CBFSimDlg::PickerTimeOf(fwcore_GetConfigInt(CBFSimDlg::KEY_RTC_YMD, 0),
-                                                fwcore_GetConfigInt(CBFSimDlg::KEY_RTC_HM, 0));
-  if (h.year) {
-    start.year = *h.year;
-    start.month = *h.month;
-    start.day = *h.day;
-  }
-  if (h.hour) {
-    start.hour = *h.hour;
-    start.minute = *h.minute;
-  }
-  start.second = 0;
+  if (!StoreHeaderSettings(h, configPath_, error)) return false;
+  const LocalDateTime start = HeaderStart(h);
   const int64_t seconds =
       LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
   host_.StartLibraryClock(seconds);
@@ -466,25 +440,8 @@ void ScenarioRun::MarkLog() {
   }
 }
 
-// Reads the lines one by one, so that a long log costs no memory.
 void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
-  LogLine line;
-  std::string *fields[5] = {&line.date, &line.time, &line.name, &line.column1, &line.column2};
-  for (size_t f = markFile_; f < logFiles_.size(); ++f) {
-    std::ifstream in(logFiles_[f], std::ios::binary);
-    if (f == markFile_) in.seekg(static_cast<std::streamoff>(markOffset_));
-    for (std::string text; std::getline(in, text);) {
-      for (std::string *field : fields) field->clear();
-      size_t start = 0;
-      for (std::string *field : fields) {
-        const size_t tab = text.find('\t', start);
-        *field = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-      }
-      if (!take(line)) return;
-    }
-  }
+  ForEachLogLineIn(logFiles_, markFile_, markOffset_, take);
 }
 
 }  // namespace vovsim
