@@ -17,11 +17,11 @@ namespace {
 
 // A lamp's state is written only when it held with this much to spare over the runner's
 // judging window, so that a replay a few milliseconds off judges it the same.
-constexpr int64_t kLampMarginMs = 500;
+constexpr int64_t LAMP_MARGIN_MS = 500;
 // A blinking digit is dark for 300 ms: dark for less counts as its lit picture.
-constexpr int64_t kDigitDarkMs = 350;
+constexpr int64_t DIGIT_DARK_MS = 350;
 // How long a replay may take to show the text (it shows it at once when faithful).
-constexpr int64_t kDisplayWithinMs = 2000;
+constexpr int64_t DISPLAY_WITHIN_MS = 2000;
 
 const char *OnOff(bool on) { return on ? "on" : "off"; }
 
@@ -47,9 +47,9 @@ int KeyOf(int id) {
 int LampState(const vhost::VirtualWidgets &w, int lamp, int64_t now) {
   const int64_t last = w.LampLastChange(lamp, 0);
   const int64_t before = w.LampLastChange(lamp, 1);
-  if (now - std::max<int64_t>(last, 0) >= vovsim::LAMP_WINDOW_MS + kLampMarginMs)
+  if (now - std::max<int64_t>(last, 0) >= vovsim::LAMP_WINDOW_MS + LAMP_MARGIN_MS)
     return w.LampLit(lamp) ? 0 : 1;
-  if (before >= 0 && now - before <= vovsim::LAMP_WINDOW_MS - kLampMarginMs) return 2;
+  if (before >= 0 && now - before <= vovsim::LAMP_WINDOW_MS - LAMP_MARGIN_MS) return 2;
   return -1;
 }
 
@@ -75,10 +75,10 @@ std::string ScenarioRecorder::Duration(int64_t ms) {
     int64_t ms;
     const char *name;
   };
-  static constexpr Unit kUnits[] = {{3600000, "h"}, {60000, "min"}, {1000, "s"}, {1, "ms"}};
+  static constexpr Unit UNITS[] = {{3600000, "h"}, {60000, "min"}, {1000, "s"}, {1, "ms"}};
   if (ms <= 0) return "0ms";
   std::string text;
-  for (const Unit &u : kUnits) {
+  for (const Unit &u : UNITS) {
     if (ms < u.ms) continue;
     text += (text.empty() ? "" : " ") + std::to_string(ms / u.ms) + u.name;
     ms %= u.ms;
@@ -165,7 +165,7 @@ std::string ScenarioRecorder::ShownText(int64_t t) const {
   const uint8_t *d = seen_.ShownDigits();
   for (int i = 0; i < 4; ++i) {
     uint8_t picture = d[i] & static_cast<uint8_t>(~face::SEG_POINT);
-    if (picture == 0 && seen_.LastLitAt(i) >= 0 && t - seen_.LastLitAt(i) <= kDigitDarkMs)
+    if (picture == 0 && seen_.LastLitAt(i) >= 0 && t - seen_.LastLitAt(i) <= DIGIT_DARK_MS)
       picture = seen_.LastLit(i);
     const char c = face::CharOf(picture);
     if (c == '~') return "";
@@ -187,17 +187,17 @@ void ScenarioRecorder::Expectations(int64_t t) {
   if (!on_ || panel_.Stopping()) return;
   if (!shown_.empty() && shown_ == ShownText(t) && t - shownSince_ >= SETTLED_MS &&
       panel_.TimeScale() < DISPLAY_SPEED_LIMIT)
-    body_ += "  - wait-display: {text: \"" + shown_ + "\", within: " + Duration(kDisplayWithinMs) +
+    body_ += "  - wait-display: {text: \"" + shown_ + "\", within: " + Duration(DISPLAY_WITHIN_MS) +
              "}\n";
   std::string lamps;
   for (int l = 0; l < vhost::LAMP_COUNT; ++l) {
     const int state = LampState(seen_, l, t);
     if (state < 0) continue;
-    static constexpr const char *kStates[] = {"on", "off", "blinking"};
+    static constexpr const char *STATES[] = {"on", "off", "blinking"};
     const std::string name = face::LampNames[l];
     lamps += (lamps.empty() ? "" : ", ") +
              (name.find(' ') != std::string::npos ? "\"" + name + "\"" : name) + ": " +
-             kStates[state];
+             STATES[state];
   }
   if (!lamps.empty()) body_ += "  - wait-lamp: {" + lamps + ", within: 1s}\n";
 }

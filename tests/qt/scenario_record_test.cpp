@@ -2,6 +2,7 @@
 // in the headless runner: green on the same build, red at the right step when the window
 // ran a device that behaved otherwise.
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QSlider>
 #include <QtTest>
@@ -63,7 +64,7 @@ class ScenarioRecordTest : public QObject, protected qttest::WindowFixture {
   qtwin::ScenarioTools &Tools() { return *window_->Scenarios(); }
   void Pass(int ms) { QTest::qWait(ms); }
   QString Save(bool fresh) {
-    const QString path = dir_->filePath(QStringLiteral("recorded.yaml"));
+    QString path = dir_->filePath(QStringLiteral("recorded.yaml"));
     QString error;
     if (!Tools().SaveRecording(path, fresh, &error)) qWarning("%s", qPrintable(error));
     return path;
@@ -161,6 +162,18 @@ void ScenarioRecordTest::ARecordingCanBeDiscardedAndAFolderThatCannotBeWrittenKe
 
   Tools().StartRecording();
   Pass(300);
+  // The panel while recording, with its title above it (docs/recording.png is made so).
+  {
+    const QImage face = window_->grab().toImage();
+    QImage picture(face.width(), face.height() + 28, QImage::Format_RGB32);
+    picture.fill(QColor(60, 60, 70));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, face.width() - 16, 28), Qt::AlignVCenter, window_->windowTitle());
+    painter.drawImage(0, 28, face);
+    painter.end();
+    picture.save(QStringLiteral(QT_ARTIFACT_DIR "/recording.png"));
+  }
   QString error;
   QVERIFY(!Tools().SaveRecording(QStringLiteral("/proc/no-such-folder/x.yaml"), true, &error));
   QVERIFY(!error.isEmpty());
