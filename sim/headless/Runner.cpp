@@ -50,7 +50,13 @@ RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
 }
 
 ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
-    : sc_(scenario), opt_(options), listener_(options.listener) {
+    : sc_(scenario),
+      opt_(options),
+      listener_(options.listener),
+      engine_(scenario, options.listener, [this](int line) {
+        MarkLog();
+        markLine_ = line;
+      }) {
   if (listener_ != nullptr) w_.observer = this;
   w_.onProblem = [](const std::string &problem) {
     if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
@@ -75,6 +81,7 @@ RunResult ScenarioRun::Run() {
     result_.message = sc_.file + ": " + error;
   }
   Conclude();
+  result_.steps = engine_.Result().steps;
   result_.virtualMs = Now();
   result_.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -160,7 +167,7 @@ void ScenarioRun::Loop() {
     if (done_ || panel_->Running()) continue;
     // Off: on to the next timer expiry or step deadline.
     int64_t next = w_.NextTimerDue();
-    if (pc_ < sc_.steps.size()) next = std::min(next, Wake());
+    if (engine_.Current() != nullptr) next = std::min(next, Wake());
     if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
       w_.SetNow(opt_.timeoutMs + 1);
@@ -236,7 +243,8 @@ bool ScenarioRun::AfterTimers(int64_t) {
 // when it next needs a look besides the timers' expiries, which are the only moments
 // the display and the lamps change.
 int64_t ScenarioRun::NextWake(int64_t now) const {
-  if (vcd_.IsOpen() || opt_.trace || !started_ || pc_ >= sc_.steps.size()) return now + 1;
+  if (vcd_.IsOpen() || opt_.trace || !engine_.Started() || engine_.Current() == nullptr)
+    return now + 1;
   int64_t wake = std::max(WakeRunning(), now + 1);
   if (opt_.timeoutMs > 0) wake = std::min(wake, opt_.timeoutMs + 1);
   return wake;
@@ -265,21 +273,9 @@ void ScenarioRun::PowerOffBetweenRuns() {
   leaveRun_ = true;
 }
 
-int64_t ScenarioRun::Wake() const {
-  if (!started_) return Now() + 1;
-  return std::visit([this](const auto &a) { return a.Wake(*this); }, current_);
-}
+int64_t ScenarioRun::Wake() const { return engine_.Wake(*this); }
 
-int64_t ScenarioRun::WakeRunning() const {
-  return std::visit(
-      [this](const auto &a) {
-        if constexpr (requires { a.WakeRunning(*this); })
-          return a.WakeRunning(*this);
-        else
-          return a.Wake(*this);
-      },
-      current_);
-}
+int64_t ScenarioRun::WakeRunning() const { return engine_.WakeRunning(*this); }
 
 void ScenarioRun::PowerCommand() {
   SampleSignals();
@@ -292,45 +288,14 @@ void ScenarioRun::CompletePendingPower() {
   pendingPower_ = false;
   leaveRun_ = false;
   PowerCommand();
-  CompleteStep();
+  engine_.CompleteStep(Now());
 }
 
-// Runs the steps as far as the virtual time allows.
+// Runs the steps as far as the virtual time allows; a power off waits for the run to
+// end, a power on lets the firmware go first.
 void ScenarioRun::Advance() {
-  while (!done_ && !leaveRun_ && !yield_) {
-    if (pc_ >= sc_.steps.size()) {
-      Finished();
-      return;
-    }
-    const Step &s = sc_.steps[pc_];
-    bool complete = false;
-    if (!started_) {
-      started_ = true;
-      stepStart_ = Now();
-      current_ = s.action;
-      if (listener_ != nullptr) listener_->StepStarted(s, Now());
-      complete = std::visit(
-          [this, &s](auto &a) {
-            if constexpr (std::decay_t<decltype(a)>::kMarksLog) {
-              MarkLog();
-              markLine_ = s.line;
-            }
-            return a.Begin(*this);
-          },
-          current_);
-    } else {
-      complete = std::visit([this](auto &a) { return a.Poll(*this); }, current_);
-    }
-    if (done_ || !complete) return;
-    CompleteStep();
-  }
-}
-
-void ScenarioRun::CompleteStep() {
-  if (listener_ != nullptr) listener_->StepEnded(sc_.steps[pc_], Now(), true, "");
-  ++pc_;
-  started_ = false;
-  ++result_.steps;
+  engine_.Advance(*this, [this] { return done_ || leaveRun_ || yield_; });
+  if (engine_.Done() && !done_) Finished();
 }
 
 void ScenarioRun::Finished() {
@@ -338,32 +303,22 @@ void ScenarioRun::Finished() {
   leaveRun_ = true;
 }
 
-std::string ScenarioRun::Where() const {
-  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
-  return s != nullptr ? sc_.file + ":" + std::to_string(s->line) : sc_.file;
-}
+std::string ScenarioRun::Where() const { return engine_.Where(); }
 
-std::string ScenarioRun::WhenAndClock() const {
-  return "\n  at " + FormatDuration(Now()) + " of virtual time, device clock " +
-         FormatLocal(fwcore_GetRtcTime());
-}
+std::string ScenarioRun::WhenAndClock() const { return vovsim::WhenAndClock(Now()); }
 
 void ScenarioRun::Fail(const std::string &what) {
   if (done_) return;
-  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  engine_.Fail(what, WhenAndClock(), Now());
   result_.outcome = Outcome::Failed;
-  result_.message =
-      s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
-                   : sc_.file + ": " + what;
-  result_.message += WhenAndClock();
+  result_.message = engine_.Result().message;
   done_ = true;
   leaveRun_ = true;
-  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, Now(), false, result_.message);
 }
 
 void ScenarioRun::TimeOut() {
   if (done_) return;
-  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  const Step *s = engine_.Current();
   result_.outcome = Outcome::TimedOut;
   result_.message =
       sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
