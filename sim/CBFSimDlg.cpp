@@ -114,6 +114,12 @@ int CBFSimDlg::KeyOfButton(int id) {
 }
 
 bool CBFSimDlg::OnCommand(int id) {
+  const bool handled = Command(id);
+  if (handled && actions_ != nullptr) actions_->Commanded(id);
+  return handled;
+}
+
+bool CBFSimDlg::Command(int id) {
   if (const int key = KeyOfButton(id); key != 0) {
     heldKey_ = 0;
     PressKey(key);

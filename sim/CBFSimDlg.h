@@ -17,6 +17,17 @@
 class IDrawSurface;
 struct SimPlaces;
 
+// Told of the user's actions as the binding forwards them, after the panel has acted on
+// each (the scenario recorder); the panel's own changes and the timers are not told.
+class UserActionObserver {
+ public:
+  virtual ~UserActionObserver() = default;
+  virtual void Commanded(int id) = 0;  // a button, check box or menu command
+  virtual void KeyDown(int id) = 0;    // a device key's button went down
+  virtual void KeyUp(int id) = 0;      // and up
+  virtual void Scrolled(int id) = 0;   // a trackbar or the Speed control moved
+};
+
 class CBFSimDlg {
  public:
   // Settings keys of [UserData].
@@ -86,6 +97,13 @@ class CBFSimDlg {
   // Mode, service and alarm reports: logged. Firmware thread.
   static void OnInformer(intptr_t ctx, int code, int value);
 
+  // The user's actions are told to `observer` from now on (null: to nobody).
+  void SetActionObserver(UserActionObserver *observer) { actions_ = observer; }
+
+  // For tests only: replaces the keypad's levels (KeyLevel) of the keys this panel
+  // presses, so that a test can plant a device that behaves otherwise; null: none.
+  static inline int (*keyLevelForTests)(int key) = nullptr;
+
   // ---- Rules shared with tests and the runner ----
   // Analog level of key code 1..12 on channel 0; 0 for any other code.
   static int KeyLevel(int key);
@@ -125,6 +143,7 @@ class CBFSimDlg {
 
  private:
   CBFSimDlg(IPanelWidgets &widgets, const SimPlaces &places);
+  bool Command(int id);
   void PowerCommand();
   void PowerOn();
   void PowerOff();
@@ -189,4 +208,5 @@ class CBFSimDlg {
   bool stopping_ = false;
   std::atomic<bool> stopDone_{false};
   std::thread stopper_;
+  UserActionObserver *actions_ = nullptr;
 };

@@ -34,7 +34,7 @@ uint16_t CBFSimDlg::TenthsOfRaw(uint16_t raw) {
 // One click holds the key's voltage for 200 ms; a second click within that time
 // replaces the voltage and restarts the release.
 void CBFSimDlg::PressKey(int key) {
-  fwcore_SetADCValue(0, KeyLevel(key));
+  fwcore_SetADCValue(0, keyLevelForTests != nullptr ? keyLevelForTests(key) : KeyLevel(key));
   w_.StartTimer(TIMER_KEY, TIMER_KEY_PERIOD_MS);
   keyTimerRunning_ = true;
 }
@@ -53,6 +53,7 @@ bool CBFSimDlg::OnKeyDown(int id) {
   PressKey(key);
   heldKey_ = key;
   keyMinimumPassed_ = false;
+  if (actions_ != nullptr) actions_->KeyDown(id);
   return true;
 }
 
@@ -64,6 +65,7 @@ bool CBFSimDlg::OnKeyUp(int id) {
   // Before 200 ms have passed timer 2 lets go; after, or with the timer stopped by a power
   // off, the key is let go now.
   if (keyMinimumPassed_ || !keyTimerRunning_) ReleaseKey();
+  if (actions_ != nullptr) actions_->KeyUp(id);
   return true;
 }
 
@@ -72,6 +74,7 @@ void CBFSimDlg::OnHScroll(int id) {
     rawWater_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP)), std::memory_order_relaxed);
   else if (id == IDC_AIR_TEMP)
     rawAir_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AIR_TEMP)), std::memory_order_relaxed);
+  if (actions_ != nullptr && (id == IDC_AQUA_TEMP || id == IDC_AIR_TEMP)) actions_->Scrolled(id);
 }
 
 int CBFSimDlg::OnGetter(intptr_t ctx, int request, int /*argument*/) {

@@ -112,7 +112,9 @@ void CBFSimDlg::SetTimeScale(int scale) {
 }
 
 void CBFSimDlg::OnVScroll(int id) {
-  if (id == IDC_SPEED) SetTimeScale(w_.GetUpDownPos(IDC_SPEED));
+  if (id != IDC_SPEED) return;
+  SetTimeScale(w_.GetUpDownPos(IDC_SPEED));
+  if (actions_ != nullptr) actions_->Scrolled(id);
 }
 
 // The clock from the date picker's day and the time picker's hour and minute.

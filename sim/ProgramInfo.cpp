@@ -22,7 +22,8 @@ void PrintVersion(const char *program) {
 }
 
 const char *const WINDOW_USAGE =
-    "usage: RidivaruVov [--help] [--version] [-platform NAME] [Qt options]\n"
+    "usage: RidivaruVov [--help] [--version] [--play SCENARIO [--quit]] [-platform NAME]\n"
+    "                   [Qt options]\n"
     "\n"
     "Opens the front panel of the Vovororu aquarium controller, which runs the device's own\n"
     "firmware: the display, the lamps and keys, the water and air temperatures and a\n"
@@ -30,6 +31,10 @@ const char *const WINDOW_USAGE =
     "\n"
     "  --help, -h      print this help and exit\n"
     "  --version       print the version and exit\n"
+    "  --play SCENARIO play a scenario of the headless runner on the window, in real time,\n"
+    "                  on a private configuration; the result as the runner prints it\n"
+    "                  and its exit status (0 passed, 1 failed, 2 unreadable)\n"
+    "  --quit          with --play: end when the scenario ends\n"
     "  -platform NAME  the window system to use on the display: xcb or wayland\n"
     "\n"
     "Environment:\n"

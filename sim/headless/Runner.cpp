@@ -22,6 +22,8 @@
 #include "PanelLayout.h"
 #include "SafeFiles.h"
 #include "ScenarioRun.h"
+#include "ScenarioStart.h"
+#include "StepEngine.h"
 #include "Values.h"
 #include "fwcore.h"
 
@@ -48,7 +50,13 @@ RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
 }
 
 ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
-    : sc_(scenario), opt_(options), listener_(options.listener) {
+    : sc_(scenario),
+      opt_(options),
+      listener_(options.listener),
+      engine_(scenario, options.listener, [this](int line) {
+        MarkLog();
+        markLine_ = line;
+      }) {
   if (listener_ != nullptr || !opt_.vcdFile.empty()) w_.observer = this;
   w_.onProblem = [](const std::string &problem) {
     if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
@@ -73,6 +81,7 @@ RunResult ScenarioRun::Run() {
     result_.message = sc_.file + ": " + error;
   }
   Conclude();
+  result_.steps = engine_.Result().steps;
   result_.virtualMs = Now();
   result_.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -86,8 +95,7 @@ RunResult ScenarioRun::Run() {
 // session in the window; the library's clock starts at the pickers' date and time.
 bool ScenarioRun::Prepare(std::string *error) {
   const Header &h = sc_.header;
-  setenv("TZ", h.timezone.c_str(), 1);
-  tzset();
+  UseTimeZone(h);
 
   const char *tmp = std::getenv("TMPDIR");
   std::string pattern =
@@ -107,35 +115,8 @@ bool ScenarioRun::Prepare(std::string *error) {
     *error = "the firmware library could not be opened";
     return false;
   }
-  bool stored = true;
-  auto store = [&stored](const char *key, const std::optional<int> &v) {
-    if (v && fwcore_SetConfigInt(key, *v) != 1) stored = false;
-  };
-  store(CBFSimDlg::KEY_AQUA_TEMP, h.water);
-  store(CBFSimDlg::KEY_AIR_TEMP, h.air);
-  store(CBFSimDlg::KEY_SENSOR1, h.sensor1);
-  store(CBFSimDlg::KEY_SENSOR2, h.sensor2);
-  store(CBFSimDlg::KEY_AUTO_TEMP, h.autoTemp);
-  store(CBFSimDlg::KEY_TIME_SCALE, h.speed);
-  if (!stored) {
-    *error = "cannot write the starting settings into " + configPath_;
-    return false;
-  }
-
-  // The header's date and time go into the pickers as a user would put them there, so
-  // that even 00:00 (which the settings store as "none") is taken as it is.
-  LocalDateTime start = CBFSimDlg::PickerTimeOf(fwcore_GetConfigInt(CBFSimDlg::KEY_RTC_YMD, 0),
-                                                fwcore_GetConfigInt(CBFSimDlg::KEY_RTC_HM, 0));
-  if (h.year) {
-    start.year = *h.year;
-    start.month = *h.month;
-    start.day = *h.day;
-  }
-  if (h.hour) {
-    start.hour = *h.hour;
-    start.minute = *h.minute;
-  }
-  start.second = 0;
+  if (!StoreHeaderSettings(h, configPath_, error)) return false;
+  const LocalDateTime start = HeaderStart(h);
   const int64_t seconds =
       LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
   host_.StartLibraryClock(seconds);
@@ -192,7 +173,7 @@ void ScenarioRun::Loop() {
     if (done_ || panel_->Running()) continue;
     // Off: on to the next timer expiry or step deadline.
     int64_t next = w_.NextTimerDue();
-    if (pc_ < sc_.steps.size()) next = std::min(next, Wake());
+    if (engine_.Current() != nullptr) next = std::min(next, Wake());
     if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
       w_.SetNow(opt_.timeoutMs + 1);
@@ -268,7 +249,8 @@ bool ScenarioRun::AfterTimers(int64_t) {
 // when it next needs a look besides the timers' expiries, which are the only moments
 // the display and the lamps change.
 int64_t ScenarioRun::NextWake(int64_t now) const {
-  if (vcd_.IsOpen() || opt_.trace || !started_ || pc_ >= sc_.steps.size()) return now + 1;
+  if (vcd_.IsOpen() || opt_.trace || !engine_.Started() || engine_.Current() == nullptr)
+    return now + 1;
   int64_t wake = std::max(WakeRunning(), now + 1);
   if (opt_.timeoutMs > 0) wake = std::min(wake, opt_.timeoutMs + 1);
   return wake;
@@ -297,21 +279,9 @@ void ScenarioRun::PowerOffBetweenRuns() {
   leaveRun_ = true;
 }
 
-int64_t ScenarioRun::Wake() const {
-  if (!started_) return Now() + 1;
-  return std::visit([this](const auto &a) { return a.Wake(*this); }, current_);
-}
+int64_t ScenarioRun::Wake() const { return engine_.Wake(*this); }
 
-int64_t ScenarioRun::WakeRunning() const {
-  return std::visit(
-      [this](const auto &a) {
-        if constexpr (requires { a.WakeRunning(*this); })
-          return a.WakeRunning(*this);
-        else
-          return a.Wake(*this);
-      },
-      current_);
-}
+int64_t ScenarioRun::WakeRunning() const { return engine_.WakeRunning(*this); }
 
 void ScenarioRun::PowerCommand() {
   SampleSignals();
@@ -325,45 +295,14 @@ void ScenarioRun::CompletePendingPower() {
   pendingPower_ = false;
   leaveRun_ = false;
   PowerCommand();
-  CompleteStep();
+  engine_.CompleteStep(Now());
 }
 
-// Runs the steps as far as the virtual time allows.
+// Runs the steps as far as the virtual time allows; a power off waits for the run to
+// end, a power on lets the firmware go first.
 void ScenarioRun::Advance() {
-  while (!done_ && !leaveRun_ && !yield_) {
-    if (pc_ >= sc_.steps.size()) {
-      Finished();
-      return;
-    }
-    const Step &s = sc_.steps[pc_];
-    bool complete = false;
-    if (!started_) {
-      started_ = true;
-      stepStart_ = Now();
-      current_ = s.action;
-      if (listener_ != nullptr) listener_->StepStarted(s, Now());
-      complete = std::visit(
-          [this, &s](auto &a) {
-            if constexpr (std::decay_t<decltype(a)>::MARKS_LOG) {
-              MarkLog();
-              markLine_ = s.line;
-            }
-            return a.Begin(*this);
-          },
-          current_);
-    } else {
-      complete = std::visit([this](auto &a) { return a.Poll(*this); }, current_);
-    }
-    if (done_ || !complete) return;
-    CompleteStep();
-  }
-}
-
-void ScenarioRun::CompleteStep() {
-  if (listener_ != nullptr) listener_->StepEnded(sc_.steps[pc_], Now(), true, "");
-  ++pc_;
-  started_ = false;
-  ++result_.steps;
+  engine_.Advance(*this, [this] { return done_ || leaveRun_ || yield_; });
+  if (engine_.Done() && !done_) Finished();
 }
 
 void ScenarioRun::Finished() {
@@ -371,32 +310,22 @@ void ScenarioRun::Finished() {
   leaveRun_ = true;
 }
 
-std::string ScenarioRun::Where() const {
-  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
-  return s != nullptr ? sc_.file + ":" + std::to_string(s->line) : sc_.file;
-}
+std::string ScenarioRun::Where() const { return engine_.Where(); }
 
-std::string ScenarioRun::WhenAndClock() const {
-  return "\n  at " + FormatDuration(Now()) + " of virtual time, device clock " +
-         FormatLocal(fwcore_GetRtcTime());
-}
+std::string ScenarioRun::WhenAndClock() const { return vovsim::WhenAndClock(Now()); }
 
 void ScenarioRun::Fail(const std::string &what) {
   if (done_) return;
-  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  engine_.Fail(what, WhenAndClock(), Now());
   result_.outcome = Outcome::Failed;
-  result_.message =
-      s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
-                   : sc_.file + ": " + what;
-  result_.message += WhenAndClock();
+  result_.message = engine_.Result().message;
   done_ = true;
   leaveRun_ = true;
-  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, Now(), false, result_.message);
 }
 
 void ScenarioRun::TimeOut() {
   if (done_) return;
-  const Step *s = pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+  const Step *s = engine_.Current();
   result_.outcome = Outcome::TimedOut;
   result_.message =
       sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
@@ -496,25 +425,8 @@ void ScenarioRun::MarkLog() {
   }
 }
 
-// Reads the lines one by one, so that a long log costs no memory.
 void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
-  LogLine line;
-  std::string *fields[5] = {&line.date, &line.time, &line.name, &line.column1, &line.column2};
-  for (size_t f = markFile_; f < logFiles_.size(); ++f) {
-    std::ifstream in(logFiles_[f], std::ios::binary);
-    if (f == markFile_) in.seekg(static_cast<std::streamoff>(markOffset_));
-    for (std::string text; std::getline(in, text);) {
-      for (std::string *field : fields) field->clear();
-      size_t start = 0;
-      for (std::string *field : fields) {
-        const size_t tab = text.find('\t', start);
-        *field = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-      }
-      if (!take(line)) return;
-    }
-  }
+  ForEachLogLineIn(logFiles_, markFile_, markOffset_, take);
 }
 
 }  // namespace vovsim

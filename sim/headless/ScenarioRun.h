@@ -11,6 +11,7 @@
 #include "CBFSimDlg.h"
 #include "Runner.h"
 #include "Scenario.h"
+#include "StepEngine.h"
 #include "Vcd.h"
 #include "VirtualHost.h"
 #include "steps/StepRun.h"
@@ -43,7 +44,6 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   void PowerCommand();
   void CompletePendingPower();
   void Advance();
-  void CompleteStep();
   void Finished();
   void Fail(const std::string &what) override;
   void TimeOut();
@@ -60,7 +60,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   void ForEachLogLine(const std::function<bool(const LogLine &)> &take) const override;
 
   // ---- What the steps see (StepRun) ----
-  int64_t StepStart() const override { return stepStart_; }
+  int64_t StepStart() const override { return engine_.StepStart(); }
   vhost::VirtualWidgets &Widgets() override { return w_; }
   const vhost::VirtualWidgets &Widgets() const override { return w_; }
   CBFSimDlg &Panel() override { return *panel_; }
@@ -90,14 +90,10 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   std::unique_ptr<CBFSimDlg> panel_;
   std::string tempDir_, configPath_, logDir_;
 
-  size_t pc_ = 0;
-  bool started_ = false;
-  int64_t stepStart_ = 0;
   bool done_ = false;          // the scenario ended (passed, failed or timed out)
   bool leaveRun_ = false;      // the virtual run is to end
   bool pendingPower_ = false;  // a power off waits for the run to end
   bool yield_ = false;         // the device was just powered on: the firmware goes first
-  StepAction current_;         // the step in progress, with what it keeps while it runs
 
   std::vector<std::string> logFiles_;
   size_t markFile_ = 0;
@@ -112,6 +108,8 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   int mode_ = RunListener::MODE_OFF;
 
   RunResult result_;
+  // The steps in order: the step in progress, with what it keeps while it runs.
+  StepEngine engine_;
 };
 
 }  // namespace vovsim

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
@@ -27,6 +28,7 @@
 #include "ModalForm.h"
 #include "PainterSurface.h"
 #include "QtPictures.h"
+#include "ScenarioTools.h"
 #include "UpDownControl.h"
 
 namespace qtwin {
@@ -96,6 +98,7 @@ void PanelWindow::Bind(CBFSimDlg &panel) {
   }
   panel_ = &panel;
   chart_.Attach(panel.History());
+  scenarios_ = std::make_unique<ScenarioTools>(*this, panel);
   panel.OnInitDialog();
 }
 
@@ -120,6 +123,7 @@ void PanelWindow::Unbind() {
   timers_.clear();
   while (waitCursors_ > 0) SetWaitCursor(false);
   chart_.Detach();
+  scenarios_.reset();
   panel_ = nullptr;
 }
 
@@ -234,9 +238,11 @@ void PanelWindow::SetText(int id, const char *text) {
   } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
     group->setTitle(t);
   }
+  if (tap_ != nullptr) tap_->SetText(id, text);
 }
 
 void PanelWindow::SetPicture(int id, int picture) {
+  if (tap_ != nullptr) tap_->SetPicture(id, picture);
   auto *label = form_.As<QLabel>(id);
   if (label == nullptr || PictureShown(id) == picture) return;
   const bool wasLit = PictureShown(id) != PIC_OFF;
@@ -252,10 +258,12 @@ void PanelWindow::SetPicture(int id, int picture) {
 
 void PanelWindow::Enable(int id, bool enabled) {
   if (QWidget *w = form_.Widget(id)) w->setEnabled(enabled);
+  if (tap_ != nullptr) tap_->Enable(id, enabled);
 }
 
 void PanelWindow::SetCheck(int id, bool checked) {
   if (auto *box = form_.As<QCheckBox>(id)) box->setChecked(checked);
+  if (tap_ != nullptr) tap_->SetCheck(id, checked);
 }
 
 bool PanelWindow::GetCheck(int id) {
@@ -264,6 +272,7 @@ bool PanelWindow::GetCheck(int id) {
 }
 
 void PanelWindow::SetTrackbarRange(int id, int min, int max) {
+  if (tap_ != nullptr) tap_->SetTrackbarRange(id, min, max);
   auto *slider = form_.As<QSlider>(id);
   if (slider == nullptr) return;
   const QSignalBlocker quiet(slider);
@@ -273,6 +282,7 @@ void PanelWindow::SetTrackbarRange(int id, int min, int max) {
 }
 
 void PanelWindow::SetTrackbarPos(int id, int pos) {
+  if (tap_ != nullptr) tap_->SetTrackbarPos(id, pos);
   auto *slider = form_.As<QSlider>(id);
   if (slider == nullptr) return;
   const QSignalBlocker quiet(slider);
@@ -286,6 +296,7 @@ int PanelWindow::GetTrackbarPos(int id) {
 
 void PanelWindow::SetUpDownRange(int id, int min, int max) {
   if (auto *updown = form_.As<UpDownControl>(id)) updown->SetRange(min, max);
+  if (tap_ != nullptr) tap_->SetUpDownRange(id, min, max);
 }
 
 void PanelWindow::SetUpDownBuddy(int id, int buddy) {
@@ -294,6 +305,7 @@ void PanelWindow::SetUpDownBuddy(int id, int buddy) {
 
 void PanelWindow::SetUpDownPos(int id, int pos) {
   if (auto *updown = form_.As<UpDownControl>(id)) updown->SetPosition(pos);
+  if (tap_ != nullptr) tap_->SetUpDownPos(id, pos);
 }
 
 int PanelWindow::GetUpDownPos(int id) {
@@ -311,6 +323,7 @@ void PanelWindow::SetDateTime(int id, const LocalDateTime &value) {
     if (auto *edit = form_.As<QTimeEdit>(id))
       edit->setTime(QTime(value.hour, value.minute, value.second));
   }
+  if (tap_ != nullptr) tap_->SetDateTime(id, value);
 }
 
 LocalDateTime PanelWindow::GetDateTime(int id) {
@@ -362,6 +375,7 @@ void PanelWindow::timerEvent(QTimerEvent *event) {
 // same pixels would show nothing new.
 void PanelWindow::RedrawDisplay() {
   if (panel_ == nullptr) return;
+  if (tap_ != nullptr) tap_->RedrawDisplay();
   const CSegmentDisplay &d = panel_->Display();
   if (std::memcmp(drawnDigits_, d.Digits(), sizeof drawnDigits_) == 0) return;
   std::memcpy(drawnDigits_, d.Digits(), sizeof drawnDigits_);
@@ -401,6 +415,10 @@ void PanelWindow::contextMenuEvent(QContextMenuEvent *event) {
   menu.setFont(font());
   menu.setLocale(locale());
   QAction *chart = menu.addAction(QStringLiteral("Chart..."));
+  if (scenarios_ != nullptr) {
+    menu.addSeparator();
+    for (QAction *action : scenarios_->MenuActions()) menu.addAction(action);
+  }
   for (const auto &[command, text] : menuItems_) {
     menu.addSeparator();
     menu.addAction(text)->setData(command);
@@ -443,6 +461,10 @@ void PanelWindow::ShowAbout() {
 void PanelWindow::EndDialog(int result) { done(result); }
 
 void PanelWindow::reject() {
+  if (locked_) {
+    if (onEscape) onEscape();
+    return;
+  }
   if (panel_ != nullptr)
     panel_->OnCommand(IDCANCEL);
   else
@@ -461,8 +483,49 @@ void PanelWindow::SetWaitCursor(bool on) {
 
 // What failed comes first: window managers cut long titles at their end.
 void PanelWindow::ShowProblem(const char *text) {
-  const QString problem = QString::fromUtf8(text);
-  setWindowTitle(problem.isEmpty() ? caption_ : problem + QStringLiteral(" - ") + caption_);
+  problem_ = QString::fromUtf8(text);
+  UpdateTitle();
+}
+
+void PanelWindow::SetMode(const QString &mode) {
+  mode_ = mode;
+  UpdateTitle();
+}
+
+void PanelWindow::UpdateTitle() {
+  QString title = caption_;
+  if (!mode_.isEmpty()) title = mode_ + QStringLiteral(" - ") + title;
+  if (!problem_.isEmpty()) title = problem_ + QStringLiteral(" - ") + title;
+  setWindowTitle(title);
+}
+
+void PanelWindow::LockInput(bool locked) {
+  locked_ = locked;
+  for (QWidget *w : findChildren<QWidget *>()) {
+    if (locked)
+      w->installEventFilter(this);
+    else
+      w->removeEventFilter(this);
+  }
+}
+
+// While input is locked the controls get no mouse, wheel or key events; Escape stops.
+bool PanelWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (!locked_) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && onEscape) onEscape();
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu: return true;
+    default: return QDialog::eventFilter(watched, event);
+  }
 }
 
 // The whole text goes to stderr once and, with the title's words, into the about box.

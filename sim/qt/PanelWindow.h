@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,7 @@ class CBFSimDlg;
 namespace qtwin {
 
 class DisplayAccess;
+class ScenarioTools;
 
 class PanelWindow : public QDialog, public IPanelWidgets {
   Q_OBJECT
@@ -55,6 +58,20 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   DisplayAccess *DisplayElement() const { return displayAccess_; }
   // The whole text of the problems shown in the title (also in the about box).
   const QString &ProblemDetail() const { return problemDetail_; }
+
+  // ---- Scenarios: recording what the user does, playing a scenario ----
+  // Every widget call of the panel that changes what the window shows is passed on to
+  // `tap` as well (null: to nothing).
+  void SetTap(IPanelWidgets *tap) { tap_ = tap; }
+  // Refuses the user's own input to the device (while a scenario plays): clicks, drags
+  // and keys on the controls; Escape and the close box call onEscape instead.
+  void LockInput(bool locked);
+  bool InputLocked() const { return locked_; }
+  std::function<void()> onEscape;
+  // Words shown in the title before the caption ("recording a scenario", ...); "" none.
+  void SetMode(const QString &mode);
+  // The recorder and the player's menu entries; made on binding.
+  ScenarioTools *Scenarios() const { return scenarios_.get(); }
 
   // ---- IPanelWidgets ----
   void SetText(int id, const char *text) override;
@@ -93,6 +110,7 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   void timerEvent(QTimerEvent *event) override;
   // The system menu's item, where the window manager has no system menu of ours.
   void contextMenuEvent(QContextMenuEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void Wire();
@@ -100,6 +118,7 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   void NameForAccessibility();
   // Each lamp's state in words ("lit", "dark", "blinking") as its accessible description.
   void RefreshLampStates();
+  void UpdateTitle();
 
   QString caption_;
   DialogForm form_;
@@ -124,6 +143,10 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   QString problemDetail_;
   QString printedDetail_;
   ChartHost chart_;
+  IPanelWidgets *tap_ = nullptr;
+  bool locked_ = false;
+  QString mode_, problem_;
+  std::unique_ptr<ScenarioTools> scenarios_;
 };
 
 }  // namespace qtwin

@@ -1,6 +1,7 @@
 // main.cpp - RidivaruVov: the aquarium controller's front panel window.
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "PanelWindow.h"
 #include "ProgramInfo.h"
 #include "QtPictures.h"
+#include "ScenarioPlay.h"
 #include "SimPaths.h"
 #include "StartupGuard.h"
 #include "WindowLock.h"
@@ -18,6 +20,13 @@ int main(int argc, char **argv) {
   // --version and --help answer without a display.
   if (const int status = AnswerInfoOptions(argc, argv, "RidivaruVov", WINDOW_USAGE); status >= 0)
     return status;
+  // --play SCENARIO [--quit]: the scenario on the window, on a private configuration.
+  std::string play;
+  bool quit = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc) play = argv[++i];
+    if (std::strcmp(argv[i], "--quit") == 0) quit = true;
+  }
   std::string reason;
   if (!qtwin::DisplayNamed(reason)) {
     std::fprintf(stderr, "RidivaruVov: %s\n", reason.c_str());
@@ -34,6 +43,10 @@ int main(int argc, char **argv) {
   QApplication::setWindowIcon(qtwin::AppQIcon());
   // One style everywhere, so the panel looks as laid out whatever the desktop's theme.
   qtwin::UsePanelStyle();
+  if (!play.empty()) {
+    CBFSimApp::InitLocale();
+    return qtwin::PlayScenario(play, quit);
+  }
   // One window per configuration folder, before anything reads or writes in it.
   WindowLock lock;
   if (!qtwin::TakeWindowLock(lock, ConfigFolder())) return qtwin::EXIT_ALREADY_RUNNING;

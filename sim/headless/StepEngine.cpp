@@ -1,0 +1,114 @@
+// StepEngine.cpp - a scenario's steps in order, on any host.
+#include "StepEngine.h"
+
+#include <fstream>
+
+#include "Values.h"
+#include "fwcore.h"
+
+namespace vovsim {
+
+StepEngine::StepEngine(const Scenario &scenario, RunListener *listener,
+                       std::function<void(int line)> markLog)
+    : sc_(scenario), listener_(listener), markLog_(std::move(markLog)) {}
+
+const Step *StepEngine::Current() const {
+  return pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+}
+
+std::string StepEngine::Where() const {
+  const Step *s = Current();
+  return s != nullptr ? sc_.file + ":" + std::to_string(s->line) : sc_.file;
+}
+
+void StepEngine::Advance(StepRun &run, const std::function<bool()> &hold) {
+  while (!done_ && !(hold && hold())) {
+    if (pc_ >= sc_.steps.size()) {
+      done_ = true;
+      return;
+    }
+    const Step &s = sc_.steps[pc_];
+    bool complete = false;
+    if (!started_) {
+      started_ = true;
+      stepStart_ = run.Now();
+      current_ = s.action;
+      if (listener_ != nullptr) listener_->StepStarted(s, run.Now());
+      complete = std::visit(
+          [this, &s, &run](auto &a) {
+            if constexpr (std::decay_t<decltype(a)>::MARKS_LOG) {
+              if (markLog_) markLog_(s.line);
+            }
+            return a.Begin(run);
+          },
+          current_);
+    } else {
+      complete = std::visit([&run](auto &a) { return a.Poll(run); }, current_);
+    }
+    if (done_ || !complete) return;
+    CompleteStep(run.Now());
+  }
+}
+
+void StepEngine::CompleteStep(int64_t now) {
+  if (listener_ != nullptr) listener_->StepEnded(sc_.steps[pc_], now, true, "");
+  ++pc_;
+  started_ = false;
+  ++result_.steps;
+}
+
+void StepEngine::Fail(const std::string &what, const std::string &whenAndClock, int64_t now) {
+  if (done_) return;
+  const Step *s = Current();
+  result_.outcome = Outcome::Failed;
+  result_.message =
+      s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
+                   : sc_.file + ": " + what;
+  result_.message += whenAndClock;
+  done_ = true;
+  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, now, false, result_.message);
+}
+
+int64_t StepEngine::Wake(const StepRun &run) const {
+  if (!started_) return run.Now() + 1;
+  return std::visit([&run](const auto &a) { return a.Wake(run); }, current_);
+}
+
+int64_t StepEngine::WakeRunning(const StepRun &run) const {
+  return std::visit(
+      [&run](const auto &a) {
+        if constexpr (requires { a.WakeRunning(run); })
+          return a.WakeRunning(run);
+        else
+          return a.Wake(run);
+      },
+      current_);
+}
+
+void ForEachLogLineIn(const std::vector<std::string> &files, size_t first, uint64_t offset,
+                      const std::function<bool(const LogLine &)> &take) {
+  LogLine line;
+  std::string *fields[5] = {&line.date, &line.time, &line.name, &line.column1, &line.column2};
+  for (size_t f = first; f < files.size(); ++f) {
+    std::ifstream in(files[f], std::ios::binary);
+    if (f == first) in.seekg(static_cast<std::streamoff>(offset));
+    for (std::string text; std::getline(in, text);) {
+      for (std::string *field : fields) field->clear();
+      size_t start = 0;
+      for (std::string *field : fields) {
+        const size_t tab = text.find('\t', start);
+        *field = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+      if (!take(line)) return;
+    }
+  }
+}
+
+std::string WhenAndClock(int64_t now) {
+  return "\n  at " + FormatDuration(now) + " of virtual time, device clock " +
+         FormatLocal(fwcore_GetRtcTime());
+}
+
+}  // namespace vovsim

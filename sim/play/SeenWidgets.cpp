@@ -1,0 +1,73 @@
+// SeenWidgets.cpp - the window's widget calls mirrored on the recorder's or player's clock.
+#include "SeenWidgets.h"
+
+namespace play {
+
+void SeenWidgets::SetText(int id, const char *text) {
+  Tick();
+  VirtualWidgets::SetText(id, text);
+}
+
+void SeenWidgets::SetPicture(int id, int picture) {
+  Tick();
+  VirtualWidgets::SetPicture(id, picture);
+}
+
+void SeenWidgets::Enable(int id, bool enabled) {
+  Tick();
+  VirtualWidgets::Enable(id, enabled);
+}
+
+void SeenWidgets::SetTrackbarRange(int id, int min, int max) {
+  Tick();
+  VirtualWidgets::SetTrackbarRange(id, min, max);
+}
+
+void SeenWidgets::SetUpDownRange(int id, int min, int max) {
+  Tick();
+  VirtualWidgets::SetUpDownRange(id, min, max);
+}
+
+void SeenWidgets::RedrawDisplay() {
+  Tick();
+  VirtualWidgets::RedrawDisplay();
+}
+
+// The moves a step makes reach the window's controls, which show them and pass them back.
+void SeenWidgets::SetCheck(int id, bool checked) {
+  Tick();
+  VirtualWidgets::SetCheck(id, checked);
+  if (controls == nullptr || echo_) return;
+  echo_ = true;
+  controls->SetCheck(id, checked);
+  echo_ = false;
+}
+
+void SeenWidgets::SetTrackbarPos(int id, int pos) {
+  Tick();
+  VirtualWidgets::SetTrackbarPos(id, pos);
+  if (controls == nullptr || echo_) return;
+  echo_ = true;
+  controls->SetTrackbarPos(id, pos);
+  echo_ = false;
+}
+
+void SeenWidgets::SetUpDownPos(int id, int pos) {
+  Tick();
+  VirtualWidgets::SetUpDownPos(id, pos);
+  if (controls == nullptr || echo_) return;
+  echo_ = true;
+  controls->SetUpDownPos(id, pos);
+  echo_ = false;
+}
+
+void SeenWidgets::SetDateTime(int id, const LocalDateTime &value) {
+  Tick();
+  VirtualWidgets::SetDateTime(id, value);
+  if (controls == nullptr || echo_) return;
+  echo_ = true;
+  controls->SetDateTime(id, value);
+  echo_ = false;
+}
+
+}  // namespace play

@@ -1,0 +1,43 @@
+// SeenWidgets.h - what the window shows, kept as the virtual panel host keeps it: the
+// window passes the panel's widget calls on to it, each at the time of its clock, so
+// that the scenario recorder and player judge the display and the lamps exactly as the
+// runner judges them. In the player the steps' moves of controls (check boxes, sliders,
+// the Speed control, the pickers) go on to the window as well.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "VirtualWidgets.h"
+
+namespace play {
+
+class SeenWidgets : public vhost::VirtualWidgets {
+ public:
+  // Milliseconds since the recording or the scenario began.
+  std::function<int64_t()> clock;
+  // The window whose controls the steps move; null while recording.
+  IPanelWidgets *controls = nullptr;
+
+  void SetText(int id, const char *text) override;
+  void SetPicture(int id, int picture) override;
+  void Enable(int id, bool enabled) override;
+  void SetCheck(int id, bool checked) override;
+  void SetTrackbarRange(int id, int min, int max) override;
+  void SetTrackbarPos(int id, int pos) override;
+  void SetUpDownRange(int id, int min, int max) override;
+  void SetUpDownPos(int id, int pos) override;
+  void SetDateTime(int id, const LocalDateTime &value) override;
+  void RedrawDisplay() override;
+  // The window's timers run the panel: here they are neither kept nor fired.
+  void StartTimer(int, int) override {}
+  void StopTimer(int) override {}
+
+ private:
+  void Tick() {
+    if (clock) SetNow(clock());
+  }
+  bool echo_ = false;  // a move passed on to the window, which passes it back
+};
+
+}  // namespace play

@@ -1,0 +1,16 @@
+// ScenarioPlay.h - "RidivaruVov --play SCENARIO": a scenario's steps on the real window.
+#pragma once
+
+#include <string>
+
+namespace qtwin {
+
+// Reads the scenario (refused with the runner's messages and status 2 before anything is
+// clicked), opens the window on a private configuration folder started from the
+// scenario's header, plays the steps in real time with the user's input refused (Escape
+// stops), shows the result in the title and prints it as the runner does. With `quit`
+// the program ends with the scenario; otherwise the window stays open, the input given
+// back, until it is closed. Returns the runner's exit status: 0 passed, 1 failed.
+int PlayScenario(const std::string &file, bool quit);
+
+}  // namespace qtwin

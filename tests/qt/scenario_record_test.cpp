@@ -1,0 +1,187 @@
+// scenario_record_test.cpp - what is done in the window, recorded as a scenario, replays
+// in the headless runner: green on the same build, red at the right step when the window
+// ran a device that behaved otherwise.
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QSlider>
+#include <QtTest>
+
+#include "CBFSimDlg.h"
+#include "PanelLayout.h"
+#include "ScenarioTools.h"
+#include "UpDownControl.h"
+#include "fwcore.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct RunOutcome {
+  int status = -1;
+  QString output;
+};
+
+// The runner on the file; the scenario and the runner's report are kept in the build
+// folder for a look when the test fails.
+RunOutcome RunVovsim(const QString &scenario, const char *name) {
+  QFile::remove(QStringLiteral(QT_ARTIFACT_DIR "/") + QLatin1String(name) +
+                QStringLiteral(".yaml"));
+  QFile::copy(scenario,
+              QStringLiteral(QT_ARTIFACT_DIR "/") + QLatin1String(name) + QStringLiteral(".yaml"));
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(VOVSIM_BIN), {QStringLiteral("run"), scenario});
+  if (!p.waitForFinished(120000)) return {};
+  return {p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+}
+
+// The line (1-based) of the first line at or after `from` that contains `text`.
+int LineOf(const QStringList &lines, const QString &text, int from = 0) {
+  for (int i = from; i < lines.size(); ++i)
+    if (lines[i].contains(text)) return i + 1;
+  return 0;
+}
+
+// The planted device: the Heater key is dead.
+int DeadHeater(int key) { return key == 3 ? 0 : CBFSimDlg::KeyLevel(key); }
+
+}  // namespace
+
+class ScenarioRecordTest : public QObject, protected qttest::WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void init() { SetUpFolders(); }
+  void cleanup() {
+    CBFSimDlg::keyLevelForTests = nullptr;
+    TearDown();
+  }
+  void AnHourOfClicksHoldsAndMovesReplaysGreenInTheRunner();
+  void ADeviceThatBehavedOtherwiseFailsAtTheStepAfterTheClick();
+  void ARecordingCanBeDiscardedAndAFolderThatCannotBeWrittenKeepsIt();
+
+ private:
+  qtwin::ScenarioTools &Tools() { return *window_->Scenarios(); }
+  void Pass(int ms) { QTest::qWait(ms); }
+  QString Save(bool fresh) {
+    QString path = dir_->filePath(QStringLiteral("recorded.yaml"));
+    QString error;
+    if (!Tools().SaveRecording(path, fresh, &error)) qWarning("%s", qPrintable(error));
+    return path;
+  }
+};
+
+void ScenarioRecordTest::AnHourOfClicksHoldsAndMovesReplaysGreenInTheRunner() {
+  QVERIFY(MakeWindow("[UserData]\nTimeScale=1\nAquaTemp=250\n"));
+  Tools().StartRecording();
+  QVERIFY(window_->windowTitle().startsWith(QStringLiteral("Recording")));
+  Click(IDOK);
+  Pass(9000);
+  QTest::mouseClick(window_->Control(IDC_KEY_HEATER), Qt::LeftButton);
+  Pass(5000);
+  // Into the menus, where the display stays on a text, and down them with a held key.
+  QTest::mouseClick(window_->Control(IDC_KEY_ENTER), Qt::LeftButton);
+  Pass(2000);
+  auto *down = window_->Control(IDC_KEY_DOWN);
+  QTest::mousePress(down, Qt::LeftButton);
+  Pass(900);
+  QTest::mouseRelease(down, Qt::LeftButton);
+  Pass(2000);
+  QTest::mouseClick(window_->Control(IDC_KEY_RETURN), Qt::LeftButton);
+  Pass(1500);
+  // A drag: several positions, the last one counts.
+  auto *water = static_cast<QSlider *>(window_->Control(IDC_AQUA_TEMP));
+  for (int v = 251; v <= 262; ++v) {
+    water->setValue(v);
+    Pass(30);
+  }
+  Pass(2000);
+  Click(IDC_SENSOR1);
+  Pass(2000);
+  auto *speed = window_->Control(IDC_SPEED);
+  speed->setFocus();
+  for (int i = 0; i < 199; ++i) QTest::keyClick(speed, Qt::Key_Up);
+  QCOMPARE(panel_->TimeScale(), 200);
+  Pass(18500);  // more than a simulated hour at 200
+  // A power cycle and a Reset in the middle: the recording goes on.
+  Click(IDOK);
+  QVERIFY(WaitUntilOff());
+  Pass(1500);
+  Click(IDOK);
+  Pass(6000);
+  Click(IDC_RESET);
+  Pass(6000);
+  QVERIFY(Tools().Recording());
+  Tools().StopRecording();  // the save dialog is not shown offscreen-modal: saved below
+  const QString path = Save(false);
+  QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("recorded.cfg"))));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  for (const char *step :
+       {"config: recorded.cfg", "power: on", "press: Heater", "press: Enter",
+        "hold: {key: Down, for: ", "set: {water: 26.2}", "set: {sensor1: on}", "set: {speed: 200}",
+        "power: off", "reset", "wait-display", "expect-lamp", "expect-param"})
+    QVERIFY2(text.contains(QLatin1String(step)), step);
+  QCOMPARE(text.count(QStringLiteral("set: {water:")), 1);
+  const RunOutcome run = RunVovsim(path, "recorded_hour");
+  QVERIFY2(run.status == 0, qPrintable(run.output));
+}
+
+void ScenarioRecordTest::ADeviceThatBehavedOtherwiseFailsAtTheStepAfterTheClick() {
+  CBFSimDlg::keyLevelForTests = &DeadHeater;
+  QVERIFY(MakeWindow());
+  Tools().StartRecording();
+  Click(IDOK);
+  Pass(9000);
+  QTest::mouseClick(window_->Control(IDC_KEY_HEATER), Qt::LeftButton);
+  Pass(5000);
+  Tools().StopRecording();
+  const QString path = Save(true);
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  const int press = LineOf(lines, QStringLiteral("press: Heater"));
+  QVERIFY(press > 0);
+  const int expectation = LineOf(lines, QStringLiteral("- expect-lamp"), press);
+  QVERIFY(expectation > press);
+  const RunOutcome run = RunVovsim(path, "recorded_dead_heater");
+  QVERIFY2(run.status == 1, qPrintable(run.output));
+  QVERIFY2(run.output.contains(QStringLiteral("recorded.yaml:%1:").arg(expectation)),
+           qPrintable(run.output));
+}
+
+void ScenarioRecordTest::ARecordingCanBeDiscardedAndAFolderThatCannotBeWrittenKeepsIt() {
+  QVERIFY(MakeWindow());
+  Tools().StartRecording();
+  Click(IDOK);
+  Pass(500);
+  Tools().DiscardRecording();
+  QVERIFY(!Tools().HasRecording());
+  QVERIFY(!window_->windowTitle().contains(QStringLiteral("Recording")));
+
+  Tools().StartRecording();
+  Pass(300);
+  // The panel while recording, with its title above it (docs/recording.png is made so).
+  {
+    const QImage face = window_->grab().toImage();
+    QImage picture(face.width(), face.height() + 28, QImage::Format_RGB32);
+    picture.fill(QColor(60, 60, 70));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, face.width() - 16, 28), Qt::AlignVCenter, window_->windowTitle());
+    painter.drawImage(0, 28, face);
+    painter.end();
+    picture.save(QStringLiteral(QT_ARTIFACT_DIR "/recording.png"));
+  }
+  QString error;
+  QVERIFY(!Tools().SaveRecording(QStringLiteral("/proc/no-such-folder/x.yaml"), true, &error));
+  QVERIFY(!error.isEmpty());
+  QVERIFY(Tools().HasRecording());
+  QVERIFY(Tools().RecordingText("").find("the device was running") != std::string::npos);
+  QVERIFY(Tools().SaveRecording(dir_->filePath(QStringLiteral("kept.yaml")), true, &error));
+  QVERIFY(!Tools().HasRecording());
+}
+
+QTEST_MAIN(ScenarioRecordTest)
+#include "scenario_record_test.moc"
