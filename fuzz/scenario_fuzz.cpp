@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,12 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   vovsim::Scenario scenario;
   std::string error;
   if (!vovsim::LoadScenario(path, &scenario, &error)) {
-    // "FILE:LINE: what", on one line.
-    Check(error.compare(0, path.size() + 1, path + ":") == 0);
-    size_t end = path.size() + 1;
-    while (end < error.size() && error[end] >= '0' && error[end] <= '9') ++end;
-    Check(end > path.size() + 1 && error.compare(end, 2, ": ") == 0);
-    Check(error.find('\n') == std::string::npos);
+    // One line per problem, each "PATH:LINE: ...", a quoted step's further lines indented.
+    size_t at = 0;
+    while (at <= error.size()) {
+      const size_t eol = std::min(error.find('\n', at), error.size());
+      const std::string line = error.substr(at, eol - at);
+      if (line.compare(0, 4, "    ") != 0) {
+        Check(line.compare(0, path.size() + 1, path + ":") == 0);
+        size_t end = path.size() + 1;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+        Check(end > path.size() + 1 && line.compare(end, 2, ": ") == 0);
+      }
+      at = eol + 1;
+    }
     return 0;
   }
   Check(error.empty());
@@ -54,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const vovsim::Step &s : scenario.steps) {
     Check(s.line >= 1);
     if (const auto *press = std::get_if<vovsim::PressStep>(&s.action))
-      Check(press->key >= 1 && press->key <= 12);
+      Check(press->presses.key >= 1 && press->presses.key <= 12 && press->presses.ms >= 200 &&
+            press->presses.times >= 1);
     if (const auto *hold = std::get_if<vovsim::HoldStep>(&s.action))
       Check(hold->key >= 1 && hold->key <= 12 && hold->ms >= 200);
     if (const auto *wait = std::get_if<vovsim::WaitStep>(&s.action)) Check(wait->ms >= 0);
