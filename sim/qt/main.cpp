@@ -38,7 +38,7 @@ int main(int argc, char **argv) {
     app = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setApplicationName(QStringLiteral("RidivaruVov"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setApplicationVersion(QString::fromUtf8(PackageVersion()));
   QApplication::setDesktopFileName(QStringLiteral("RidivaruVov"));
   QApplication::setWindowIcon(qtwin::AppQIcon());
   // One style everywhere, so the panel looks as laid out whatever the desktop's theme.
