@@ -463,14 +463,7 @@ void BuildTimeline(const ChartData &data, int64_t from, int64_t to, timeline::Do
       lo = std::min(lo, v.v / 10.0);
       hi = std::max(hi, v.v / 10.0);
     }
-  if (lo > hi) lo = 20, hi = 30;
-  lo = std::floor(lo - 0.5);
-  hi = std::ceil(hi + 0.5);
-  if (hi - lo < 2) hi = lo + 2;
-  timeline::Row &temps = doc.AddChart("Temperature",
-                                      "\xC2\xB0"
-                                      "C",
-                                      lo, hi);
+  timeline::Row &temps = doc.AddTemperatureChart(lo, hi);
   temps.series.push_back(SeriesOf(data.water, "water", WATER_COLOUR, 0.1, data.now));
   temps.series.push_back(SeriesOf(data.air, "air", AIR_COLOUR, 0.1, data.now));
 

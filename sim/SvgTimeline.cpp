@@ -130,6 +130,17 @@ Row &Document::AddChart(std::string name, std::string unit, double min, double m
   return row;
 }
 
+Row &Document::AddTemperatureChart(double lo, double hi) {
+  if (lo > hi) lo = 20, hi = 30;
+  lo = std::floor(lo - 0.5);
+  hi = std::ceil(hi + 0.5);
+  if (hi - lo < 2) hi = lo + 2;
+  return AddChart("Temperature",
+                  "\xC2\xB0"
+                  "C",
+                  lo, hi);
+}
+
 Row &Document::AddMarkerRow(std::string name) {
   Row &row = rows.emplace_back();
   row.kind = RowKind::Markers;

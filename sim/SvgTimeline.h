@@ -92,6 +92,9 @@ struct Document {
   Row &AddSpanRow(std::string name, uint32_t colour);
   Row &AddChart(std::string name, std::string unit, double min, double max, double height = 0);
   Row &AddMarkerRow(std::string name);
+  // The temperature chart in degrees C, its axis the whole degrees around the values seen
+  // from lo to hi (20..30 when none were seen), two degrees at least.
+  Row &AddTemperatureChart(double lo, double hi);
 };
 
 // ---- Layout shared by every writer ----

@@ -658,14 +658,7 @@ timeline::Document BuildRunTimeline(const RunRecorder &r, int64_t end, const Tim
       lo = std::min(lo, p.value);
       hi = std::max(hi, p.value);
     }
-  if (lo > hi) lo = 20, hi = 30;
-  lo = std::floor(lo - 0.5);
-  hi = std::ceil(hi + 0.5);
-  if (hi - lo < 2) hi = lo + 2;
-  timeline::Row &temps = doc.AddChart("Temperature",
-                                      "\xC2\xB0"
-                                      "C",
-                                      lo, hi);
+  timeline::Row &temps = doc.AddTemperatureChart(lo, hi);
   temps.series.push_back(SeriesOf(r.water, "water", WATER_COLOUR, doc.to));
   temps.series.push_back(SeriesOf(r.air, "air", AIR_COLOUR, doc.to));
   timeline::Row &levels = doc.AddChart("PWM level", "%", 0, 100, 90);
