@@ -4,10 +4,6 @@
 // refused. Each file is loaded in a fresh process, whose peak resident memory is taken
 // from the kernel, less that of a process that loaded an empty scenario.
 //   build/bin/scenario_load        (or build-release/bin/scenario_load)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,27 +29,41 @@ std::string Repeated(const std::string &head, const std::string &step, const std
   return text + tail;
 }
 
+// The loading process: a fresh program image (a forked copy would carry this process's
+// generated texts and freed heap in its resident memory), which prints its own peak
+// resident memory (VmHWM, KB) once the scenario is read.
+int LoadAndReport(const char *path) {
+  vovsim::Scenario scenario;
+  std::string error;
+  const bool loaded = vovsim::LoadScenario(path, &scenario, &error);
+  std::ifstream status("/proc/self/status");
+  long peakKb = -1;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peakKb = std::strtol(line.c_str() + 6, nullptr, 10);
+  std::printf("%ld %d\n", peakKb, loaded ? 1 : 0);
+  return 0;
+}
+
 // Peak resident memory (KB) and seconds of a fresh process that loads `path`.
 bool Measure(const std::string &path, long *peakKb, double *seconds, bool *loaded) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    vovsim::Scenario scenario;
-    std::string error;
-    _exit(vovsim::LoadScenario(path, &scenario, &error) ? 0 : 1);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return false;
+  // The paths are this program's and a folder made by mkdtemp: no quoting needed.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' --load '" + path + "'";
+  FILE *child = popen(command.c_str(), "r");
+  if (child == nullptr) return false;
+  int ok = 0;
+  const int got = std::fscanf(child, "%ld %d", peakKb, &ok);
+  const int status = pclose(child);
   *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  *peakKb = usage.ru_maxrss;
-  *loaded = WEXITSTATUS(status) == 0;
-  return true;
+  *loaded = ok == 1;
+  return got == 2 && status == 0 && *peakKb > 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  if (argc == 3 && std::string(argv[1]) == "--load") return LoadAndReport(argv[2]);
   const size_t limit = vovsim::MAX_SCENARIO_BYTES;
   std::string day = "name: a day of clicks\nclock: {date: 2013-03-01, time: '00:00'}\nsteps:\n";
   for (int i = 0; i < 8640; ++i)

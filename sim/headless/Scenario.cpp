@@ -3,7 +3,7 @@
 #include "Scenario.h"
 
 #include <sys/stat.h>
-#include <yaml-cpp/yaml.h>
+#include <yaml-cpp/exceptions.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,12 +34,18 @@ std::string DirOf(const std::string &path) {
 
 class Loader {
  public:
-  Loader(const std::string &path, const std::string &text) : path_(path), dir_(DirOf(path)) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines_.push_back(line);
+  Loader(const std::string &path, std::string_view text)
+      : path_(path), dir_(DirOf(path)), text_(text) {
+    // Where each line starts; a line is read from the text when a step quotes it.
+    for (size_t at = 0; at < text_.size();) {
+      starts_.push_back(static_cast<uint32_t>(at));
+      const size_t end = text_.find('\n', at);
+      if (end == std::string_view::npos) break;
+      at = end + 1;
+    }
   }
 
-  void Load(const YAML::Node &root, Scenario *out) {
+  void Load(const YamlNode &root, Scenario *out) {
     out->file = path_;
     if (!root.IsMap())
       throw LoadError{LineOf(root, 1), "a scenario is a mapping with a header and `steps:`"};
@@ -63,11 +69,11 @@ class Loader {
   std::vector<LoadError> errors;
 
  private:
-  void Key(const YAML::const_iterator &it, std::set<std::string> &seen, bool *haveSteps,
+  void Key(const YamlNode::Iterator &it, std::set<std::string> &seen, bool *haveSteps,
            Scenario *out) {
     {
       const std::string key = KeyText(it->first, seen);
-      const YAML::Node v = it->second;  // a copy: the iterator hands out a temporary
+      const YamlNode v = it->second;  // a copy: the iterator hands out a temporary
       const int line = LineOf(v, LineOf(it->first, 1));
       Header &h = out->header;
       if (key == "name") {
@@ -112,14 +118,14 @@ class Loader {
   // it that are indented deeper than its `-`, up to the next step, without comments.
   std::string Source(int line, int next) const {
     std::string text = FirstLine(line);
-    if (line < 1 || line >= static_cast<int>(lines_.size())) return text;
-    const size_t dash = lines_[line - 1].find_first_not_of(" \t");
+    if (line < 1 || line >= LineCount()) return text;
+    const size_t dash = LineText(line).find_first_not_of(" \t");
     if (dash == std::string::npos) return text;
     std::string more;
     constexpr int MOST_LINES = 12;
     int shown = 0;
-    for (int l = line + 1; l < next && l <= static_cast<int>(lines_.size()); ++l) {
-      const std::string &s = lines_[l - 1];
+    for (int l = line + 1; l < next && l <= LineCount(); ++l) {
+      const std::string_view s = LineText(l);
       const size_t first = s.find_first_not_of(" \t\r");
       if (first == std::string::npos || s[first] == '#') continue;
       if (first <= dash) break;
@@ -127,7 +133,7 @@ class Loader {
         more += "\n    ...";
         break;
       }
-      std::string rest = s.substr(std::min(s.size(), dash + 2));
+      std::string rest(s.substr(std::min(s.size(), dash + 2)));
       while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.pop_back();
       more += "\n    " + Printable(rest.substr(0, 160));
     }
@@ -135,12 +141,40 @@ class Loader {
   }
 
   std::string FirstLine(int line) const {
-    if (line < 1 || line > static_cast<int>(lines_.size())) return "";
-    std::string_view s = lines_[line - 1];
+    if (line < 1 || line > LineCount()) return "";
+    std::string_view s = LineText(line);
     const size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     s = s.substr(first);
     if (s.size() >= 2 && s[0] == '-' && s[1] == ' ') s = s.substr(2);
+    return Quoted(s);
+  }
+
+  // A step of a flow list ([reset, press: Light]) from its own place up to the next step
+  // on its line, so that a list written on one line is not quoted whole in every step.
+  std::string FlowItem(int line, int column, int nextLine, int nextColumn) const {
+    if (line < 1 || line > LineCount() || column < 1) return FirstLine(line);
+    std::string_view s = LineText(line);
+    const size_t from = std::min(s.size(), static_cast<size_t>(column - 1));
+    const size_t to = nextLine == line && nextColumn > column
+                          ? std::min(s.size(), static_cast<size_t>(nextColumn - 1))
+                          : s.size();
+    s = s.substr(from, to - from);
+    const auto trim = [&s] {
+      while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    };
+    trim();
+    // The comma before the next step, or the list's own end.
+    const bool listEnd = !s.empty() && s.back() == ']' &&
+                         std::count(s.begin(), s.end(), ']') > std::count(s.begin(), s.end(), '[');
+    if (listEnd || (!s.empty() && s.back() == ',')) s.remove_suffix(1);
+    trim();
+    return Quoted(s);
+  }
+
+  // Text of one line as a report shows it: trailing blanks dropped, a long one cut.
+  static std::string Quoted(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
     constexpr size_t LONGEST = 160;
     if (s.size() <= LONGEST) return Printable(std::string(s));
@@ -150,31 +184,38 @@ class Loader {
     return Printable(std::string(s)) + "...";
   }
 
-  void Steps(const YAML::Node &list, int line, Scenario *out) {
+  void Steps(const YamlNode &list, int line, Scenario *out) {
     if (list.IsNull()) return;
     if (!list.IsSequence())
       throw LoadError{line, "steps: expected a list of steps, each starting with -"};
     out->steps.reserve(list.size());
-    std::vector<int> itemLines;
-    for (const YAML::Node &item : list) itemLines.push_back(LineOf(item, line));
-    size_t index = 0;
-    for (const YAML::Node &item : list) {
-      ++index;
+    // A step is quoted up to where the next one starts.
+    auto item = list.begin();
+    YamlNode step = item != list.end() ? YamlNode(*item) : YamlNode();
+    while (item != list.end()) {
+      ++item;
+      const YamlNode next = item != list.end() ? YamlNode(*item) : YamlNode();
+      const int stepLine = LineOf(step, line);
+      const int nextLine = item != list.end() ? LineOf(next, line) : INT32_MAX;
       try {
-        StepOf(item, line, index < itemLines.size() ? itemLines[index] : INT32_MAX, out);
+        StepOf(step, stepLine,
+               list.IsFlow() ? FlowItem(stepLine, step.Column(), nextLine, next.Column())
+                             : Source(stepLine, nextLine),
+               out);
       } catch (const LoadError &e) {
         errors.push_back(e);
       }
+      step = next;
     }
   }
 
-  void StepOf(const YAML::Node &item, int line, int next, Scenario *out) {
+  void StepOf(const YamlNode &item, int line, std::string source, Scenario *out) {
     {
       Step step;
-      step.line = LineOf(item, line);
-      step.source = Source(step.line, next);
+      step.line = line;
+      step.source = std::move(source);
       std::string name;
-      YAML::Node arg;
+      YamlNode arg;
       if (item.IsScalar()) {
         name = item.Scalar();
       } else if (item.IsMap() && item.size() == 1) {
@@ -190,9 +231,20 @@ class Loader {
     }
   }
 
+  int LineCount() const { return static_cast<int>(starts_.size()); }
+  // Line `line` (1-based, in range) without its end of line.
+  std::string_view LineText(int line) const {
+    const auto i = static_cast<size_t>(line - 1);
+    const size_t at = starts_[i];
+    size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 1 : text_.size();
+    if (i + 1 == starts_.size() && end > at && text_[end - 1] == '\n') --end;
+    return text_.substr(at, end - at);
+  }
+
   std::string path_;
   std::string dir_;
-  std::vector<std::string> lines_;
+  std::string_view text_;
+  std::vector<uint32_t> starts_;
 };
 
 }  // namespace
@@ -219,12 +271,14 @@ bool LoadScenario(const std::string &path, Scenario *out, std::string *error) {
   *out = Scenario{};
   try {
     Loader loader(path, text);
-    loader.Load(YAML::Load(text), out);
+    const YamlTree tree(text);
+    loader.Load(tree.Root(), out);
     if (!loader.errors.empty()) {
       error->clear();
-      for (const LoadError &e : loader.errors)
-        *error += (error->empty() ? "" : "\n") +
-                  Printable(path + ":" + std::to_string(e.line) + ": " + e.what);
+      for (const LoadError &e : loader.errors) {
+        if (!error->empty()) *error += '\n';
+        *error += Printable(path + ":" + std::to_string(e.line) + ": " + e.what);
+      }
       return false;
     }
   } catch (const LoadError &e) {

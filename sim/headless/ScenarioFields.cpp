@@ -34,7 +34,7 @@ bool IsEeByteName(const std::string &s) {
   return name.size() > 4 && name.compare(0, 4, "Addr") == 0 && IsDecimal(name.substr(4));
 }
 
-LampState Lamp(const YAML::Node &v, int line, const std::string &name) {
+LampState Lamp(const YamlNode &v, int line, const std::string &name) {
   const std::string s = Scalar(v, line, name);
   if (s == "on") return LampState::On;
   if (s == "off") return LampState::Off;
@@ -58,24 +58,24 @@ std::string KeyNamesText() {
   return names;
 }
 
-int LineOf(const YAML::Node &n, int fallback) {
-  const YAML::Mark m = n.Mark();
-  return m.is_null() || m.line < 0 ? fallback : m.line + 1;
+int LineOf(const YamlNode &n, int fallback) {
+  const int line = n.Line();
+  return line > 0 ? line : fallback;
 }
 
-std::string KeyText(const YAML::Node &key, std::set<std::string> &seen) {
+std::string KeyText(const YamlNode &key, std::set<std::string> &seen) {
   if (!key.IsScalar()) throw LoadError{LineOf(key, 1), "a key must be a plain name"};
   std::string k = key.Scalar();
   if (!seen.insert(k).second) throw LoadError{LineOf(key, 1), "`" + k + "` is given twice"};
   return k;
 }
 
-std::string Scalar(const YAML::Node &v, int line, const std::string &what) {
+std::string Scalar(const YamlNode &v, int line, const std::string &what) {
   if (!v.IsScalar()) throw LoadError{line, what + ": expected a single value"};
   return v.Scalar();
 }
 
-int Integer(const YAML::Node &v, int line, const std::string &what, int lo, int hi) {
+int Integer(const YamlNode &v, int line, const std::string &what, int lo, int hi) {
   const std::string s = Scalar(v, line, what);
   uint32_t n = 0;
   if (!ParseUnsigned(s, &n) || static_cast<int64_t>(n) < lo || static_cast<int64_t>(n) > hi)
@@ -84,7 +84,7 @@ int Integer(const YAML::Node &v, int line, const std::string &what, int lo, int 
   return static_cast<int>(n);
 }
 
-int Temperature(const YAML::Node &v, int line, const std::string &what) {
+int Temperature(const YamlNode &v, int line, const std::string &what) {
   const std::string s = Scalar(v, line, what);
   int tenths = 0;
   if (!ParseTenths(s, &tenths))
@@ -94,14 +94,14 @@ int Temperature(const YAML::Node &v, int line, const std::string &what) {
   return tenths;
 }
 
-bool Switch(const YAML::Node &v, int line, const std::string &what) {
+bool Switch(const YamlNode &v, int line, const std::string &what) {
   const std::string s = Scalar(v, line, what);
   bool on = false;
   if (!ParseSwitch(s, &on)) throw LoadError{line, what + ": `" + s + "` is not on or off"};
   return on;
 }
 
-int64_t Duration(const YAML::Node &v, int line, const std::string &what) {
+int64_t Duration(const YamlNode &v, int line, const std::string &what) {
   const std::string s = Scalar(v, line, what);
   int64_t ms = 0;
   if (!ParseDuration(s, &ms))
@@ -110,7 +110,7 @@ int64_t Duration(const YAML::Node &v, int line, const std::string &what) {
   return ms;
 }
 
-int Key(const YAML::Node &v, int line, const std::string &what) {
+int Key(const YamlNode &v, int line, const std::string &what) {
   const std::string s = Scalar(v, line, what);
   const int key = KeyCode(s);
   if (key == 0)
@@ -118,7 +118,7 @@ int Key(const YAML::Node &v, int line, const std::string &what) {
   return key;
 }
 
-void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::optional<int> *mo,
+void ClockFields(const YamlNode &v, int line, std::optional<int> *y, std::optional<int> *mo,
                  std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi) {
   if (!v.IsMap()) throw LoadError{line, "clock: expected {date: yyyy-mm-dd, time: hh:mm}"};
   std::set<std::string> seen;
@@ -146,7 +146,7 @@ void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::opti
   if (seen.empty()) throw LoadError{line, "clock: give a date, a time or both"};
 }
 
-DisplayPattern Display(const YAML::Node &v, int line, const std::string &what) {
+DisplayPattern Display(const YamlNode &v, int line, const std::string &what) {
   DisplayPattern p;
   p.text = Scalar(v, line, what);
   const LoadError notFour{line, what + ": `" + p.text +
@@ -170,7 +170,7 @@ DisplayPattern Display(const YAML::Node &v, int line, const std::string &what) {
   return p;
 }
 
-DisplayPattern DisplayWithMarks(const YAML::Node &v, int line, const std::string &what) {
+DisplayPattern DisplayWithMarks(const YamlNode &v, int line, const std::string &what) {
   if (v.IsScalar()) return Display(v, line, what);
   if (!v.IsMap())
     throw LoadError{line, what +
@@ -205,12 +205,12 @@ DisplayPattern DisplayWithMarks(const YAML::Node &v, int line, const std::string
   }
   if (!seen.count("text")) throw LoadError{line, what + ": give the text"};
   p.exactPoints = exact;
-  for (size_t i = 0; i < marks.size(); ++i) p.blink[i] = marks[i];
+  for (size_t i = 0; i < 4 && i < marks.size(); ++i) p.blink[i] = marks[i];
   return p;
 }
 
 // {NAME: state, ...}; `within` too for wait-lamp.
-void Lamps(const YAML::Node &v, int line, std::vector<LampExpect> *lamps, int64_t *within) {
+void Lamps(const YamlNode &v, int line, std::vector<LampExpect> *lamps, int64_t *within) {
   if (!v.IsMap() || v.size() == 0)
     throw LoadError{line, "expected lamps and their states, like {Heater: on, Pause: blinking}"};
   std::set<std::string> seen;

@@ -2,8 +2,6 @@
 // YAML node and throws a LoadError with the line when the value is not what it must be.
 #pragma once
 
-#include <yaml-cpp/yaml.h>
-
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "Scenario.h"
+#include "YamlTree.h"
 
 namespace vovsim::fields {
 
@@ -24,26 +23,26 @@ struct LoadError {
 constexpr int SPEED_UP_DOWN_MAX = 200;
 
 // The 1-based line of a node; `fallback` for a node without a place in the file.
-int LineOf(const YAML::Node &n, int fallback);
+int LineOf(const YamlNode &n, int fallback);
 // A mapping's key as text; a key given twice is refused.
-std::string KeyText(const YAML::Node &key, std::set<std::string> &seen);
-std::string Scalar(const YAML::Node &v, int line, const std::string &what);
-int Integer(const YAML::Node &v, int line, const std::string &what, int lo, int hi);
+std::string KeyText(const YamlNode &key, std::set<std::string> &seen);
+std::string Scalar(const YamlNode &v, int line, const std::string &what);
+int Integer(const YamlNode &v, int line, const std::string &what, int lo, int hi);
 // Degrees with one decimal inside the sliders' 15.0..45.0, as tenths.
-int Temperature(const YAML::Node &v, int line, const std::string &what);
-bool Switch(const YAML::Node &v, int line, const std::string &what);
-int64_t Duration(const YAML::Node &v, int line, const std::string &what);
+int Temperature(const YamlNode &v, int line, const std::string &what);
+bool Switch(const YamlNode &v, int line, const std::string &what);
+int64_t Duration(const YamlNode &v, int line, const std::string &what);
 // A key code from a button caption.
-int Key(const YAML::Node &v, int line, const std::string &what);
+int Key(const YamlNode &v, int line, const std::string &what);
 // {date, time} into the optional fields.
-void ClockFields(const YAML::Node &v, int line, std::optional<int> *y, std::optional<int> *mo,
+void ClockFields(const YamlNode &v, int line, std::optional<int> *y, std::optional<int> *mo,
                  std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi);
 // Four display characters, each optionally followed by a point.
-DisplayPattern Display(const YAML::Node &v, int line, const std::string &what);
+DisplayPattern Display(const YamlNode &v, int line, const std::string &what);
 // A text, or {text, points: exact, blinking: MARKS} (MARKS four of x, _ and ?).
-DisplayPattern DisplayWithMarks(const YAML::Node &v, int line, const std::string &what);
+DisplayPattern DisplayWithMarks(const YamlNode &v, int line, const std::string &what);
 // {LAMP: state, ...} into `lamps`; with `within` a `within` duration as well.
-void Lamps(const YAML::Node &v, int line, std::vector<LampExpect> *lamps, int64_t *within);
+void Lamps(const YamlNode &v, int line, std::vector<LampExpect> *lamps, int64_t *within);
 // A value of an event's first column (or of the second, the byte) in the log's own form.
 void CheckLogValue(int event, const std::string &s, bool column2, int line);
 

@@ -117,7 +117,7 @@ int64_t ExpectLampStep::Wake(const StepRun &run) const { return run.StepStart() 
 
 namespace {
 
-uint16_t ParamWord(const YAML::Node &v, int line, const std::string &key, int index) {
+uint16_t ParamWord(const YamlNode &v, int line, const std::string &key, int index) {
   const std::string text = Scalar(v, line, key);
   uint16_t word = 0;
   if (!ParseParam(index, text, &word))
@@ -127,7 +127,7 @@ uint16_t ParamWord(const YAML::Node &v, int line, const std::string &key, int in
 
 // A value; a bound ">= V", "<= V", "> V", "< V"; or {min: V, max: V}. Words are compared
 // as numbers, which keeps the order of times, dates, durations and temperatures.
-ParamExpect ParamValue(const YAML::Node &v, int line, const std::string &key, int index) {
+ParamExpect ParamValue(const YamlNode &v, int line, const std::string &key, int index) {
   ParamExpect p;
   p.index = index;
   if (v.IsMap()) {

@@ -51,9 +51,9 @@ int64_t KeyPresses::Wake(int64_t start) const {
 namespace {
 
 // {key, for, gap, times} of press, or {state, key, for, gap} of power.
-void ParsePresses(const YAML::Node &node, int l, const std::string &step,
-                  std::set<std::string> &seen, KeyPresses *p, bool withTimes,
-                  const std::function<bool(const std::string &, const YAML::Node &, int)> &other) {
+void ParsePresses(const YamlNode &node, int l, const std::string &step, std::set<std::string> &seen,
+                  KeyPresses *p, bool withTimes,
+                  const std::function<bool(const std::string &, const YamlNode &, int)> &other) {
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string k = KeyText(it->first, seen);
     const int kl = LineOf(it->second, l);
@@ -91,7 +91,7 @@ void PowerStep::Parse(const StepArg &a) {
   }
   std::set<std::string> seen;
   ParsePresses(a.node, a.line, "power", seen, &held, false,
-               [this](const std::string &k, const YAML::Node &v, int kl) {
+               [this](const std::string &k, const YamlNode &v, int kl) {
                  if (k != "state") return false;
                  const std::string s = Scalar(v, kl, "power state");
                  if (s != "on" && s != "off")
@@ -133,7 +133,7 @@ int64_t PowerStep::Wake(const StepRun &run) const {
 // ---------------------------------------------------------------- reset
 
 void ResetStep::Parse(const StepArg &a) {
-  if (a.node.IsDefined() && !a.node.IsNull()) throw LoadError{a.line, "reset: takes no argument"};
+  if (!a.node.IsNull()) throw LoadError{a.line, "reset: takes no argument"};
 }
 
 bool ResetStep::Begin(StepRun &run) {
@@ -154,7 +154,7 @@ void PressStep::Parse(const StepArg &a) {
   }
   std::set<std::string> seen;
   ParsePresses(a.node, a.line, "press", seen, &presses, true,
-               [](const std::string &, const YAML::Node &, int) { return false; });
+               [](const std::string &, const YamlNode &, int) { return false; });
   if (presses.key == 0) throw LoadError{a.line, "press: give the key"};
 }
 

@@ -29,7 +29,7 @@ bool ParseAt(const std::string &name, const StepArg &arg, int stepLine, StepActi
   } else {
     using T = std::variant_alternative_t<I, StepAction>;
     if (name != T::NAME) return ParseAt<I + 1>(name, arg, stepLine, out);
-    const bool noArg = !arg.node.IsDefined() || arg.node.IsNull();
+    const bool noArg = arg.node.IsNull();
     if (noArg && T::NEEDS_ARGUMENT) throw fields::LoadError{stepLine, name + ": needs an argument"};
     T step;
     step.Parse(arg);

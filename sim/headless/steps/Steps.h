@@ -18,13 +18,13 @@
 // argument in Schema.cpp.
 #pragma once
 
-#include <yaml-cpp/yaml.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "YamlTree.h"
 
 namespace vovsim {
 
@@ -84,7 +84,7 @@ struct Setting {
 
 // A step's argument as the file gives it.
 struct StepArg {
-  const YAML::Node &node;
+  const YamlNode &node;
   int line;                 // the argument's line
   const std::string &name;  // the step's name
   const std::string &dir;   // the scenario's folder, for relative file names
