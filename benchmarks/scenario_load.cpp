@@ -2,8 +2,11 @@
 // loading the densest scenarios the reader accepts (8 MiB of one-line steps, of the
 // shortest steps, of a flow list), a recorded day of clicks, and a 14 MB file that is
 // refused. Each file is loaded in a fresh process, whose peak resident memory is taken
-// from the kernel, less that of a process that loaded an empty scenario.
-//   build/bin/scenario_load        (or build-release/bin/scenario_load)
+// from the kernel, less that of a process that loaded an empty scenario. Exit status 1
+// when a file costs more than 100 times its size, or one is read or refused against the
+// size limit.
+//   ./bench load, or build-release/bin/scenario_load
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,10 @@ int main(int argc, char **argv) {
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string dir = pattern;
   long baseKb = 0;
+  // Reading a scenario may cost at most about 100 times its size in memory.
+  constexpr double MOST_TIMES_SIZE = 100;
+  double worst = 0;
+  bool missed = false;
   std::printf("%-46s %10s %10s %8s %8s %s\n", "scenario", "bytes", "peak MB", "x size", "s",
               "loaded");
   for (const Case &c : cases) {
@@ -93,10 +100,18 @@ int main(int argc, char **argv) {
     if (!Measure(path, &peakKb, &seconds, &loaded)) return 1;
     if (baseKb == 0) baseKb = peakKb;
     const double grown = static_cast<double>(peakKb - baseKb) * 1024.0;
+    const double times = grown / static_cast<double>(c.text.size());
     std::printf("%-46s %10zu %10.1f %8.1f %8.2f %s\n", c.name, c.text.size(),
-                static_cast<double>(peakKb) / 1024.0, grown / static_cast<double>(c.text.size()),
-                seconds, loaded ? "yes" : "no");
+                static_cast<double>(peakKb) / 1024.0, times, seconds, loaded ? "yes" : "no");
+    if (loaded != (c.text.size() <= limit)) {
+      std::printf("  a file of %zu bytes was %s\n", c.text.size(), loaded ? "read" : "refused");
+      missed = true;
+    }
+    if (loaded && c.text.size() > 100000) worst = std::max(worst, times);
   }
   std::filesystem::remove_all(dir);
+  std::printf("reading costs at most %.1f times the file's size (target: %.0f at most)\n", worst,
+              MOST_TIMES_SIZE);
+  if (missed || worst > MOST_TIMES_SIZE) return 1;
   return 0;
 }
