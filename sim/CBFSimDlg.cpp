@@ -319,7 +319,19 @@ void CBFSimDlg::SelectLog() {
   CVovororuLogSelectDlg dialog;
   dialog.mask = logMask_;
   if (dialog.DoModal(w_) != IDOK) return;
-  logMask_ = dialog.mask;
+  UseLogMask(dialog.mask);
+}
+
+void CBFSimDlg::SelectLogEvents(uint32_t mask) {
+  CVovororuLogSelectDlg dialog;
+  dialog.mask = mask;
+  dialog.OnInitDialog();
+  dialog.OnOK();
+  UseLogMask(dialog.mask);
+}
+
+void CBFSimDlg::UseLogMask(uint32_t mask) {
+  logMask_ = mask;
   history_.SetMask(logMask_);
 }
 

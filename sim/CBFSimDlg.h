@@ -134,6 +134,9 @@ class CBFSimDlg {
   uint8_t GroupALatch() const { return latchA_; }
   uint8_t GroupBLatch() const { return latchB_; }
   uint32_t LogMask() const { return logMask_; }
+  // "Set Log..." confirmed with the boxes of exactly `mask`'s events ticked, as a scenario
+  // makes it: the dialog's logic without showing it.
+  void SelectLogEvents(uint32_t mask);
   int StepCounter() const { return stepCounter_; }
   const CSegmentDisplay &Display() const { return display_; }
   // The face as the port writes show it: digits, lamp groups and what was seen of them.
@@ -160,6 +163,7 @@ class CBFSimDlg {
   void RefreshStatus();
   void AutoTempStep();
   void SelectLog();
+  void UseLogMask(uint32_t mask);
   void ReportLogProblems();
   void PortWrite(uint8_t port, uint8_t value, uint8_t mask);
   void ApplyGroupA(uint8_t b);

@@ -126,6 +126,12 @@ std::string ArgSchema<ClockStep>() {
   return Ref("clock");
 }
 template <>
+std::string ArgSchema<SelectLogStep>() {
+  const std::string events = Names(LOG_EVENT_NAMES + LOG_LIGHT, LOG_EVENT_COUNT - LOG_LIGHT);
+  return "{\"anyOf\": [" + Enum(events + ", \"all\", \"none\"") +
+         ", {\"type\": \"array\", \"uniqueItems\": true, \"items\": " + Enum(events) + "}]}";
+}
+template <>
 std::string ArgSchema<WaitStep>() {
   return Ref("duration");
 }

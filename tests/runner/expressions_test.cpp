@@ -1,7 +1,9 @@
 // The scenario language's finer expressions: lamps flashing or blipping, display points
 // and blinking marks, expect-no-log, ranges of parameters, short and repeated presses, a
-// key held across power on, every problem of a malformed file, and a failing step written
-// over several lines echoed whole.
+// key held across power on, every problem of a malformed file, a failing step written
+// over several lines echoed whole, and the log selection.
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "runner_fixture.h"
@@ -128,6 +130,40 @@ TEST_F(RunnerTest, UpHeldAcrossPowerOnRestoresTheFactoryParameters) {
 
   Write("refused.yaml", "steps:\n  - power: {state: off, key: Up}\n");
   EXPECT_EQ(Vovsim({"run", "refused.yaml"}).status, 2);
+}
+
+// "Set Log..." as a step: the log holds the ticked events only, from the step on, and the
+// selection is kept in the configuration as the dialog's OK keeps it.
+TEST_F(RunnerTest, SelectLogChoosesTheEventsTheLogWrites) {
+  Write("select.yaml", std::string("name: select\nsteps:\n  - select-log: [Heater]\n") +
+                           (HEAD + std::string(HEAD).find("  - power")) +
+                           "  - press: Heater\n  - wait: 2s\n"
+                           "  - expect-log: {event: Heater}\n  - expect-no-log: {event: AquaT}\n"
+                           "  - select-log: none\n  - press: Heater\n  - wait: 2s\n"
+                           "  - expect-no-log: {event: Heater}\n  - power: off\n");
+  const Outcome o = Vovsim({"run", "select.yaml", "--log", "run.log", "--config", "run.cfg"});
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  std::set<std::string> events;
+  std::istringstream log(Read("run.log"));
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string date, time, event;
+    fields >> date >> time >> event;
+    events.insert(event);
+  }
+  EXPECT_EQ(events, (std::set<std::string>{"LogON", "Heater", "LogOFF"}));
+  EXPECT_TRUE(Contains(Read("run.cfg"), "LogMask=0\n")) << Read("run.cfg");
+
+  Write("bad.yaml",
+        "steps:\n  - select-log: [Heater, LogON]\n  - select-log: [Heater, Heater]\n"
+        "  - select-log: Hetaer\n  - select-log: {Heater: on}\n");
+  const Outcome bad = Vovsim({"run", "bad.yaml"});
+  EXPECT_EQ(bad.status, 2);
+  for (const char *line : {"bad.yaml:2: select-log: LogON is always written",
+                           "bad.yaml:3: select-log: Heater is given twice",
+                           "bad.yaml:4: select-log: unknown event `Hetaer`",
+                           "bad.yaml:5: select-log: expected a list of events"})
+    EXPECT_TRUE(Contains(bad.err, line)) << line << "\n" << bad.err;
 }
 
 }  // namespace

@@ -279,6 +279,46 @@ bool SetStep::Begin(StepRun &run) {
   return true;
 }
 
+// ---------------------------------------------------------------- select-log
+
+// The events the dialog offers: all but "LogON" and "LogOFF", which are always written.
+void SelectLogStep::Parse(const StepArg &a) {
+  const auto event = [&a](const YamlNode &v, int l) {
+    const std::string s = Scalar(v, l, a.name);
+    for (int e = LOG_LIGHT; e < LOG_EVENT_COUNT; ++e)
+      if (s == LOG_EVENT_NAMES[e]) return e;
+    if (s == LOG_EVENT_NAMES[LOG_ON] || s == LOG_EVENT_NAMES[LOG_OFF])
+      throw LoadError{l, a.name + ": " + s + " is always written, it has no box to tick"};
+    std::string names;
+    for (int e = LOG_LIGHT; e < LOG_EVENT_COUNT; ++e)
+      names += (names.empty() ? "" : ", ") + std::string(LOG_EVENT_NAMES[e]);
+    throw LoadError{
+        l, a.name + ": unknown event `" + s + "` (the events: " + names + "; or all, or none)"};
+  };
+  if (a.node.IsScalar()) {
+    const std::string s = a.node.Scalar();
+    mask = s == "all" ? LOG_MASK_ALL & ~3u : s == "none" ? 0 : 1u << event(a.node, a.line);
+    return;
+  }
+  if (!a.node.IsSequence())
+    throw LoadError{a.line, a.name +
+                                ": expected a list of events, like [Heater, AquaT], all or "
+                                "none"};
+  std::set<int> seen;
+  for (const YamlNode &item : a.node) {
+    const int l = LineOf(item, a.line);
+    const int e = event(item, l);
+    if (!seen.insert(e).second)
+      throw LoadError{l, a.name + ": " + LOG_EVENT_NAMES[e] + " is given twice"};
+    mask |= 1u << e;
+  }
+}
+
+bool SelectLogStep::Begin(StepRun &run) {
+  run.Panel().SelectLogEvents(mask);
+  return true;
+}
+
 // ---------------------------------------------------------------- clock
 
 void ClockStep::Parse(const StepArg &a) {

@@ -177,6 +177,14 @@ struct ClockStep : StepBase {  // clock: {date, time}
   bool Begin(StepRun &run);
 };
 
+struct SelectLogStep : StepBase {  // select-log: [EVENT, ...] | EVENT | all | none
+  static constexpr const char *NAME = "select-log";
+  static constexpr bool MARKS_LOG = true;
+  uint32_t mask = 0;  // the events ticked in "Set Log..."
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
 struct RampStep : StepBase {  // ramp: {water | air: TO, over}
   static constexpr const char *NAME = "ramp";
   static constexpr bool MARKS_LOG = true;
@@ -282,9 +290,9 @@ struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
 };
 
 using StepAction =
-    std::variant<PowerStep, ResetStep, PressStep, HoldStep, SetStep, ClockStep, WaitStep,
-                 ExpectDisplayStep, WaitDisplayStep, ExpectLampStep, WaitLampStep, RampStep,
-                 ExpectParamStep, ExpectLogStep, ExpectNoLogStep, ScreenshotStep>;
+    std::variant<PowerStep, ResetStep, PressStep, HoldStep, SetStep, ClockStep, SelectLogStep,
+                 WaitStep, ExpectDisplayStep, WaitDisplayStep, ExpectLampStep, WaitLampStep,
+                 RampStep, ExpectParamStep, ExpectLogStep, ExpectNoLogStep, ScreenshotStep>;
 
 struct Step {
   int line = 0;        // 1-based line in the scenario file
