@@ -104,6 +104,7 @@ void ScenarioRecorder::Start() {
   stepEnd_ = Now();
   keyId_ = moveId_ = 0;
   for (int i = 0; i < vovsim::PARAM_COUNT; ++i) paramsAtStart_[i] = ParamWord(i);
+  logMask_ = logAtStart_ = panel_.LogMask();
   on_ = panel_.Running();
   if (on_) {
     // The replay starts with the device off: it is switched on at once.
@@ -138,13 +139,25 @@ void ScenarioRecorder::Stop() {
   panel_.SetActionObserver(nullptr);
 }
 
+// The events of a log mask as select-log names them.
+std::string ScenarioRecorder::LogEvents(uint32_t mask) {
+  const uint32_t boxes = LOG_MASK_ALL & ~3u;
+  if ((mask & boxes) == boxes) return "all";
+  std::string names;
+  for (int e = LOG_LIGHT; e < LOG_EVENT_COUNT; ++e)
+    if (((mask >> e) & 1u) != 0)
+      names += (names.empty() ? "" : ", ") + std::string(LOG_EVENT_NAMES[e]);
+  return names.empty() ? "none" : "[" + names + "]";
+}
+
 std::string ScenarioRecorder::Text(const std::string &config) const {
   std::string text = "# Recorded in the RidivaruVov window: " + std::to_string(actions_) +
                      " actions of the user, each with the device clock's time.\n";
   text += "name: recorded in the window\n";
   text += "config: " + (config.empty() ? std::string("fresh") : config) + "\n";
-  text += header_ + "\nsteps:\n" + body_ + tail_;
-  if (body_.empty() && tail_.empty()) text += "  - wait: 0ms\n";
+  // The selection in the panel's memory, which the configuration file may not hold yet.
+  text += header_ + "\nsteps:\n  # the events the log writes, as selected when recording began\n" +
+          "  - select-log: " + LogEvents(logAtStart_) + "\n" + body_ + tail_;
   return text;
 }
 
@@ -263,10 +276,10 @@ void ScenarioRecorder::Commanded(int id) {
       return;
     }
     case IDC_SET_LOG: {
-      char mask[16];
-      std::snprintf(mask, sizeof mask, "0x%05X", panel_.LogMask());
-      body_ += "  # " + ClockNow() + "  chose the events to log: mask " + mask +
-               " (the runner's log keeps every event)\n";
+      if (panel_.LogMask() == logMask_) return;  // cancelled, or the same events again
+      logMask_ = panel_.LogMask();
+      CloseInterval(t);
+      Emit(t, "chose the events to log", "select-log: " + LogEvents(logMask_), 0);
       return;
     }
     case IDC_SENSOR1:

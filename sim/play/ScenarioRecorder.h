@@ -55,6 +55,8 @@ class ScenarioRecorder : public UserActionObserver, private vhost::WidgetObserve
 
   // A duration in the scenario language, in whole milliseconds ("1min 2s 345ms").
   static std::string Duration(int64_t ms);
+  // The events of a log mask as select-log's argument: [Heater, AquaT], all or none.
+  static std::string LogEvents(uint32_t mask);
 
  private:
   int64_t Now() const { return seen_.Now(); }
@@ -92,6 +94,8 @@ class ScenarioRecorder : public UserActionObserver, private vhost::WidgetObserve
   std::string shown_;                // the display's text as last redrawn
   int64_t shownSince_ = 0;           // since when it shows it
   uint16_t paramsAtStart_[97] = {};  // the EEPROM's words when recording began
+  uint32_t logAtStart_ = 0;          // the log selection then
+  uint32_t logMask_ = 0;             // and as the steps leave it
 };
 
 }  // namespace play

@@ -1,9 +1,12 @@
 // scenario_record_test.cpp - what is done in the window, recorded as a scenario, replays
 // in the headless runner: green on the same build, red at the right step when the window
 // ran a device that behaved otherwise.
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSlider>
 #include <QtTest>
 
@@ -98,6 +101,19 @@ void ScenarioRecordTest::AnHourOfClicksHoldsAndMovesReplaysGreenInTheRunner() {
   Pass(2000);
   Click(IDC_SENSOR1);
   Pass(2000);
+  // "Set Log...": the user unticks Moon and EE read and confirms.
+  QTimer::singleShot(100, this, [] {
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    for (const int id : {1015, 1073})
+      if (auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("id%1").arg(id)))
+        QTest::mouseClick(box, Qt::LeftButton);
+    if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("id%1").arg(IDOK)))
+      QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  Click(IDC_SET_LOG);
+  QCOMPARE(panel_->LogMask(), LOG_MASK_ALL & ~((1u << LOG_MOON) | (1u << LOG_EERD) | 3u));
+  Pass(2000);
   auto *speed = window_->Control(IDC_SPEED);
   speed->setFocus();
   for (int i = 0; i < 199; ++i) QTest::keyClick(speed, Qt::Key_Up);
@@ -119,8 +135,10 @@ void ScenarioRecordTest::AnHourOfClicksHoldsAndMovesReplaysGreenInTheRunner() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(file.readAll());
   for (const char *step :
-       {"config: recorded.cfg", "power: on", "press: Heater", "press: Enter",
+       {"config: recorded.cfg", "select-log: all", "power: on", "press: Heater", "press: Enter",
         "hold: {key: Down, for: ", "set: {water: 26.2}", "set: {sensor1: on}", "set: {speed: 200}",
+        "select-log: [Light, User, Fan, Heater, Filter, Air, Sensor1, Sensor2, AirT, AquaT, "
+        "Alarm, Service, State, EEWR]",
         "power: off", "reset", "wait-display", "expect-lamp", "expect-param"})
     QVERIFY2(text.contains(QLatin1String(step)), step);
   QCOMPARE(text.count(QStringLiteral("set: {water:")), 1);
