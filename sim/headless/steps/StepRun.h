@@ -43,17 +43,24 @@ class StepRun {
   virtual int64_t Now() const = 0;
   virtual int64_t StepStart() const = 0;  // when the step in progress began
   int64_t Elapsed() const { return Now() - StepStart(); }
+  // The clock a key's press, hold and release are timed on. The keypad counts the
+  // firmware's main-loop passes, one per virtual millisecond; in real time a pass lasts a
+  // little over a millisecond, more on a busy machine, so a host in real time counts
+  // them instead.
+  virtual int64_t KeyNow() const { return Now(); }
 
   // ---- The device ----
   virtual vhost::VirtualWidgets &Widgets() = 0;
   virtual const vhost::VirtualWidgets &Widgets() const = 0;
   virtual CBFSimDlg &Panel() = 0;
   // The power command while the device is off; the firmware starts before anything else.
-  virtual void PowerOn() = 0;
+  // `heldKey` (1..12, 0 for none) is to be on the keypad before the firmware's first
+  // instruction; the step clicks it right after.
+  virtual void PowerOn(int heldKey) = 0;
   // The power command while it is on, made once the virtual run has ended.
   virtual void PowerOffBetweenRuns() = 0;
-  // A click on key 1..12.
-  void Click(int key);
+  // A click on key 1..12: its level for a click's 200 ms on the key clock.
+  virtual void Click(int key);
   // A slider drag; false (and the step failed) when the slider is disabled.
   bool SetSlider(Setting::Field field, int tenths);
 
