@@ -87,9 +87,9 @@ class ScenarioPlayer : private vovsim::StepRun {
 
   // ---- The key clock (GUI thread) ----
   int64_t keyClock_ = 0;
-  uint64_t clockPasses_ = 0;   // passes counted into it
-  int64_t lastWall_ = 0;       // the wall clock at its last move
-  int64_t lastPassWall_ = 0;   // the wall clock when a pass last came
+  uint64_t clockPasses_ = 0;  // passes counted into it
+  int64_t lastWall_ = 0;      // the wall clock at its last move
+  int64_t lastPassWall_ = 0;  // the wall clock when a pass last came
   // ---- The key on the input: set by the GUI thread, let go by either ----
   std::atomic<uint64_t> passes_{0};
   std::mutex keyLock_;
