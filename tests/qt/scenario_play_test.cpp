@@ -64,7 +64,7 @@ QStringList Report(const QString &err) {
 }
 
 QString WriteFile(const QTemporaryDir &home, const char *name, const char *text) {
-  const QString path = home.filePath(QString::fromLatin1(name));
+  QString path = home.filePath(QString::fromLatin1(name));
   QFile f(path);
   if (f.open(QIODevice::WriteOnly)) f.write(text);
   return path;
