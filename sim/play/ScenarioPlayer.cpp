@@ -40,10 +40,15 @@ bool ScenarioPlayer::Poll() {
     engine_.CompleteStep(Now());
   }
   engine_.Advance(*this, [this] { return pendingOff_; });
+  if (engine_.Done()) LetGo();
   return engine_.Done();
 }
 
-void ScenarioPlayer::Stop(const std::string &why) { Fail(why); }
+// A key held by the step in progress is let go with it.
+void ScenarioPlayer::Stop(const std::string &why) {
+  Fail(why);
+  LetGo();
+}
 
 vovsim::RunResult ScenarioPlayer::Result() {
   vovsim::RunResult r = engine_.Result();
@@ -84,6 +89,15 @@ void ScenarioPlayer::Click(int key) {
   releaseClock_ = keyClock_ + vovsim::CLICK_MS;
   releasePass_ = clockPasses_ + vovsim::CLICK_MS;
   panel_.OnKeyDown(KEY_BUTTONS[key - 1]);
+}
+
+void ScenarioPlayer::LetGo() {
+  const std::lock_guard<std::mutex> lock(keyLock_);
+  if (heldKey_ == 0) return;
+  if (!released_) fwcore_SetADCValue(0, 0);
+  panel_.OnKeyUp(KEY_BUTTONS[heldKey_ - 1]);
+  heldKey_ = 0;
+  released_ = false;
 }
 
 // Passes move the key clock one millisecond each; without passes the wall clock moves it.

@@ -42,7 +42,8 @@ class ScenarioPlayer : private vovsim::StepRun {
 
   // Moves the scenario on to the clock's time; true once it has ended.
   bool Poll();
-  // Ends the scenario now as failed with `why` (the user stopped it).
+  // Ends the scenario now as failed with `why` (the user stopped it); a key it held is
+  // let go.
   void Stop(const std::string &why);
   bool Done() const { return engine_.Done(); }
   // The result, with the player's clock as its virtual time.
@@ -73,6 +74,8 @@ class ScenarioPlayer : private vovsim::StepRun {
   void MarkLog(int line);
   // Moves the key clock on, and lets a key go whose click has run out.
   void KeyTime();
+  // Lets go of a key a step still holds (the scenario ended).
+  void LetGo();
   static int Getter(intptr_t ctx, int request, int argument);
 
   CBFSimDlg &panel_;

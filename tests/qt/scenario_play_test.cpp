@@ -223,17 +223,20 @@ void ScenarioPlayTest::WhilePlayingTheUsersKeysSlidersAndPowerAreRefused() {
 }
 
 // Escape ends the scenario at the step in progress with the runner's failure status; the
-// window shows why and gives the input back.
+// key the step held is let go, and the window shows why and gives the input back.
 void ScenarioPlayTest::EscapeStopsPlayingAsAFailedScenario() {
   const QString file = WriteFile(home_, "escape.yaml",
                                  "name: stopped\nconfig: fresh\nsteps:\n  - power: on\n"
-                                 "  - wait: 60s\n  - expect-display: \"U120\"\n");
+                                 "  - hold: {key: Up, for: 60s}\n  - expect-display: \"U120\"\n");
   QString title;
   bool lockedAfter = true;
+  int heldLevel = -1, levelAfter = -1;
   QElapsedTimer played;
   played.start();
   const Outcome o = PlayHere(file, home_, false, 4000, [&](qtwin::PanelWindow &w) {
+    heldLevel = fwcore_GetADCValue(0);
     QTest::keyClick(&w, Qt::Key_Escape);
+    levelAfter = fwcore_GetADCValue(0);
     // The result is shown once the player has looked again.
     QTimer::singleShot(200, &w, [&title, &lockedAfter, &w] {
       title = w.windowTitle();
@@ -244,9 +247,11 @@ void ScenarioPlayTest::EscapeStopsPlayingAsAFailedScenario() {
   QCOMPARE(o.status, 1);
   QVERIFY(played.elapsed() < 30000);
   QVERIFY2(o.out.startsWith(QStringLiteral("FAIL  ")), qPrintable(o.out));
-  QVERIFY2(o.err.contains(QStringLiteral("escape.yaml:5: wait: 60s\n  stopped by the user "
-                                         "(Escape)")),
+  QVERIFY2(o.err.contains(QStringLiteral("escape.yaml:5: hold: {key: Up, for: 60s}\n  stopped "
+                                         "by the user (Escape)")),
            qPrintable(o.err));
+  QCOMPARE(heldLevel, CBFSimDlg::KeyLevel(8));
+  QCOMPARE(levelAfter, 0);
   QVERIFY2(title.contains(QStringLiteral("stopped by the user (Escape)")), qPrintable(title));
   QVERIFY(!lockedAfter);
 }
