@@ -129,6 +129,7 @@ class ScenarioPlayTest : public QObject {
   void AWrongExpectationFailsWithTheRunnersReport();
   void AnUnreadableScenarioIsRefusedWithTheRunnersMessage();
   void WhilePlayingTheUsersKeysSlidersAndPowerAreRefused();
+  void UpHeldAcrossPowerOnRestoresTheFactoryParametersOnTheWindow();
   void EscapeStopsPlayingAsAFailedScenario();
 
  private:
@@ -220,6 +221,28 @@ void ScenarioPlayTest::WhilePlayingTheUsersKeysSlidersAndPowerAreRefused() {
   QCOMPARE(waterAfter, waterBefore);
   QCOMPARE(rawAfter, rawBefore);
   QVERIFY(runningAfterPower);
+}
+
+// The firmware's thread starts with the power command: the held key's level is on the
+// keypad before its first instruction, as in the runner, whatever the thread's timing.
+void ScenarioPlayTest::UpHeldAcrossPowerOnRestoresTheFactoryParametersOnTheWindow() {
+  const QString change = WriteFile(
+      home_, "change.yaml",
+      "clock: {date: 2013-02-25, time: \"12:00\"}\nsteps:\n  - power: on\n"
+      "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n  - press: Enter\n"
+      "  - press: Down\n  - press: Enter\n  - press: Enter\n  - press: Up\n  - press: Enter\n"
+      "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 26.1}\n  - power: off\n");
+  const QString changed = home_.filePath(QStringLiteral("changed.cfg"));
+  QCOMPARE(Run(VOVSIM_BIN, {QStringLiteral("run"), change, QStringLiteral("--config"), changed},
+               home_.path())
+               .status,
+           0);
+  const QString held = WriteFile(home_, "held.yaml",
+                                 "config: changed.cfg\nsteps:\n"
+                                 "  - power: {state: on, key: Up, for: 1s}\n  - wait: 4s\n"
+                                 "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 26.0}\n");
+  const Outcome o = Play(held, home_.path());
+  QVERIFY2(o.status == 0, qPrintable(o.out + o.err));
 }
 
 // Escape ends the scenario at the step in progress with the runner's failure status; the
