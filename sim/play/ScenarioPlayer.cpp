@@ -12,7 +12,7 @@ namespace {
 // The firmware's sensor-input question: asked once in every main-loop pass.
 constexpr int REQUEST_INPUTS = 10;
 // Without a pass for this long the firmware is not in its main loop (off, in its start-up,
-// pausing): the key clock follows the wall clock. A pass is due every millisecond or so.
+// pausing): the pass clock follows the wall clock. A pass is due every millisecond or so.
 constexpr int64_t NO_PASS_MS = 20;
 
 uint64_t FileSize(const std::string &path) {
@@ -79,14 +79,14 @@ void ScenarioPlayer::Fail(const std::string &what) {
 
 // ---------------------------------------------------------------- keys
 
-// A click is the key held on the panel for a click's length on the key clock; a click
+// A click is the key held on the panel for a click's length on the pass clock; a click
 // again before its end moves the end on, as the panel's timer 2 does in the runner.
 void ScenarioPlayer::Click(int key) {
   const std::lock_guard<std::mutex> lock(keyLock_);
   if (heldKey_ != 0 && heldKey_ != key && !released_) panel_.OnKeyUp(KEY_BUTTONS[heldKey_ - 1]);
   released_ = false;
   heldKey_ = key;
-  releaseClock_ = keyClock_ + vovsim::CLICK_MS;
+  releaseClock_ = passClock_ + vovsim::CLICK_MS;
   releasePass_ = clockPasses_ + vovsim::CLICK_MS;
   panel_.OnKeyDown(KEY_BUTTONS[key - 1]);
 }
@@ -100,24 +100,24 @@ void ScenarioPlayer::LetGo() {
   released_ = false;
 }
 
-// Passes move the key clock one millisecond each; without passes the wall clock moves it.
+// Passes move the pass clock one millisecond each; without passes the wall clock moves it.
 // A key the firmware's thread let go is let go on the panel; one whose click ran out while
 // no passes came is let go here.
 void ScenarioPlayer::KeyTime() {
   const uint64_t passes = passes_.load(std::memory_order_relaxed);
   const int64_t wall = Now();
   if (passes != clockPasses_) {
-    keyClock_ += static_cast<int64_t>(passes - clockPasses_);
+    passClock_ += static_cast<int64_t>(passes - clockPasses_);
     clockPasses_ = passes;
     lastPassWall_ = wall;
   } else if (wall - lastPassWall_ >= NO_PASS_MS) {
-    keyClock_ += wall - lastWall_;
+    passClock_ += wall - lastWall_;
   }
   lastWall_ = wall;
 
   const std::lock_guard<std::mutex> lock(keyLock_);
   if (heldKey_ == 0) return;
-  const int64_t left = releaseClock_ - keyClock_;
+  const int64_t left = releaseClock_ - passClock_;
   if (!released_ && left <= 0) {
     fwcore_SetADCValue(0, 0);
     released_ = true;
@@ -128,7 +128,7 @@ void ScenarioPlayer::KeyTime() {
     released_ = false;
     return;
   }
-  // The end in passes from where the key clock stands (unchanged while passes came).
+  // The end in passes from where the pass clock stands (unchanged while passes came).
   releasePass_ = passes + static_cast<uint64_t>(left);
 }
 

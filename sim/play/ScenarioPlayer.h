@@ -10,7 +10,7 @@
 // time would repeat fewer times than in the runner. The player counts the passes by the
 // firmware's sensor-input question, which it asks once per pass, and lets a key go at
 // the exact pass, on the firmware's thread. While no passes come (the device off, in its
-// start-up or a pause) the key clock follows the wall clock.
+// start-up or a pause) the pass clock follows the wall clock.
 #pragma once
 
 #include <atomic>
@@ -55,7 +55,7 @@ class ScenarioPlayer : private vovsim::StepRun {
   // ---- StepRun ----
   int64_t Now() const override { return seen_.clock ? seen_.clock() : 0; }
   int64_t StepStart() const override { return engine_.StepStart(); }
-  int64_t KeyNow() const override { return keyClock_; }
+  int64_t PassNow() const override { return passClock_; }
   void Click(int key) override;
   vhost::VirtualWidgets &Widgets() override { return seen_; }
   const vhost::VirtualWidgets &Widgets() const override { return seen_; }
@@ -72,7 +72,7 @@ class ScenarioPlayer : private vovsim::StepRun {
 
   void NoteLogFile();
   void MarkLog(int line);
-  // Moves the key clock on, and lets a key go whose click has run out.
+  // Moves the pass clock on, and lets a key go whose click has run out.
   void KeyTime();
   // Lets go of a key a step still holds (the scenario ended).
   void LetGo();
@@ -88,8 +88,8 @@ class ScenarioPlayer : private vovsim::StepRun {
   uint64_t markOffset_ = 0;
   int markLine_ = 0;
 
-  // ---- The key clock (GUI thread) ----
-  int64_t keyClock_ = 0;
+  // ---- The pass clock (GUI thread) ----
+  int64_t passClock_ = 0;
   uint64_t clockPasses_ = 0;  // passes counted into it
   int64_t lastWall_ = 0;      // the wall clock at its last move
   int64_t lastPassWall_ = 0;  // the wall clock when a pass last came
@@ -97,7 +97,7 @@ class ScenarioPlayer : private vovsim::StepRun {
   std::atomic<uint64_t> passes_{0};
   std::mutex keyLock_;
   int heldKey_ = 0;           // 1..12 while a click holds it
-  int64_t releaseClock_ = 0;  // when its click ends, on the key clock
+  int64_t releaseClock_ = 0;  // when its click ends, on the pass clock
   uint64_t releasePass_ = 0;  // the pass after which the firmware's thread lets it go
   bool released_ = false;     // let go there; the panel is yet to hear it
 };

@@ -38,18 +38,18 @@ int64_t KeyPresses::ClickTime(int64_t from, int index) const {
 
 void KeyPresses::Begin(const StepRun &run) {
   clicks = 0;
-  start = run.KeyNow();
+  start = run.PassNow();
 }
 
 bool KeyPresses::Go(StepRun &run) {
-  while (clicks < Clicks() && ClickTime(start, clicks) <= run.KeyNow()) {
+  while (clicks < Clicks() && ClickTime(start, clicks) <= run.PassNow()) {
     run.Click(key);
     ++clicks;
   }
-  return clicks >= Clicks() && run.KeyNow() - start >= Length();
+  return clicks >= Clicks() && run.PassNow() - start >= Length();
 }
 
-// On the key clock, which is the virtual clock wherever a wake is asked for.
+// On the pass clock, which is the virtual clock wherever a wake is asked for.
 int64_t KeyPresses::Wake() const {
   return clicks < Clicks() ? ClickTime(start, clicks) : start + Length();
 }
@@ -194,21 +194,21 @@ void HoldStep::Parse(const StepArg &a) {
 }
 
 bool HoldStep::Begin(StepRun &run) {
-  start = run.KeyNow();
+  start = run.PassNow();
   run.Click(key);
   clicks = 1;
   return Poll(run);
 }
 
 bool HoldStep::Poll(StepRun &run) {
-  while (clicks < Clicks() && ClickTime(clicks) <= run.KeyNow()) {
+  while (clicks < Clicks() && ClickTime(clicks) <= run.PassNow()) {
     run.Click(key);
     ++clicks;
   }
-  return run.KeyNow() - start >= ms + KEY_RELEASE_GAP_MS;
+  return run.PassNow() - start >= ms + KEY_RELEASE_GAP_MS;
 }
 
-// On the key clock, which is the virtual clock wherever a wake is asked for.
+// On the pass clock, which is the virtual clock wherever a wake is asked for.
 int64_t HoldStep::Wake(const StepRun &) const {
   return clicks < Clicks() ? ClickTime(clicks) : start + ms + KEY_RELEASE_GAP_MS;
 }

@@ -109,7 +109,7 @@ struct KeyPresses {
   int64_t gap = 50;
   int times = 1;
   int clicks = 0;     // made so far
-  int64_t start = 0;  // on the key clock (StepRun::KeyNow)
+  int64_t start = 0;  // on the pass clock (StepRun::PassNow)
   int PerPress() const;
   int Clicks() const { return times * PerPress(); }
   int64_t Length() const { return times * (ms + gap); }
@@ -156,7 +156,7 @@ struct HoldStep : StepBase {  // hold: {key, for}
   int key = 0;
   int64_t ms = 0;
   int clicks = 0;     // made so far
-  int64_t start = 0;  // on the key clock (StepRun::KeyNow)
+  int64_t start = 0;  // on the pass clock (StepRun::PassNow)
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
   bool Poll(StepRun &run);
@@ -211,8 +211,9 @@ struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
   static constexpr const char *NAME = "wait-display";
   DisplayPattern display;
   int64_t ms = 0;
+  int64_t passStart = 0;  // on the pass clock (StepRun::PassNow)
   void Parse(const StepArg &a);
-  bool Begin(StepRun &run) { return Poll(run); }
+  bool Begin(StepRun &run);
   bool Poll(StepRun &run);
   int64_t Wake(const StepRun &run) const;
 };
