@@ -26,7 +26,7 @@ i=0
 for file in "$@"; do
   i=$((i + 1))
   dir=$work/$i
-  mkdir -p "$dir/config" "$dir/state" "$dir/tmp"
+  mkdir -p -m 700 "$dir/config" "$dir/state" "$dir/tmp"
   names+=("$file")
   (
     t0=$(date +%s%N)
