@@ -173,6 +173,9 @@ void CBFSimDlg::PowerOn() {
   latchA_ = 0;
   latchB_ = 0;
   fwcore_Init(1);
+  // A key held down while the power comes on is on the keypad from the first instruction,
+  // as the device's power-up sees a finger on its key.
+  if (heldKey_ != 0) PutKeyLevel(heldKey_);
   SetClock();
   if (history_.Open() && !logSummary_.empty()) {
     logSummary_.clear();

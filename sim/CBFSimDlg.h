@@ -72,7 +72,7 @@ class CBFSimDlg {
   bool OnCommand(int id);
   // The mouse button went down on (up from) a device key's button: the key's level is on
   // the keypad input from the press to the release, and at least as long as a click
-  // holds it. false for ids that are no key.
+  // holds it, also across a power on. false for ids that are no key.
   bool OnKeyDown(int id);
   bool OnKeyUp(int id);
   // A horizontal scroll from a trackbar.
@@ -159,6 +159,7 @@ class CBFSimDlg {
   void ShowProblems(bool settingsFirst);
   static int KeyOfButton(int id);
   void PressKey(int key);
+  void PutKeyLevel(int key);
   void ReleaseKey();
   void RefreshStatus();
   void AutoTempStep();

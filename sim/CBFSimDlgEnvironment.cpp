@@ -34,9 +34,13 @@ uint16_t CBFSimDlg::TenthsOfRaw(uint16_t raw) {
 // One click holds the key's voltage for 200 ms; a second click within that time
 // replaces the voltage and restarts the release.
 void CBFSimDlg::PressKey(int key) {
-  fwcore_SetADCValue(0, keyLevelForTests != nullptr ? keyLevelForTests(key) : KeyLevel(key));
+  PutKeyLevel(key);
   w_.StartTimer(TIMER_KEY, TIMER_KEY_PERIOD_MS);
   keyTimerRunning_ = true;
+}
+
+void CBFSimDlg::PutKeyLevel(int key) {
+  fwcore_SetADCValue(0, keyLevelForTests != nullptr ? keyLevelForTests(key) : KeyLevel(key));
 }
 
 void CBFSimDlg::ReleaseKey() {

@@ -269,7 +269,8 @@ void ScenarioRun::Trace() {
                FormatLocal(fwcore_GetRtcTime()).c_str(), shown.c_str());
 }
 
-void ScenarioRun::PowerOn() {
+// A held key's click follows before the virtual run, so before the firmware's start.
+void ScenarioRun::PowerOn(int /*heldKey*/) {
   PowerCommand();
   yield_ = true;  // the firmware starts before anything else happens
 }

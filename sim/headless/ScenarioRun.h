@@ -64,7 +64,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   vhost::VirtualWidgets &Widgets() override { return w_; }
   const vhost::VirtualWidgets &Widgets() const override { return w_; }
   CBFSimDlg &Panel() override { return *panel_; }
-  void PowerOn() override;
+  void PowerOn(int heldKey) override;
   void PowerOffBetweenRuns() override;
   int MarkLine() const override { return markLine_; }
   void Note(const std::string &text) override { result_.notes += text; }

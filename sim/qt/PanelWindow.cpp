@@ -499,9 +499,12 @@ void PanelWindow::UpdateTitle() {
   setWindowTitle(title);
 }
 
+// The window itself is watched too: its Enter is the power button's key.
 void PanelWindow::LockInput(bool locked) {
   locked_ = locked;
-  for (QWidget *w : findChildren<QWidget *>()) {
+  QList<QWidget *> watched = findChildren<QWidget *>();
+  watched.append(this);
+  for (QWidget *w : watched) {
     if (locked)
       w->installEventFilter(this);
     else
@@ -509,13 +512,15 @@ void PanelWindow::LockInput(bool locked) {
   }
 }
 
-// While input is locked the controls get no mouse, wheel or key events; Escape stops.
+// While input is locked the window and its controls get no mouse, wheel or key events
+// and the menu's shortcuts do not fire; Escape stops.
 bool PanelWindow::eventFilter(QObject *watched, QEvent *event) {
   if (!locked_) return QDialog::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress:
       if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && onEscape) onEscape();
       return true;
+    case QEvent::ShortcutOverride: event->accept(); return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

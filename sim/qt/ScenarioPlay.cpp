@@ -44,6 +44,15 @@ class KeysShown : public vovsim::RunListener {
   PanelWindow &window_;
 };
 
+// The failed step and what went wrong, the first two lines of the report, on one line.
+QString FailureInBrief(const std::string &message) {
+  const QStringList lines = QString::fromStdString(message).split(QLatin1Char('\n'));
+  QString brief = lines.value(0);
+  if (lines.size() > 1 && !lines[1].trimmed().isEmpty())
+    brief += QStringLiteral(" - ") + lines[1].trimmed();
+  return brief;
+}
+
 struct TempFolder {
   std::string path;
   ~TempFolder() {
@@ -129,9 +138,8 @@ int PlayScenario(const std::string &file, bool quit) {
     status = passed ? 0 : report.result.outcome == vovsim::Outcome::TimedOut ? 3 : 1;
     window.LockInput(false);
     window.onEscape = nullptr;
-    const std::string first = report.result.message.substr(0, report.result.message.find('\n'));
     window.SetMode(passed ? QStringLiteral("Passed: %1").arg(name)
-                          : QStringLiteral("FAILED %1").arg(QString::fromStdString(first)));
+                          : QStringLiteral("FAILED %1").arg(FailureInBrief(report.result.message)));
     if (quit) QTimer::singleShot(0, &window, [] { QApplication::quit(); });
   });
   QObject::connect(&window, &QDialog::finished, &window, [] { QApplication::quit(); });

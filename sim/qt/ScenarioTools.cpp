@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "CBFSimDlg.h"
+#include "EepromCopy.h"
 #include "PanelLayout.h"
 #include "PanelWindow.h"
 #include "SafeFiles.h"
@@ -89,6 +90,13 @@ void ScenarioTools::StartRecording() {
   hadConfig_ = static_cast<bool>(in);
   if (hadConfig_)
     configAtStart_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A running device's EEPROM is the one in memory: the file holds it as last stopped.
+  if (panel_.Running() || panel_.Stopping()) {
+    uint8_t image[play::EEPROM_BYTES];
+    play::ReadEepromImage(image);
+    configAtStart_ = play::WithEepromImage(configAtStart_, image);
+    hadConfig_ = true;
+  }
 
   recorder_ = std::make_unique<play::ScenarioRecorder>(panel_, window_, *seen_);
   recorder_->Start();

@@ -63,7 +63,8 @@ class ScenarioTools : public QObject {
   QAction *record_, *stop_, *save_, *discard_, *play_;
   std::unique_ptr<play::SeenWidgets> seen_;
   std::unique_ptr<play::ScenarioRecorder> recorder_;
-  std::string configAtStart_;  // the configuration file's bytes when recording began
+  // The configuration file's bytes when recording began, with a running device's EEPROM.
+  std::string configAtStart_;
   bool hadConfig_ = false;
   QElapsedTimer clock_;
 };

@@ -45,6 +45,21 @@ int LineOf(const QStringList &lines, const QString &text, int from = 0) {
   return 0;
 }
 
+// The [EEProm] bytes of a configuration file's text, -1 where a key is missing.
+QList<int> EepromOf(const QString &config) {
+  QList<int> bytes(256, -1);
+  bool inside = false;
+  for (const QString &raw : config.split(QLatin1Char('\n'))) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(QLatin1Char('['))) inside = line == QStringLiteral("[EEProm]");
+    if (!inside || !line.startsWith(QStringLiteral("Addr"))) continue;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const int address = line.mid(4, eq - 4).toInt();
+    if (address >= 0 && address < 256) bytes[address] = line.mid(eq + 1).toInt();
+  }
+  return bytes;
+}
+
 // The planted device: the Heater key is dead.
 int DeadHeater(int key) { return key == 3 ? 0 : CBFSimDlg::KeyLevel(key); }
 
@@ -62,6 +77,7 @@ class ScenarioRecordTest : public QObject, protected qttest::WindowFixture {
   void AnHourOfClicksHoldsAndMovesReplaysGreenInTheRunner();
   void ADeviceThatBehavedOtherwiseFailsAtTheStepAfterTheClick();
   void ARecordingCanBeDiscardedAndAFolderThatCannotBeWrittenKeepsIt();
+  void ARecordingStartedWhileOnReplaysFromTheEepromInMemory();
 
  private:
   qtwin::ScenarioTools &Tools() { return *window_->Scenarios(); }
@@ -199,6 +215,46 @@ void ScenarioRecordTest::ARecordingCanBeDiscardedAndAFolderThatCannotBeWrittenKe
   QVERIFY(Tools().RecordingText("").find("the device was running") != std::string::npos);
   QVERIFY(Tools().SaveRecording(dir_->filePath(QStringLiteral("kept.yaml")), true, &error));
   QVERIFY(!Tools().HasRecording());
+}
+
+// The heater's target changed in the menus since the file was last written: the copy
+// beside the scenario holds the EEPROM in memory when the recording began, with the file's
+// own settings kept, and a replay from it starts with the new target.
+void ScenarioRecordTest::ARecordingStartedWhileOnReplaysFromTheEepromInMemory() {
+  QVERIFY(MakeWindow("[UserData]\nTimeScale=1\nAquaTemp=250\n"));
+  Click(IDOK);
+  Pass(4000);
+  // "LIGh", "HEAt", "tEnP", the editor at 26.0, 26.1, saved; back to the status display.
+  for (const int key : {IDC_KEY_ENTER, IDC_KEY_DOWN, IDC_KEY_ENTER, IDC_KEY_ENTER, IDC_KEY_UP,
+                        IDC_KEY_ENTER, IDC_KEY_RETURN, IDC_KEY_RETURN}) {
+    Click(key);
+    Pass(400);
+  }
+  QList<int> image;
+  for (int i = 0; i < 256; ++i) image << fwcore_GetEeByte(i);
+  constexpr int TARGET = 25;  // EE_ID_TARGET_AQUA_TEMP, tenths of a degree
+  QCOMPARE(image[2 * TARGET] | image[2 * TARGET + 1] << 8, 261);
+  QVERIFY(!Config().contains("[EEProm]"));
+  Tools().StartRecording();
+  Pass(1000);
+  Tools().StopRecording();
+  Save(false);
+  QFile cfg(dir_->filePath(QStringLiteral("recorded.cfg")));
+  QVERIFY(cfg.open(QIODevice::ReadOnly));
+  const QString copy = QString::fromLatin1(cfg.readAll());
+  QCOMPARE(EepromOf(copy), image);
+  QVERIFY(copy.contains(QStringLiteral("AquaTemp=250")));
+  QCOMPARE(copy.count(QStringLiteral("[EEProm]")), 1);
+
+  const QString check = dir_->filePath(QStringLiteral("check.yaml"));
+  QFile f(check);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(
+      "name: from the copy\nconfig: recorded.cfg\nsteps:\n  - power: on\n  - wait: 4s\n"
+      "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 26.1}\n");
+  f.close();
+  const RunOutcome run = RunVovsim(check, "recorded_while_on");
+  QVERIFY2(run.status == 0, qPrintable(run.output));
 }
 
 QTEST_MAIN(ScenarioRecordTest)

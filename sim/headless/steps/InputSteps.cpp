@@ -30,21 +30,27 @@ int KeyPresses::PerPress() const {
   return static_cast<int>((ms - CLICK_MS + KEY_RECLICK_MS - 1) / KEY_RECLICK_MS) + 1;
 }
 
-int64_t KeyPresses::ClickTime(int64_t start, int index) const {
+int64_t KeyPresses::ClickTime(int64_t from, int index) const {
   const int per = PerPress();
-  return start + (index / per) * (ms + gap) +
+  return from + (index / per) * (ms + gap) +
          std::min<int64_t>(KEY_RECLICK_MS * (index % per), ms - CLICK_MS);
 }
 
-bool KeyPresses::Go(StepRun &run, int64_t start) {
-  while (clicks < Clicks() && ClickTime(start, clicks) <= run.Now()) {
+void KeyPresses::Begin(const StepRun &run) {
+  clicks = 0;
+  start = run.PassNow();
+}
+
+bool KeyPresses::Go(StepRun &run) {
+  while (clicks < Clicks() && ClickTime(start, clicks) <= run.PassNow()) {
     run.Click(key);
     ++clicks;
   }
-  return clicks >= Clicks() && run.Now() - start >= Length();
+  return clicks >= Clicks() && run.PassNow() - start >= Length();
 }
 
-int64_t KeyPresses::Wake(int64_t start) const {
+// On the pass clock, which is the virtual clock wherever a wake is asked for.
+int64_t KeyPresses::Wake() const {
   return clicks < Clicks() ? ClickTime(start, clicks) : start + Length();
 }
 
@@ -107,27 +113,27 @@ void PowerStep::Parse(const StepArg &a) {
 }
 
 // A key held across power on: the power command clears the key input with the rest of
-// the firmware's inputs, so its level goes on right after it, before the firmware's
-// first instruction.
+// the firmware's inputs, so its level goes on right after it; the host sees that it is
+// there before the firmware's first instruction.
 bool PowerStep::Begin(StepRun &run) {
   if (on == run.Panel().Running()) {
     run.Fail(on ? "the device is already on" : "the device is already off");
     return false;
   }
   if (on) {
-    run.PowerOn();
+    run.PowerOn(held.key);
     if (held.key == 0) return true;
-    held.clicks = 0;
-    return held.Go(run, run.StepStart());
+    held.Begin(run);
+    return held.Go(run);
   }
   run.PowerOffBetweenRuns();  // the power command stops the library: between virtual runs
   return false;
 }
 
-bool PowerStep::Poll(StepRun &run) { return held.key == 0 || held.Go(run, run.StepStart()); }
+bool PowerStep::Poll(StepRun &run) { return held.key == 0 || held.Go(run); }
 
 int64_t PowerStep::Wake(const StepRun &run) const {
-  return held.key == 0 ? run.StepStart() : held.Wake(run.StepStart());
+  return held.key == 0 ? run.StepStart() : held.Wake();
 }
 
 // ---------------------------------------------------------------- reset
@@ -159,13 +165,13 @@ void PressStep::Parse(const StepArg &a) {
 }
 
 bool PressStep::Begin(StepRun &run) {
-  presses.clicks = 0;
+  presses.Begin(run);
   return Poll(run);
 }
 
-bool PressStep::Poll(StepRun &run) { return presses.Go(run, run.StepStart()); }
+bool PressStep::Poll(StepRun &run) { return presses.Go(run); }
 
-int64_t PressStep::Wake(const StepRun &run) const { return presses.Wake(run.StepStart()); }
+int64_t PressStep::Wake(const StepRun &) const { return presses.Wake(); }
 
 // ---------------------------------------------------------------- hold
 
@@ -188,21 +194,23 @@ void HoldStep::Parse(const StepArg &a) {
 }
 
 bool HoldStep::Begin(StepRun &run) {
+  start = run.PassNow();
   run.Click(key);
   clicks = 1;
   return Poll(run);
 }
 
 bool HoldStep::Poll(StepRun &run) {
-  while (clicks < Clicks() && ClickTime(run, clicks) <= run.Now()) {
+  while (clicks < Clicks() && ClickTime(clicks) <= run.PassNow()) {
     run.Click(key);
     ++clicks;
   }
-  return run.Elapsed() >= ms + KEY_RELEASE_GAP_MS;
+  return run.PassNow() - start >= ms + KEY_RELEASE_GAP_MS;
 }
 
-int64_t HoldStep::Wake(const StepRun &run) const {
-  return clicks < Clicks() ? ClickTime(run, clicks) : run.StepStart() + ms + KEY_RELEASE_GAP_MS;
+// On the pass clock, which is the virtual clock wherever a wake is asked for.
+int64_t HoldStep::Wake(const StepRun &) const {
+  return clicks < Clicks() ? ClickTime(clicks) : start + ms + KEY_RELEASE_GAP_MS;
 }
 
 // A hold clicks every 100 ms, so that timer 2 never releases the key, and last exactly
@@ -211,8 +219,8 @@ int HoldStep::Clicks() const {
   return static_cast<int>((ms - CLICK_MS + KEY_RECLICK_MS - 1) / KEY_RECLICK_MS) + 1;
 }
 
-int64_t HoldStep::ClickTime(const StepRun &run, int index) const {
-  return run.StepStart() + std::min<int64_t>(KEY_RECLICK_MS * index, ms - CLICK_MS);
+int64_t HoldStep::ClickTime(int index) const {
+  return start + std::min<int64_t>(KEY_RECLICK_MS * index, ms - CLICK_MS);
 }
 
 // ---------------------------------------------------------------- set

@@ -43,17 +43,25 @@ class StepRun {
   virtual int64_t Now() const = 0;
   virtual int64_t StepStart() const = 0;  // when the step in progress began
   int64_t Elapsed() const { return Now() - StepStart(); }
+  // The firmware's main-loop passes, as milliseconds: the keypad and the screens' time-outs
+  // count them, so a key's press, hold and release are timed on them, and a wait for the
+  // display gives the firmware at least its `within` of them. In virtual time a pass is
+  // one millisecond; in real time it lasts a little over one, more on a busy machine, and
+  // a host in real time counts them instead.
+  virtual int64_t PassNow() const { return Now(); }
 
   // ---- The device ----
   virtual vhost::VirtualWidgets &Widgets() = 0;
   virtual const vhost::VirtualWidgets &Widgets() const = 0;
   virtual CBFSimDlg &Panel() = 0;
   // The power command while the device is off; the firmware starts before anything else.
-  virtual void PowerOn() = 0;
+  // `heldKey` (1..12, 0 for none) is to be on the keypad before the firmware's first
+  // instruction; the step clicks it right after.
+  virtual void PowerOn(int heldKey) = 0;
   // The power command while it is on, made once the virtual run has ended.
   virtual void PowerOffBetweenRuns() = 0;
-  // A click on key 1..12.
-  void Click(int key);
+  // A click on key 1..12: its level for a click's 200 ms on the pass clock.
+  virtual void Click(int key);
   // A slider drag; false (and the step failed) when the slider is disabled.
   bool SetSlider(Setting::Field field, int tenths);
 

@@ -108,14 +108,17 @@ struct KeyPresses {
   int64_t ms = 200;
   int64_t gap = 50;
   int times = 1;
-  int clicks = 0;  // made so far
+  int clicks = 0;     // made so far
+  int64_t start = 0;  // on the pass clock (StepRun::PassNow)
   int PerPress() const;
   int Clicks() const { return times * PerPress(); }
   int64_t Length() const { return times * (ms + gap); }
   int64_t ClickTime(int64_t start, int index) const;
+  // Starts the presses now.
+  void Begin(const StepRun &run);
   // Clicks those due by now; true once the last gap has passed.
-  bool Go(StepRun &run, int64_t start);
-  int64_t Wake(int64_t start) const;
+  bool Go(StepRun &run);
+  int64_t Wake() const;
 };
 
 struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: DURATION}
@@ -152,13 +155,14 @@ struct HoldStep : StepBase {  // hold: {key, for}
   static constexpr bool MARKS_LOG = true;
   int key = 0;
   int64_t ms = 0;
-  int clicks = 0;  // made so far
+  int clicks = 0;     // made so far
+  int64_t start = 0;  // on the pass clock (StepRun::PassNow)
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
   bool Poll(StepRun &run);
   int64_t Wake(const StepRun &run) const;
   int Clicks() const;
-  int64_t ClickTime(const StepRun &run, int index) const;
+  int64_t ClickTime(int index) const;
 };
 
 struct SetStep : StepBase {  // set: {water, air, sensor1, sensor2, autotemp, speed}
@@ -215,8 +219,9 @@ struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
   static constexpr const char *NAME = "wait-display";
   DisplayPattern display;
   int64_t ms = 0;
+  int64_t passStart = 0;  // on the pass clock (StepRun::PassNow)
   void Parse(const StepArg &a);
-  bool Begin(StepRun &run) { return Poll(run); }
+  bool Begin(StepRun &run);
   bool Poll(StepRun &run);
   int64_t Wake(const StepRun &run) const;
 };

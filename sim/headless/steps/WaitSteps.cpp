@@ -45,10 +45,17 @@ void WaitDisplayStep::Parse(const StepArg &a) {
   if (!seen.count("text")) throw LoadError{l, "wait-display: give the text"};
 }
 
-// Only what the display shows from the step's start on counts.
+bool WaitDisplayStep::Begin(StepRun &run) {
+  passStart = run.PassNow();
+  return Poll(run);
+}
+
+// Only what the display shows from the step's start on counts. The screens change on
+// time-outs counted in the firmware's passes: the text is given `within` of them as well
+// as of time.
 bool WaitDisplayStep::Poll(StepRun &run) {
   if (run.DisplayShows(display, run.StepStart())) return true;
-  if (run.Elapsed() >= ms) {
+  if (run.Elapsed() >= ms && run.PassNow() - passStart >= ms) {
     run.Fail("expected " + Quoted(display.text) + " within " + FormatDuration(ms) + ", seen " +
              Quoted(run.ShownText()));
   }
