@@ -32,6 +32,8 @@ enum LogEvent : int {
 };
 
 constexpr uint32_t LOG_MASK_ALL = 0x3FFFF;
+// The events the selection dialog has a box for: all but "LogON" and "LogOFF".
+constexpr uint32_t LOG_MASK_BOXES = LOG_MASK_ALL & ~3u;
 
 // "LogON", "LogOFF", "Light", ... in event order.
 extern const char *const LOG_EVENT_NAMES[LOG_EVENT_COUNT];

@@ -90,7 +90,6 @@ class YamlTree {
 
   // The document's root; a null node for an empty document.
   YamlNode Root() const;
-  size_t NodeCount() const { return nodes_.size(); }
 
  private:
   friend class YamlNode;

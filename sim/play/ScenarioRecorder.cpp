@@ -141,8 +141,7 @@ void ScenarioRecorder::Stop() {
 
 // The events of a log mask as select-log names them.
 std::string ScenarioRecorder::LogEvents(uint32_t mask) {
-  const uint32_t boxes = LOG_MASK_ALL & ~3u;
-  if ((mask & boxes) == boxes) return "all";
+  if ((mask & LOG_MASK_BOXES) == LOG_MASK_BOXES) return "all";
   std::string names;
   for (int e = LOG_LIGHT; e < LOG_EVENT_COUNT; ++e)
     if (((mask >> e) & 1u) != 0)

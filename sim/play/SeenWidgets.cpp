@@ -37,37 +37,25 @@ void SeenWidgets::RedrawDisplay() {
 void SeenWidgets::SetCheck(int id, bool checked) {
   Tick();
   VirtualWidgets::SetCheck(id, checked);
-  if (controls == nullptr || echo_) return;
-  echo_ = true;
-  controls->SetCheck(id, checked);
-  echo_ = false;
+  Echo([&](IPanelWidgets &w) { w.SetCheck(id, checked); });
 }
 
 void SeenWidgets::SetTrackbarPos(int id, int pos) {
   Tick();
   VirtualWidgets::SetTrackbarPos(id, pos);
-  if (controls == nullptr || echo_) return;
-  echo_ = true;
-  controls->SetTrackbarPos(id, pos);
-  echo_ = false;
+  Echo([&](IPanelWidgets &w) { w.SetTrackbarPos(id, pos); });
 }
 
 void SeenWidgets::SetUpDownPos(int id, int pos) {
   Tick();
   VirtualWidgets::SetUpDownPos(id, pos);
-  if (controls == nullptr || echo_) return;
-  echo_ = true;
-  controls->SetUpDownPos(id, pos);
-  echo_ = false;
+  Echo([&](IPanelWidgets &w) { w.SetUpDownPos(id, pos); });
 }
 
 void SeenWidgets::SetDateTime(int id, const LocalDateTime &value) {
   Tick();
   VirtualWidgets::SetDateTime(id, value);
-  if (controls == nullptr || echo_) return;
-  echo_ = true;
-  controls->SetDateTime(id, value);
-  echo_ = false;
+  Echo([&](IPanelWidgets &w) { w.SetDateTime(id, value); });
 }
 
 }  // namespace play

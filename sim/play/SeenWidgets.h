@@ -37,6 +37,14 @@ class SeenWidgets : public vhost::VirtualWidgets {
   void Tick() {
     if (clock) SetNow(clock());
   }
+  // A step's move passed on to the window, which passes it back: that echo stops here.
+  template <typename Move>
+  void Echo(Move move) {
+    if (controls == nullptr || echo_) return;
+    echo_ = true;
+    move(*controls);
+    echo_ = false;
+  }
   bool echo_ = false;  // a move passed on to the window, which passes it back
 };
 

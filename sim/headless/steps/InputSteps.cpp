@@ -305,7 +305,7 @@ void SelectLogStep::Parse(const StepArg &a) {
   };
   if (a.node.IsScalar()) {
     const std::string s = a.node.Scalar();
-    mask = s == "all" ? LOG_MASK_ALL & ~3u : s == "none" ? 0 : 1u << event(a.node, a.line);
+    mask = s == "all" ? LOG_MASK_BOXES : s == "none" ? 0 : 1u << event(a.node, a.line);
     return;
   }
   if (!a.node.IsSequence())
