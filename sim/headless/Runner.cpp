@@ -18,7 +18,6 @@
 #include <functional>
 
 #include "DeviceFace.h"
-#include "FaceShot.h"
 #include "PanelLayout.h"
 #include "SafeFiles.h"
 #include "ScenarioRun.h"
@@ -26,6 +25,10 @@
 #include "StepEngine.h"
 #include "Values.h"
 #include "fwcore.h"
+
+#ifdef VOVSIM_HAVE_QTGUI
+#include "FaceShot.h"
+#endif
 
 namespace vovsim {
 namespace {
@@ -43,6 +46,15 @@ uint64_t FileSize(const std::string &path) {
 }
 
 }  // namespace
+
+// Screenshots are drawn where this build has QtGui.
+FaceCamera *ScenarioRun::Camera() {
+#ifdef VOVSIM_HAVE_QTGUI
+  return &qtwin::FaceShots();
+#else
+  return nullptr;
+#endif
+}
 
 RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
   ScenarioRun run(scenario, options);
@@ -221,7 +233,9 @@ void ScenarioRun::Conclude() {
       result_.message = sc_.file + ": --log: " + error;
     }
   }
-  ShutdownScreenshots();
+#ifdef VOVSIM_HAVE_QTGUI
+  qtwin::ShutdownFaceShots();
+#endif
 }
 
 // Once the run is to end nothing fires: in the window the panel stops its timers and

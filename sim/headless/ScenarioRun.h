@@ -71,6 +71,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   void Unavailable() override { ++result_.unavailable; }
   std::string Where() const override;
   const std::string &ShotsDir() const override { return opt_.shotsDir; }
+  FaceCamera *Camera() override;
   // When the step in progress next needs a look: while the device is off, and on.
   int64_t Wake() const;
   int64_t WakeRunning() const;

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "HtmlReport.h"
+#include "JUnit.h"
+#include "Params.h"
 #include "Plot.h"
 #include "ProgramInfo.h"
 #include "Report.h"

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "CBFSimDlg.h"
+#include "FaceShot.h"
 #include "PanelLayout.h"
 #include "PanelWindow.h"
 #include "Report.h"
@@ -119,6 +120,7 @@ int PlayScenario(const std::string &file, bool quit) {
   KeysShown keys(window);
   clock.restart();
   play::ScenarioPlayer player(scenario, *panel, seen, &keys);
+  player.camera = &FaceShots();
   window.onEscape = [&player] { player.Stop("stopped by the user (Escape)"); };
 
   int status = -1;

@@ -175,7 +175,7 @@ TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
 
 // A month at speed 1000 is drawn from its changes: the report stays a few megabytes.
 TEST_F(ReportTest, SimulatedMonthStaysAFewMegabytes) {
-  const std::string month = std::string(VOVSIM_SOURCE_DIR) + "/sim/headless/perf/month.yaml";
+  const std::string month = std::string(VOVSIM_SOURCE_DIR) + "/benchmarks/perf/month.yaml";
   const Outcome o = Vovsim({"run", month, "--report", "month.html"});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string html = Read("month.html");

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "CBFSimDlg.h"
-#include "FaceShot.h"
+#include "FaceCamera.h"
 #include "Scenario.h"
 #include "ScenarioFields.h"
 #include "StepRun.h"
@@ -40,7 +40,8 @@ void ScreenshotStep::Parse(const StepArg &a) {
 }
 
 bool ScreenshotStep::Begin(StepRun &run) {
-  if (!ScreenshotsAvailable()) {
+  FaceCamera *camera = run.Camera();
+  if (camera == nullptr) {
     run.Unavailable();
     run.Note(run.Where() + ": screenshot unavailable: vovsim was built without QtGui\n");
     return true;
@@ -56,14 +57,14 @@ bool ScreenshotStep::Begin(StepRun &run) {
     } else {
       std::error_code ec;
       std::filesystem::create_directories(run.ShotsDir(), ec);
-      if (!SaveFace(face, run.ShotsDir() + "/" + save, &error)) {
+      if (!camera->Save(face, run.ShotsDir() + "/" + save, &error)) {
         run.Fail(error);
         return true;
       }
     }
   }
   if (!compareWith.empty()) {
-    const long differing = CompareFace(face, compareWith, &error);
+    const long differing = camera->Compare(face, compareWith, &error);
     if (differing < 0)
       run.Fail(error);
     else if (differing > 0)

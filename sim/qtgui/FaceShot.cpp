@@ -2,8 +2,6 @@
 // same face gives the same pixels, so pictures compare exactly.
 #include "FaceShot.h"
 
-#ifdef VOVSIM_HAVE_QTGUI
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -22,8 +20,10 @@
 #include "QtPictures.h"
 #include "SafeFiles.h"
 
-namespace vovsim {
+namespace qtwin {
 namespace {
+
+using vovsim::FacePicture;
 
 // The "Controller" group box of the panel holds the whole face.
 constexpr int FACE_W = 176, FACE_H = 196;  // dialog units
@@ -51,7 +51,7 @@ QFont FaceFont() {
   font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
                     QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                     QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
-  font.setPixelSize(qtwin::FONT_PIXELS);
+  font.setPixelSize(FONT_PIXELS);
   font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferFullHinting);
   return font;
@@ -61,13 +61,13 @@ int LampIndexOf(int id) { return vhost::LampOfControl(id); }
 
 QImage RenderFace(const FacePicture &face) {
   EnsureApp();
-  QImage image(qtwin::DluX(FACE_W), qtwin::DluY(FACE_H), QImage::Format_ARGB32);
+  QImage image(DluX(FACE_W), DluY(FACE_H), QImage::Format_ARGB32);
   image.fill(QColor(240, 240, 240));
   QPainter painter(&image);
   painter.setFont(FaceFont());
 
   // The group box: a frame below its caption.
-  const QRect box = qtwin::DluRect(0, 0, FACE_W, FACE_H).adjusted(0, 0, -1, -1);
+  const QRect box = DluRect(0, 0, FACE_W, FACE_H).adjusted(0, 0, -1, -1);
   painter.setPen(QColor(160, 160, 160));
   painter.drawRect(box.adjusted(2, 6, -2, -2));
   const QRect caption(10, 0, 64, 13);
@@ -79,12 +79,12 @@ QImage RenderFace(const FacePicture &face) {
   for (int i = 0; i < layout::PANEL.count; ++i) {
     const layout::Control &c = layout::PANEL.controls[i];
     if (c.x + c.w > FACE_W || c.y + c.h > FACE_H) continue;
-    const QRect r = qtwin::DluRect(c.x, c.y, c.w, c.h);
+    const QRect r = DluRect(c.x, c.y, c.w, c.h);
     switch (c.kind) {
       case layout::Kind::Lamp: {
         const int lamp = LampIndexOf(c.id);
         const QImage picture =
-            qtwin::ImageOf(LampPicture(lamp >= 0 ? face.lampPictures[lamp] : c.picture));
+            ImageOf(LampPicture(lamp >= 0 ? face.lampPictures[lamp] : c.picture));
         painter.drawImage(r.x() + (r.width() - picture.width()) / 2,
                           r.y() + (r.height() - picture.height()) / 2, picture);
         break;
@@ -108,18 +108,16 @@ QImage RenderFace(const FacePicture &face) {
   // The digits last, as the panel paints its display: antialiased strokes, round ends.
   if (face.display != nullptr) {
     painter.setRenderHint(QPainter::Antialiasing);
-    qtwin::PainterSurface surface(painter);
+    PainterSurface surface(painter);
     face.display->Draw(surface);
   }
   painter.end();
   return image;
 }
 
-}  // namespace
-
-bool ScreenshotsAvailable() { return true; }
-
-bool SaveFace(const FacePicture &face, const std::string &path, std::string *error) {
+class RasterCamera final : public vovsim::FaceCamera {
+ public:
+bool Save(const FacePicture &face, const std::string &path, std::string *error) override {
   const QImage image = RenderFace(face);
   QByteArray png;
   QBuffer buffer(&png);
@@ -127,10 +125,11 @@ bool SaveFace(const FacePicture &face, const std::string &path, std::string *err
     *error = "cannot encode the picture for " + path;
     return false;
   }
-  return WriteOutput(path, std::string(png.constData(), static_cast<size_t>(png.size())), error);
+  return vovsim::WriteOutput(path, std::string(png.constData(), static_cast<size_t>(png.size())), error);
 }
 
-long CompareFace(const FacePicture &face, const std::string &reference, std::string *error) {
+long Compare(const FacePicture &face, const std::string &reference,
+               std::string *error) override {
   const QImage image = RenderFace(face);
   QImage ref(QString::fromStdString(reference));
   if (ref.isNull()) {
@@ -152,29 +151,15 @@ long CompareFace(const FacePicture &face, const std::string &reference, std::str
   }
   return differing;
 }
+};
 
-void ShutdownScreenshots() { App().reset(); }
+}  // namespace
 
-}  // namespace vovsim
-
-#else  // built without QtGui
-
-namespace vovsim {
-
-bool ScreenshotsAvailable() { return false; }
-
-bool SaveFace(const FacePicture &, const std::string &, std::string *error) {
-  *error = "screenshots are unavailable: vovsim was built without QtGui";
-  return false;
+vovsim::FaceCamera &FaceShots() {
+  static RasterCamera camera;
+  return camera;
 }
 
-long CompareFace(const FacePicture &, const std::string &, std::string *error) {
-  *error = "screenshots are unavailable: vovsim was built without QtGui";
-  return -1;
-}
+void ShutdownFaceShots() { App().reset(); }
 
-void ShutdownScreenshots() {}
-
-}  // namespace vovsim
-
-#endif
+}  // namespace qtwin

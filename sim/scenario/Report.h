@@ -1,11 +1,11 @@
-// Report.h - what the runner tells its user: one line per scenario, the failure report, the
-// speed summary, the JUnit XML file for CI systems, and the decoded parameters.
+// Report.h - what a run of scenarios tells its user, in the runner and in the window that
+// plays one: one line per scenario, the failure report and the speed summary.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "Runner.h"
+#include "RunResult.h"
 #include "Scenario.h"
 
 namespace vovsim {
@@ -25,11 +25,4 @@ std::string SpeedNote(int speed);
 std::string ResultLine(const ScenarioReport &r);
 // "N scenarios: ... passed, ... failed; virtual time in wall time: speed".
 std::string SummaryLine(const std::vector<ScenarioReport> &reports);
-// The JUnit XML report, one test case per scenario; false with the reason on failure.
-bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &reports,
-                std::string *error);
-
-// Prints the 97 parameters of a configuration file's [EEProm] section; the exit status.
-int PrintParams(const std::string &configPath);
-
 }  // namespace vovsim

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Runner.h"
+#include "RunResult.h"
 #include "SvgTimeline.h"
 
 namespace vovsim {

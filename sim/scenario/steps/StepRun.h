@@ -13,6 +13,8 @@ class CBFSimDlg;
 
 namespace vovsim {
 
+class FaceCamera;
+
 // One line of the panel's event log.
 struct LogLine {
   std::string date, time, name, column1, column2;
@@ -100,6 +102,8 @@ class StepRun {
   // "FILE:LINE" of the step in progress.
   virtual std::string Where() const = 0;
   virtual const std::string &ShotsDir() const = 0;
+  // What draws the face for a screenshot; null where the host has no painter.
+  virtual FaceCamera *Camera() { return nullptr; }
 };
 
 const char *StateName(LampState s);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runner.h"
+#include "RunResult.h"
 #include "Scenario.h"
 #include "steps/StepRun.h"
 
