@@ -33,13 +33,6 @@
 namespace vovsim {
 namespace {
 
-bool CopyFile(const std::string &from, const std::string &to, std::string *error) {
-  std::error_code ec;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) *error = "cannot copy " + from + " to " + to + ": " + ec.message();
-  return !ec;
-}
-
 uint64_t FileSize(const std::string &path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
@@ -75,13 +68,7 @@ ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
   };
 }
 
-ScenarioRun::~ScenarioRun() {
-  panel_.reset();
-  if (!tempDir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(tempDir_, ec);
-  }
-}
+ScenarioRun::~ScenarioRun() { panel_.reset(); }
 
 RunResult ScenarioRun::Run() {
   const auto wallStart = std::chrono::steady_clock::now();
@@ -109,37 +96,26 @@ bool ScenarioRun::Prepare(std::string *error) {
   const Header &h = sc_.header;
   UseTimeZone(h);
 
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vovsim-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/'));
-    return false;
-  }
-  tempDir_ = pattern;
-  configPath_ = tempDir_ + "/fwcore_Vovororu.cfg";
-  logDir_ = tempDir_ + "/logs";
-  if (!h.configCopy.empty() && !CopyFile(h.configCopy, configPath_, error)) return false;
+  if (!place_.Create(h, "vovsim", error)) return false;
+  const std::string &config = place_.ConfigPath();
 
   // The toolkit of the screenshots keeps its runtime files in the run's folder too.
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", tempDir_.c_str(), 1);
-  if (fwcore_Open(configPath_.c_str()) != 1) {
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+    setenv("XDG_RUNTIME_DIR", place_.Folder().c_str(), 1);
+  if (fwcore_Open(config.c_str()) != 1) {
     *error = "the firmware library could not be opened";
     return false;
   }
-  if (!StoreHeaderSettings(h, configPath_, error)) return false;
+  if (!StoreHeaderSettings(h, config, error)) return false;
   const LocalDateTime start = HeaderStart(h);
   const int64_t seconds =
       LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
   host_.StartLibraryClock(seconds);
 
-  panel_ = std::make_unique<CBFSimDlg>(w_, configPath_, logDir_);
+  panel_ = std::make_unique<CBFSimDlg>(w_, config, place_.LogDir());
   host_.Attach(panel_.get());
   panel_->OnInitDialog();
-  if (h.year || h.hour) {
-    w_.SetDateTime(IDC_DATE, start);
-    w_.SetDateTime(IDC_TIME, start);
-  }
+  SetPickers(h, start, w_);
 
   if (!opt_.vcdFile.empty() || listener_ != nullptr) {
     const auto ctx = reinterpret_cast<intptr_t>(this);
@@ -214,8 +190,8 @@ void ScenarioRun::Conclude() {
   }
   if (!opt_.configFile.empty()) {
     std::error_code ec;
-    if (std::filesystem::exists(configPath_, ec)) {
-      if (!WriteOutputFromFiles(opt_.configFile, {configPath_}, &error) &&
+    if (std::filesystem::exists(place_.ConfigPath(), ec)) {
+      if (!WriteOutputFromFiles(opt_.configFile, {place_.ConfigPath()}, &error) &&
           result_.outcome == Outcome::Passed) {
         result_.outcome = Outcome::Failed;
         result_.message = sc_.file + ": --config: " + error;

@@ -11,6 +11,7 @@
 #include "CBFSimDlg.h"
 #include "Runner.h"
 #include "Scenario.h"
+#include "ScenarioStart.h"
 #include "StepEngine.h"
 #include "Vcd.h"
 #include "VirtualHost.h"
@@ -86,10 +87,10 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
 
   const Scenario &sc_;
   const RunOptions &opt_;
+  RunPlace place_;           // the run's folder: configuration file and logs
   vhost::VirtualHost host_;  // its clock: virtual milliseconds since the scenario began
   vhost::VirtualWidgets &w_ = host_.Widgets();
   std::unique_ptr<CBFSimDlg> panel_;
-  std::string tempDir_, configPath_, logDir_;
 
   bool done_ = false;          // the scenario ended (passed, failed or timed out)
   bool leaveRun_ = false;      // the virtual run is to end

@@ -117,40 +117,40 @@ QImage RenderFace(const FacePicture &face) {
 
 class RasterCamera final : public vovsim::FaceCamera {
  public:
-bool Save(const FacePicture &face, const std::string &path, std::string *error) override {
-  const QImage image = RenderFace(face);
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-    *error = "cannot encode the picture for " + path;
-    return false;
+  bool Save(const FacePicture &face, const std::string &path, std::string *error) override {
+    const QImage image = RenderFace(face);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+      *error = "cannot encode the picture for " + path;
+      return false;
+    }
+    return vovsim::WriteOutput(path, std::string(png.constData(), static_cast<size_t>(png.size())),
+                               error);
   }
-  return vovsim::WriteOutput(path, std::string(png.constData(), static_cast<size_t>(png.size())), error);
-}
 
-long Compare(const FacePicture &face, const std::string &reference,
-               std::string *error) override {
-  const QImage image = RenderFace(face);
-  QImage ref(QString::fromStdString(reference));
-  if (ref.isNull()) {
-    *error = "cannot read the picture " + reference;
-    return -1;
+  long Compare(const FacePicture &face, const std::string &reference, std::string *error) override {
+    const QImage image = RenderFace(face);
+    QImage ref(QString::fromStdString(reference));
+    if (ref.isNull()) {
+      *error = "cannot read the picture " + reference;
+      return -1;
+    }
+    ref = ref.convertToFormat(QImage::Format_ARGB32);
+    if (ref.size() != image.size()) {
+      *error = reference + " is " + std::to_string(ref.width()) + " x " +
+               std::to_string(ref.height()) + " pixels, the face " + std::to_string(image.width()) +
+               " x " + std::to_string(image.height());
+      return -1;
+    }
+    long differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+      const auto *b = reinterpret_cast<const QRgb *>(ref.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) differing += a[x] != b[x];
+    }
+    return differing;
   }
-  ref = ref.convertToFormat(QImage::Format_ARGB32);
-  if (ref.size() != image.size()) {
-    *error = reference + " is " + std::to_string(ref.width()) + " x " +
-             std::to_string(ref.height()) + " pixels, the face " + std::to_string(image.width()) +
-             " x " + std::to_string(image.height());
-    return -1;
-  }
-  long differing = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-    const auto *b = reinterpret_cast<const QRgb *>(ref.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) differing += a[x] != b[x];
-  }
-  return differing;
-}
 };
 
 }  // namespace

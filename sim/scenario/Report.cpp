@@ -59,6 +59,25 @@ std::string ResultLine(const ScenarioReport &r) {
          ", peak memory " + memory + (r.speed > 1 ? "; " + SpeedNote(r.speed) : "") + ")";
 }
 
+void PrintResult(const ScenarioReport &r) {
+  std::fputs(Printable(r.result.notes, true).c_str(), stdout);
+  std::printf("%s\n", ResultLine(r).c_str());
+  std::fflush(stdout);
+  if (r.result.outcome != Outcome::Passed)
+    std::fprintf(stderr, "%s\n", Printable(r.result.message, true).c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+int ExitStatus(const std::vector<ScenarioReport> &reports) {
+  int status = EXIT_PASSED;
+  for (const ScenarioReport &r : reports) {
+    if (r.result.outcome == Outcome::Failed) status = EXIT_FAILED;
+    if (r.result.outcome == Outcome::TimedOut && status == EXIT_PASSED) status = EXIT_TIMED_OUT;
+  }
+  return status;
+}
+
 std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
   int passed = 0, failed = 0, timedOut = 0, unavailable = 0;
   int64_t virtualMs = 0;

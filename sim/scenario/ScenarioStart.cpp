@@ -3,12 +3,39 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "CBFSimDlg.h"
+#include "PanelLayout.h"
 #include "fwcore.h"
 
 namespace vovsim {
+
+RunPlace::~RunPlace() {
+  if (folder_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+bool RunPlace::Create(const Header &h, const std::string &prefix, std::string *error) {
+  const char *tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/'));
+    return false;
+  }
+  folder_ = pattern;
+  configPath_ = folder_ + "/fwcore_Vovororu.cfg";
+  logDir_ = folder_ + "/logs";
+  if (h.configCopy.empty()) return true;
+  std::error_code ec;
+  std::filesystem::copy_file(h.configCopy, configPath_,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) *error = "cannot copy " + h.configCopy + " to " + configPath_ + ": " + ec.message();
+  return !ec;
+}
 
 void UseTimeZone(const Header &h) {
   setenv("TZ", h.timezone.c_str(), 1);
@@ -46,6 +73,12 @@ LocalDateTime HeaderStart(const Header &h) {
   }
   start.second = 0;
   return start;
+}
+
+void SetPickers(const Header &h, const LocalDateTime &start, IPanelWidgets &widgets) {
+  if (!h.year && !h.hour) return;
+  widgets.SetDateTime(IDC_DATE, start);
+  widgets.SetDateTime(IDC_TIME, start);
 }
 
 }  // namespace vovsim
