@@ -98,6 +98,22 @@ bool ParseDuration(const std::string &text, int64_t *ms) {
   return true;
 }
 
+std::string WriteDuration(int64_t ms) {
+  struct Term {
+    int64_t ms;
+    const char *name;
+  };
+  static constexpr Term TERMS[] = {{3600000, "h"}, {60000, "min"}, {1000, "s"}, {1, "ms"}};
+  if (ms <= 0) return "0ms";
+  std::string text;
+  for (const Term &t : TERMS) {
+    if (ms < t.ms) continue;
+    text += (text.empty() ? "" : " ") + std::to_string(ms / t.ms) + t.name;
+    ms %= t.ms;
+  }
+  return text;
+}
+
 std::string FormatDuration(int64_t ms) {
   if (ms < 0) ms = 0;
   const int64_t days = ms / 86400000;
@@ -159,6 +175,18 @@ bool ParseTimeOfDay(const std::string &text, int *hour, int *minute) {
   *hour = static_cast<int>(h);
   *minute = m;
   return true;
+}
+
+std::string WriteDate(int year, int month, int day) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  return text;
+}
+
+std::string WriteTimeOfDay(int hour, int minute) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+  return text;
 }
 
 bool ParseSwitch(const std::string &text, bool *on) {

@@ -11,6 +11,8 @@ namespace vovsim {
 // "2h 30min", "1d"; units ms, s, min, h, d. False unless the text is exactly that and
 // comes to a whole number of milliseconds.
 bool ParseDuration(const std::string &text, int64_t *ms);
+// A duration as a scenario writes it: "1h 2min 3s 40ms", "0ms" for none or less.
+std::string WriteDuration(int64_t ms);
 // "0:00:03.250" style: hours:minutes:seconds.milliseconds, with "Nd " in front past a day.
 std::string FormatDuration(int64_t ms);
 
@@ -23,6 +25,9 @@ std::string FormatTenths(int tenths);
 bool ParseDate(const std::string &text, int *year, int *month, int *day);
 // A time of day "hh:mm" (one-digit hours allowed), 00:00..23:59.
 bool ParseTimeOfDay(const std::string &text, int *hour, int *minute);
+// "2013-02-25" and "07:05" as a scenario writes them.
+std::string WriteDate(int year, int month, int day);
+std::string WriteTimeOfDay(int hour, int minute);
 
 // "on", "off", "yes", "no", "true", "false".
 bool ParseSwitch(const std::string &text, bool *on);
