@@ -13,12 +13,6 @@ namespace {
 std::string Xml(const std::string &s) { return XmlText(s, false); }
 std::string XmlAttr(const std::string &s) { return XmlText(s, true); }
 
-std::string Seconds(double s) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", s);
-  return text;
-}
-
 }  // namespace
 
 bool WriteJUnit(const std::string &path, const std::vector<ScenarioReport> &reports,

@@ -9,15 +9,6 @@
 namespace vovsim {
 namespace {
 
-const char *Verdict(Outcome o) {
-  switch (o) {
-    case Outcome::Passed: return "PASS";
-    case Outcome::Failed: return "FAIL";
-    case Outcome::TimedOut: return "TIME";
-  }
-  return "?";
-}
-
 std::string Speed(int64_t virtualMs, double wallSeconds) {
   char text[64];
   if (wallSeconds <= 0) return "speed not measurable";
@@ -26,13 +17,22 @@ std::string Speed(int64_t virtualMs, double wallSeconds) {
   return text;
 }
 
+}  // namespace
+
 std::string Seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", s);
   return text;
 }
 
-}  // namespace
+const char *Verdict(Outcome o) {
+  switch (o) {
+    case Outcome::Passed: return "PASS";
+    case Outcome::Failed: return "FAIL";
+    case Outcome::TimedOut: return "TIME";
+  }
+  return "FAIL";
+}
 
 // The panel's timer gives the firmware 15 ticks at once every 15 ms, and its control
 // logic counts at most one second per main-loop pass: ticks worth more than a second

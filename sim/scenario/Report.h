@@ -21,6 +21,11 @@ struct ScenarioReport {
   int speed = 1;  // the header's clock speed
 };
 
+// Wall-clock seconds with three decimals, "1.250".
+std::string Seconds(double s);
+// "PASS", "FAIL" or "TIME".
+const char *Verdict(Outcome o);
+
 // "speed 100: a virtual second is 100 s of the device's clock and up to 66.7 device
 // seconds"; empty at speed 1.
 std::string SpeedNote(int speed);

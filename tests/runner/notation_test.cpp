@@ -52,8 +52,8 @@ TEST(RunnerNotation, DurationsAreWholeMillisecondsOfKnownUnits) {
 
 // What the recorder writes reads back as the same duration, date and time.
 TEST(RunnerNotation, WrittenNotationsReadBack) {
-  for (const int64_t ms : {int64_t{1}, int64_t{200}, int64_t{60000}, int64_t{3723045},
-                           int64_t{90061001}}) {
+  for (const int64_t ms :
+       {int64_t{1}, int64_t{200}, int64_t{60000}, int64_t{3723045}, int64_t{90061001}}) {
     SCOPED_TRACE(ms);
     int64_t back = -1;
     EXPECT_TRUE(vovsim::ParseDuration(vovsim::WriteDuration(ms), &back));
