@@ -4,7 +4,8 @@
 
 #include "control/control.h"
 #include "data/data.h"
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 #include "ui/ui.h"
 

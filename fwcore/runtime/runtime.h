@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/fw_types.h"
+#include "runtime/hal.h"
 
 // ======================= Main program and tick scheduler =======================
 
