@@ -8,8 +8,8 @@
 
 #include "eeprom_image.h"
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/testing.h"
+#include "runtime/hal.h"
 #include "temp_dir.h"
 #include "time_split.h"
 

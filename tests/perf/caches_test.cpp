@@ -14,8 +14,8 @@
 #include "CBFHistory.h"
 #include "fw_harness.h"
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/testing.h"
+#include "runtime/hal.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "CBFSimDlg.h"
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/testing.h"
 #include "rig.h"
+#include "runtime/hal.h"
 
 namespace rel {
 namespace {

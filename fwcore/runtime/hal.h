@@ -1,6 +1,6 @@
 // hal.h - the services of the simulated microcontroller that the firmware calls.
 // The firmware reaches ports, analog converter, PWM, EEPROM, clock, sleep and host
-// messages only through these; everything behind them lives in fwcore/host.
+// messages only through these; fwcore/host implements them.
 #pragma once
 
 #include <cstdint>
