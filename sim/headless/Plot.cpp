@@ -24,11 +24,6 @@ namespace {
 constexpr size_t LINES_NAMED = 5;
 constexpr int EXIT_OK = 0, EXIT_BAD = 2;
 
-const char PLOT_USAGE[] =
-    "usage: vovsim plot LOG.txt -o DAY.svg|DAY.png [--hour] [--width PIXELS]\n"
-    "  draws the last 24 hours of an event log written by the window (--hour: the last\n"
-    "  hour) as SVG or PNG; lines not in the log's format are counted and reported.\n";
-
 bool Digits(const std::string &s, size_t at, size_t n) {
   if (at + n > s.size()) return false;
   for (size_t i = at; i < at + n; ++i)
@@ -204,36 +199,10 @@ LogReading ReadEventLog(std::istream &in, chart::DayChart &chart) {
   return r;
 }
 
-int PlotMain(int argc, char **argv, int first) {
-  std::string log, out;
-  bool hour = false;
-  int width = 1200;
-  for (int i = first; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(PLOT_USAGE, stdout);
-      return EXIT_OK;
-    } else if (arg == "--hour") {
-      hour = true;
-    } else if ((arg == "-o" || arg == "--output") && i + 1 < argc) {
-      out = argv[++i];
-    } else if (arg == "--width" && i + 1 < argc) {
-      width = std::atoi(argv[++i]);
-      if (width < 300 || width > 20000) {
-        std::fprintf(stderr, "vovsim plot: --width takes 300 to 20000 pixels\n");
-        return EXIT_BAD;
-      }
-    } else if (!arg.empty() && arg[0] != '-' && log.empty()) {
-      log = arg;
-    } else {
-      std::fprintf(stderr, "vovsim plot: unexpected argument %s\n%s", arg.c_str(), PLOT_USAGE);
-      return EXIT_BAD;
-    }
-  }
-  if (log.empty() || out.empty()) {
-    std::fputs(PLOT_USAGE, stderr);
-    return EXIT_BAD;
-  }
+int PlotMain(const PlotRequest &request) {
+  const std::string &log = request.log, &out = request.out;
+  const bool hour = request.hour;
+  const int width = request.width;
   const std::string ext = Extension(out);
   if (ext != "svg" && ext != "png") {
     std::fprintf(stderr, "vovsim plot: %s: the picture is written as .svg or .png\n", out.c_str());
