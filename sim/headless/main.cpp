@@ -25,11 +25,12 @@
 
 namespace {
 
-using vovsim::Outcome;
 using vovsim::RunResult;
 using vovsim::cli::Args;
 
-constexpr int EXIT_PASSED = 0, EXIT_FAILED = 1, EXIT_UNREADABLE = 2, EXIT_TIMED_OUT = 3;
+using vovsim::EXIT_FAILED;
+using vovsim::EXIT_PASSED;
+using vovsim::EXIT_UNREADABLE;
 
 // A wrong command line: the problem, then the help.
 int Usage(const std::string &problem) {
@@ -55,17 +56,6 @@ std::vector<vovsim::NamedOutput> OutputsOf(const vovsim::RunOptions &o) {
   if (!o.vcdFile.empty()) list.push_back({"--vcd", o.vcdFile});
   if (!o.configFile.empty()) list.push_back({"--config", o.configFile});
   return list;
-}
-
-// Prints one scenario's report as the sequential run always has.
-void PrintReport(const vovsim::ScenarioReport &report) {
-  std::fputs(vovsim::Printable(report.result.notes, true).c_str(), stdout);
-  std::printf("%s\n", vovsim::ResultLine(report).c_str());
-  std::fflush(stdout);
-  if (report.result.outcome != Outcome::Passed)
-    std::fprintf(stderr, "%s\n", vovsim::Printable(report.result.message, true).c_str());
-  std::fflush(stdout);
-  std::fflush(stderr);
 }
 
 int Run(const Args &a) {
@@ -139,7 +129,7 @@ int Run(const Args &a) {
                            vovsim::ScenarioReport report{a.operands[i], scenarios[i].header.name,
                                                          result,
                                                          scenarios[i].header.speed.value_or(1)};
-                           PrintReport(report);
+                           vovsim::PrintResult(report);
                            reports.push_back(std::move(report));
                          });
   bool reportFailed = false;
@@ -150,11 +140,7 @@ int Run(const Args &a) {
   vovsim::signals::RemoveRunFolder();
   std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
 
-  int status = EXIT_PASSED;
-  for (const vovsim::ScenarioReport &r : reports) {
-    if (r.result.outcome == Outcome::Failed) status = EXIT_FAILED;
-    if (r.result.outcome == Outcome::TimedOut && status == EXIT_PASSED) status = EXIT_TIMED_OUT;
-  }
+  int status = vovsim::ExitStatus(reports);
   if (reportFailed && status == EXIT_PASSED) status = EXIT_FAILED;
   if (!a.junit.empty()) {
     if (!vovsim::WriteJUnit(a.junit, reports, &error)) {
