@@ -16,20 +16,16 @@
 #include "fwcore.h"
 #include "host/testing.h"
 #include "runtime/hal.h"
+#include "temp_dir.h"
+#include "time_split.h"
 
 namespace {
 
-void SetZone(const char *zone) {
-  setenv("TZ", zone, 1);
-  tzset();
-}
+using fwtest::SetZone;
 
 class CacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "cachetest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     fwtest_ResetAll();
     SetClock(fwtest::LocalSeconds(2013, 2, 28, 23, 59, 58));
     fwcore_Open("");
@@ -39,15 +35,12 @@ class CacheTest : public ::testing::Test {
     SetZone("UTC");
     fwcore_Close();
     fwtest_ResetAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   // The library's virtual wall clock; with speed 1 the simulated clock follows it.
-  static void SetClock(int64_t t) {
-    fwcore_UseVirtualClock(static_cast<uint32_t>(t), static_cast<int32_t>(t >> 32));
-  }
+  static void SetClock(int64_t t) { fwtest::UseVirtualClock(t); }
   static void Wait(int64_t seconds) { SetClock(fwcore_GetRtcTime() + seconds); }
-  std::string dir_;
+  fwtest::TempDir scratch_{"cachetest"};
+  const std::string dir_ = scratch_.Path();
 };
 
 struct Fields {

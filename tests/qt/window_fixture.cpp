@@ -47,8 +47,7 @@ int CountOf(const QList<QStringList> &log, const QString &name, const QString &c
 }
 
 void WindowFixture::SetUpFolders() {
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
+  dir_ = std::make_unique<QtTempDir>();
   qputenv("XDG_CONFIG_HOME", (dir_->path() + QStringLiteral("/config")).toLocal8Bit());
   qputenv("XDG_STATE_HOME", (dir_->path() + QStringLiteral("/state")).toLocal8Bit());
 }

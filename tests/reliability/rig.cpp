@@ -1,16 +1,12 @@
-// rig.cpp - scratch folders, the format, range and foreign-line checks, and the panel
-// driven in virtual time.
+// rig.cpp - the format, range and foreign-line checks, and the panel driven in virtual time.
 #include "rig.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "CVovororuLogSelectDlg.h"
@@ -183,29 +179,9 @@ void ForSection(const std::string &text, const std::string &name, Take take) {
 
 // ---------------------------------------------------------------- files
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 bool Exists(const std::string &path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Listing(const std::string &folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto &e : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // ---------------------------------------------------------------- checks
@@ -228,7 +204,7 @@ std::string LogLineFault(std::string_view line) {
 
 LogFileCheck CheckLogFile(const std::string &path, bool closedByPowerOff) {
   LogFileCheck check;
-  const std::string text = ReadFile(path);
+  const std::string text = ReadText(path);
   auto fail = [&](uint64_t line, const std::string &what) {
     if (check.fault.empty()) check.fault = path + ":" + std::to_string(line) + ": " + what;
   };

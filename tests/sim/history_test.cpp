@@ -17,6 +17,8 @@
 #include "fwcore.h"
 #include "host/testing.h"
 #include "panel_fixture.h"
+#include "temp_dir.h"
+#include "time_split.h"
 
 namespace {
 
@@ -27,21 +29,15 @@ using simtest::ReadFile;
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "histtest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
     fwtest_ResetAll();
     // The simulated clock stands at 1 February 2013, 09:00:05 while nothing runs.
-    const int64_t t = fwtest::LocalSeconds(2013, 2, 1, 9, 0, 5);
-    fwcore_UseVirtualClock(static_cast<uint32_t>(t), static_cast<int32_t>(t >> 32));
+    fwtest::UseVirtualClock(fwtest::LocalSeconds(2013, 2, 1, 9, 0, 5));
     fwcore_Open("");
     fwcore_Init(1);
   }
   void TearDown() override {
     fwcore_Close();
     fwtest_ResetAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   std::vector<LogLine> Lines(const CBFHistory &h) const { return ParseLog(ReadFile(h.FileName())); }
   // The file names the log would choose during the next few wall-clock seconds.
@@ -59,7 +55,8 @@ class HistoryTest : public ::testing::Test {
     }
     return names;
   }
-  std::string dir;
+  fwtest::TempDir scratch_{"histtest"};
+  const std::string dir = scratch_.Path();
 };
 
 TEST_F(HistoryTest, OpenAndCloseWriteLogOnAndLogOffAsTabSeparatedLines) {

@@ -229,9 +229,8 @@ class ServingWidgets : public simtest::RecordingWidgets {
 // power button disabled; the clock texts go on; once the thread has ended the button is
 // enabled again and shows "On", and the log ends with "LogOFF".
 TEST(PanelOffTest, OffDuringTheAnimationReturnsAtOnceAndFinishesWhenTheFirmwareHasEnded) {
-  char tmpl[] = "/tmp/simoff-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl;
+  const fwtest::TempDir scratch("simoff");
+  const std::string &root = scratch.Path();
   fwtest_ResetAll();
   ServingWidgets widgets;
   {
@@ -268,7 +267,6 @@ TEST(PanelOffTest, OffDuringTheAnimationReturnsAtOnceAndFinishesWhenTheFirmwareH
   }
   fwcore_Close();
   fwtest_ResetAll();
-  std::system(("rm -rf " + root).c_str());
 }
 
 }  // namespace

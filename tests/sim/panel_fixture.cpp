@@ -44,11 +44,6 @@ std::vector<LogLine> ParseLog(const std::string &text) {
 }
 
 void PanelTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "simtest-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  root = tmpl;
-  configDir = root + "/config";
-  stateDir = root + "/state";
   setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
   setenv("XDG_STATE_HOME", stateDir.c_str(), 1);
   fwtest_ResetAll();
@@ -58,8 +53,6 @@ void PanelTest::TearDown() {
   panel.reset();
   fwcore_Close();
   fwtest_ResetAll();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
 }
 
 void PanelTest::MakePanel(std::optional<std::string> config, bool virtualClock) {

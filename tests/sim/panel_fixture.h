@@ -16,6 +16,7 @@
 #include "CBFSimDlg.h"
 #include "VirtualHost.h"
 #include "recording_widgets.h"
+#include "temp_dir.h"
 
 namespace simtest {
 
@@ -61,7 +62,9 @@ class PanelTest : public ::testing::Test {
   // Log lines of one event.
   std::vector<LogLine> LogOf(const std::string &name) const;
 
-  std::string root, configDir, stateDir;
+  fwtest::TempDir scratch{"simtest"};
+  const std::string root = scratch.Path();
+  const std::string configDir = root + "/config", stateDir = root + "/state";
   vhost::VirtualHost host{std::make_unique<RecordingWidgets>()};
   RecordingWidgets &widgets = static_cast<RecordingWidgets &>(host.Widgets());
   std::unique_ptr<CBFSimDlg> panel;
