@@ -14,9 +14,11 @@
 
 namespace chart {
 
+// Each row is named as its event's log lines are.
 const LampRow LAMPS[LAMP_COUNT] = {
-    {"Light", LOG_LIGHT}, {"User", LOG_USER},     {"Heater", LOG_HEATER},
-    {"Fan", LOG_FAN},     {"Filter", LOG_FILTER}, {"Air", LOG_AIR},
+    {LOG_EVENT_NAMES[LOG_LIGHT], LOG_LIGHT},   {LOG_EVENT_NAMES[LOG_USER], LOG_USER},
+    {LOG_EVENT_NAMES[LOG_HEATER], LOG_HEATER}, {LOG_EVENT_NAMES[LOG_FAN], LOG_FAN},
+    {LOG_EVENT_NAMES[LOG_FILTER], LOG_FILTER}, {LOG_EVENT_NAMES[LOG_AIR], LOG_AIR},
 };
 
 namespace {

@@ -1,8 +1,6 @@
 // StepEngine.cpp - a scenario's steps in order, on any host.
 #include "StepEngine.h"
 
-#include <fstream>
-
 #include "Values.h"
 #include "fwcore.h"
 
@@ -87,23 +85,8 @@ int64_t StepEngine::WakeRunning(const StepRun &run) const {
 
 void ForEachLogLineIn(const std::vector<std::string> &files, size_t first, uint64_t offset,
                       const std::function<bool(const LogLine &)> &take) {
-  LogLine line;
-  std::string *fields[5] = {&line.date, &line.time, &line.name, &line.column1, &line.column2};
-  for (size_t f = first; f < files.size(); ++f) {
-    std::ifstream in(files[f], std::ios::binary);
-    if (f == first) in.seekg(static_cast<std::streamoff>(offset));
-    for (std::string text; std::getline(in, text);) {
-      for (std::string *field : fields) field->clear();
-      size_t start = 0;
-      for (std::string *field : fields) {
-        const size_t tab = text.find('\t', start);
-        *field = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-      }
-      if (!take(line)) return;
-    }
-  }
+  for (size_t f = first; f < files.size(); ++f)
+    if (!ForEachLogLine(files[f], f == first ? offset : 0, take)) return;
 }
 
 std::string WhenAndClock(int64_t now) {

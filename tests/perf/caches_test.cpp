@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -113,12 +112,11 @@ TEST_F(CacheTest, LogLinesCarryTheSimulatedSecondTheyWereWrittenIn) {
 
   // Date, time and event name of each line.
   auto lines = [](const std::string &path) {
-    std::ifstream in(path);
     std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) {
-      const size_t name = l.find('\t', l.find('\t') + 1);
-      out.push_back(l.substr(0, l.find('\t', name + 1)));
-    }
+    ForEachLogLine(path, 0, [&out](const LogLine &l) {
+      out.push_back(l.date + "\t" + l.time + "\t" + l.name);
+      return true;
+    });
     return out;
   };
   std::vector<std::string> files;

@@ -43,7 +43,7 @@ extern const int LAMPS[16];
 
 QString RgbText(QRgb c);
 QRgb Opaque(uint32_t rgb);
-// The log's lines split at their tabs: date, time, name, column 1, column 2.
+// The non-empty lines of a log, each as its five fields: date, time, name, column 1, column 2.
 QList<QStringList> ReadLog(const QString &path);
 // Lines of one event, and of those with column 1 equal to col1 when it is given.
 int CountOf(const QList<QStringList> &log, const QString &name, const QString &col1 = {});

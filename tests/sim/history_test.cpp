@@ -114,8 +114,8 @@ TEST_F(HistoryTest, EveryEventHasItsNameAndColumnFormats) {
     EXPECT_EQ(l.date, "2013.02.01");
     EXPECT_EQ(l.time, "09:00:05");
     EXPECT_EQ(l.name, cases[i].name);
-    EXPECT_EQ(l.col1, cases[i].col1);
-    EXPECT_EQ(l.col2, cases[i].col2);
+    EXPECT_EQ(l.column1, cases[i].col1);
+    EXPECT_EQ(l.column2, cases[i].col2);
   }
   EXPECT_EQ(ReadFile(h.FileName()).find('\r'), std::string::npos);
 }
@@ -133,7 +133,7 @@ TEST_F(HistoryTest, RepeatTestDropsALineWhoseValuesEqualTheEventsLastLine) {
   EXPECT_TRUE(h.Write(LOG_EERD, 4, 0x1F));
   EXPECT_TRUE(h.Write(LOG_EERD, 4, 0x20));  // same address, other byte
   std::vector<std::string> got;
-  for (const auto &l : Lines(h)) got.push_back(l.name + " " + l.col1 + " " + l.col2);
+  for (const auto &l : Lines(h)) got.push_back(l.name + " " + l.column1 + " " + l.column2);
   EXPECT_EQ(got, (std::vector<std::string>{"LogON 1 ", "Heater 1 ", "Heater 0 ",
                                            "EERD (4) Addr4_L 0x1F", "EERD (6) Addr6_L 0x1F",
                                            "EERD (4) Addr4_L 0x1F", "EERD (4) Addr4_L 0x20"}));
@@ -279,12 +279,12 @@ TEST_F(HistoryTest, LinesFromTwoThreadsNeverInterleave) {
     ASSERT_EQ(l.time, "09:00:05");
     if (l.name == "EERD") {
       ++eerd;
-      ASSERT_EQ(l.col1.rfind('(', 0), 0u) << l.col1;
-      ASSERT_EQ(l.col2.size(), 4u) << l.col2;
+      ASSERT_EQ(l.column1.rfind('(', 0), 0u) << l.column1;
+      ASSERT_EQ(l.column2.size(), 4u) << l.column2;
     } else if (l.name == "Light") {
       ++light;
-      ASSERT_TRUE(l.col1 == "0" || l.col1 == "1") << l.col1;
-      ASSERT_EQ(l.col2, "");
+      ASSERT_TRUE(l.column1 == "0" || l.column1 == "1") << l.column1;
+      ASSERT_EQ(l.column2, "");
     } else {
       ASSERT_TRUE(l.name == "LogON" || l.name == "LogOFF") << l.name;
     }

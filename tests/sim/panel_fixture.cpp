@@ -23,23 +23,11 @@ std::string ReadFile(const std::string &path) {
 
 std::vector<LogLine> ParseLog(const std::string &text) {
   std::vector<LogLine> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    std::vector<std::string> f;
-    size_t p = 0;
-    for (;;) {
-      const size_t tab = line.find('\t', p);
-      f.push_back(line.substr(p, tab == std::string::npos ? std::string::npos : tab - p));
-      if (tab == std::string::npos) break;
-      p = tab + 1;
-    }
-    f.resize(5);
-    lines.push_back({f[0], f[1], f[2], f[3], f[4]});
-    start = end + 1;
-  }
+  std::istringstream in(text);
+  ForEachLogText(in, [&lines](const std::string &line) {
+    SplitLogLine(line, lines.emplace_back());
+    return true;
+  });
   return lines;
 }
 

@@ -14,16 +14,15 @@
 #include <vector>
 
 #include "CBFSimDlg.h"
+#include "LogLine.h"
 #include "VirtualHost.h"
 #include "recording_widgets.h"
 #include "temp_dir.h"
 
 namespace simtest {
 
-// One log line split at its tabs: date, time, name, column 1, column 2.
-struct LogLine {
-  std::string date, time, name, col1, col2;
-};
+// The lines of a log's text split at their tabs: date, time, name, column 1, column 2.
+using ::LogLine;
 std::vector<LogLine> ParseLog(const std::string &text);
 std::string ReadFile(const std::string &path);
 

@@ -222,8 +222,7 @@ void ParseLogMatch(const StepArg &a, LogMatch *m) {
     const int kl = LineOf(it->second, l);
     const std::string s = Scalar(it->second, kl, key);
     if (key == "event") {
-      for (int e = 0; e < LOG_EVENT_COUNT; ++e)
-        if (s == LOG_EVENT_NAMES[e]) m->event = e;
+      m->event = LogEventOf(s);
       if (m->event < 0) {
         std::string names;
         for (const char *n : LOG_EVENT_NAMES) names += (names.empty() ? "" : ", ") + std::string(n);

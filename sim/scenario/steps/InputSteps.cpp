@@ -293,13 +293,12 @@ bool SetStep::Begin(StepRun &run) {
 void SelectLogStep::Parse(const StepArg &a) {
   const auto event = [&a](const YamlNode &v, int l) {
     const std::string s = Scalar(v, l, a.name);
-    for (int e = LOG_LIGHT; e < LOG_EVENT_COUNT; ++e)
-      if (s == LOG_EVENT_NAMES[e]) return e;
-    if (s == LOG_EVENT_NAMES[LOG_ON] || s == LOG_EVENT_NAMES[LOG_OFF])
-      throw LoadError{l, a.name + ": " + s + " is always written, it has no box to tick"};
+    const int e = LogEventOf(s);
+    if (e >= LOG_LIGHT) return e;
+    if (e >= 0) throw LoadError{l, a.name + ": " + s + " is always written, it has no box to tick"};
     std::string names;
-    for (int e = LOG_LIGHT; e < LOG_EVENT_COUNT; ++e)
-      names += (names.empty() ? "" : ", ") + std::string(LOG_EVENT_NAMES[e]);
+    for (int n = LOG_LIGHT; n < LOG_EVENT_COUNT; ++n)
+      names += (names.empty() ? "" : ", ") + std::string(LOG_EVENT_NAMES[n]);
     throw LoadError{
         l, a.name + ": unknown event `" + s + "` (the events: " + names + "; or all, or none)"};
   };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "LogLine.h"
 #include "Steps.h"
 #include "VirtualWidgets.h"
 
@@ -15,10 +16,8 @@ namespace vovsim {
 
 class FaceCamera;
 
-// One line of the panel's event log.
-struct LogLine {
-  std::string date, time, name, column1, column2;
-};
+// One line of the panel's event log, split into its fields.
+using ::LogLine;
 
 // A click lasts the panel's timer 2.
 constexpr int64_t CLICK_MS = 200;
