@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "LocalTime.h"
 #include "LogLine.h"
+#include "Report.h"
 
 #ifdef VOVSIM_HAVE_QTGUI
 #include <QGuiApplication>
@@ -21,8 +21,6 @@ namespace vovsim {
 namespace {
 
 constexpr size_t LINES_NAMED = 5;
-constexpr int EXIT_OK = 0, EXIT_BAD = 2;
-
 
 std::string Extension(const std::string &path) {
   const size_t dot = path.rfind('.');
@@ -70,18 +68,18 @@ int PlotMain(const PlotRequest &request) {
   const std::string ext = Extension(out);
   if (ext != "svg" && ext != "png") {
     std::fprintf(stderr, "vovsim plot: %s: the picture is written as .svg or .png\n", out.c_str());
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 #ifndef VOVSIM_HAVE_QTGUI
   if (ext == "png") {
     std::fprintf(stderr, "vovsim plot: this vovsim is built without QtGui: PNG needs it\n");
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 #endif
   std::ifstream in(log, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "vovsim plot: cannot read %s: %s\n", log.c_str(), std::strerror(errno));
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 
   chart::DayChart day([]() -> int64_t { return 0; });
@@ -96,7 +94,7 @@ int PlotMain(const PlotRequest &request) {
                  log.c_str(), LineList(r.clockBack, r.clockBack.size()).c_str());
   if (r.events == 0) {
     std::fprintf(stderr, "vovsim plot: %s holds no event to draw\n", log.c_str());
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 
   chart::ChartData data;
@@ -134,7 +132,7 @@ int PlotMain(const PlotRequest &request) {
   }
   if (!written) {
     std::fprintf(stderr, "vovsim plot: cannot write %s\n", out.c_str());
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
   std::printf("%s: %zu lines, %zu events, %zu unreadable; water %zu, air %zu, moon %zu changes;",
               log.c_str(), r.lines, r.events, r.unreadable, data.water.size(), data.air.size(),
@@ -143,7 +141,7 @@ int PlotMain(const PlotRequest &request) {
     std::printf(" %s %zu", chart::LAMPS[i].name, data.LampChanges(i));
   std::printf("; mode %zu; marks %zu; wrote %s\n", data.mode.size(), data.marks.size(),
               out.c_str());
-  return EXIT_OK;
+  return EXIT_PASSED;
 }
 
 }  // namespace vovsim
