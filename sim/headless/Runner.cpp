@@ -31,15 +31,6 @@
 #endif
 
 namespace vovsim {
-namespace {
-
-uint64_t FileSize(const std::string &path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
-}  // namespace
-
 // Screenshots are drawn where this build has QtGui.
 FaceCamera *ScenarioRun::Camera() {
 #ifdef VOVSIM_HAVE_QTGUI
@@ -203,7 +194,7 @@ void ScenarioRun::Conclude() {
   }
   if (!opt_.logFile.empty()) {
     error.clear();
-    if (!WriteOutputFromFiles(opt_.logFile, logFiles_, &error) &&
+    if (!WriteOutputFromFiles(opt_.logFile, log_.Files(), &error) &&
         result_.outcome == Outcome::Passed) {
       result_.outcome = Outcome::Failed;
       result_.message = sc_.file + ": --log: " + error;
@@ -398,26 +389,12 @@ void ScenarioRun::SampleSignals() {
 
 // ---------------------------------------------------------------- event log
 
-void ScenarioRun::NoteLogFile() {
-  CBFHistory &log = panel_->History();
-  if (!log.IsOpen()) return;
-  const std::string name = log.FileName();
-  if (logFiles_.empty() || logFiles_.back() != name) logFiles_.push_back(name);
-}
+void ScenarioRun::NoteLogFile() { log_.Note(panel_->History()); }
 
-// Lines written from now on are the ones an expect-log looks at.
-void ScenarioRun::MarkLog() {
-  if (panel_ && panel_->History().IsOpen() && !logFiles_.empty()) {
-    markFile_ = logFiles_.size() - 1;
-    markOffset_ = FileSize(logFiles_.back());
-  } else {
-    markFile_ = logFiles_.size();
-    markOffset_ = 0;
-  }
-}
+void ScenarioRun::MarkLog() { log_.Mark(panel_ ? &panel_->History() : nullptr); }
 
 void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
-  ForEachLogLineIn(logFiles_, markFile_, markOffset_, take);
+  log_.ForEachLine(take);
 }
 
 }  // namespace vovsim

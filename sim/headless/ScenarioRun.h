@@ -97,9 +97,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   bool pendingPower_ = false;  // a power off waits for the run to end
   bool yield_ = false;         // the device was just powered on: the firmware goes first
 
-  std::vector<std::string> logFiles_;
-  size_t markFile_ = 0;
-  uint64_t markOffset_ = 0;
+  RunLog log_;
   int markLine_ = 0;
 
   VcdWriter vcd_;

@@ -86,9 +86,7 @@ class ScenarioPlayer : private vovsim::StepRun {
   vovsim::StepEngine engine_;
   bool pendingOff_ = false;  // "Off" was clicked: the step ends when the firmware has
   std::string shotsDir_;
-  std::vector<std::string> logFiles_;
-  size_t markFile_ = 0;
-  uint64_t markOffset_ = 0;
+  vovsim::RunLog log_;
   int markLine_ = 0;
 
   // ---- The pass clock (GUI thread) ----

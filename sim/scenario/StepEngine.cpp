@@ -1,6 +1,8 @@
 // StepEngine.cpp - a scenario's steps in order, on any host.
 #include "StepEngine.h"
 
+#include <sys/stat.h>
+
 #include "Values.h"
 #include "fwcore.h"
 
@@ -83,10 +85,26 @@ int64_t StepEngine::WakeRunning(const StepRun &run) const {
       current_);
 }
 
-void ForEachLogLineIn(const std::vector<std::string> &files, size_t first, uint64_t offset,
-                      const std::function<bool(const LogLine &)> &take) {
-  for (size_t f = first; f < files.size(); ++f)
-    if (!ForEachLogLine(files[f], f == first ? offset : 0, take)) return;
+void RunLog::Note(const CBFHistory &log) {
+  if (!log.IsOpen()) return;
+  const std::string name = log.FileName();
+  if (files_.empty() || files_.back() != name) files_.push_back(name);
+}
+
+void RunLog::Mark(const CBFHistory *log) {
+  struct stat st {};
+  if (log != nullptr && log->IsOpen() && !files_.empty()) {
+    markFile_ = files_.size() - 1;
+    markOffset_ = ::stat(files_.back().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  } else {
+    markFile_ = files_.size();
+    markOffset_ = 0;
+  }
+}
+
+void RunLog::ForEachLine(const std::function<bool(const LogLine &)> &take) const {
+  for (size_t f = markFile_; f < files_.size(); ++f)
+    if (!ForEachLogLine(files_[f], f == markFile_ ? markOffset_ : 0, take)) return;
 }
 
 std::string WhenAndClock(int64_t now) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CBFHistory.h"
 #include "RunResult.h"
 #include "Scenario.h"
 #include "steps/StepRun.h"
@@ -54,11 +55,25 @@ class StepEngine {
   RunResult result_;
 };
 
-// Hands the lines of the event log `files` (one per power-on) from byte `offset` of file
-// `first` on to `take` until it returns false; reads them one by one, so that a long log
-// costs no memory.
-void ForEachLogLineIn(const std::vector<std::string> &files, size_t first, uint64_t offset,
-                      const std::function<bool(const LogLine &)> &take);
+// The event logs of a run, one file per power-on, and the mark from which a log check
+// reads: the runner and the window's player keep them alike.
+class RunLog {
+ public:
+  // Takes the panel's current log file into the list (a new power-on starts a new file).
+  void Note(const CBFHistory &log);
+  // Marks the log's present end (with no log, or none open, the end of the files so far):
+  // checks read what is written after it.
+  void Mark(const CBFHistory *log);
+  // Hands the lines written since the mark to `take` until it returns false; reads them
+  // one by one, so that a long log costs no memory.
+  void ForEachLine(const std::function<bool(const LogLine &)> &take) const;
+  const std::vector<std::string> &Files() const { return files_; }
+
+ private:
+  std::vector<std::string> files_;
+  size_t markFile_ = 0;
+  uint64_t markOffset_ = 0;
+};
 
 // "\n  at 0:00:10.001 of virtual time, device clock 2013-02-25 12:00:10".
 std::string WhenAndClock(int64_t now);
