@@ -593,7 +593,7 @@ void AddStepRows(timeline::Document &doc, const std::vector<StepMark> &steps, do
       const double room = i + 1 < row->marks.size()
                               ? static_cast<double>(row->marks[i + 1].t - m.t) / pixelMs
                               : 1e9;
-      if (static_cast<double>(m.label.size()) * 6.5 + 10 > room) m.label.clear();
+      if (timeline::TextWidth(m.label) + 10 > room) m.label.clear();
     }
   }
 }
