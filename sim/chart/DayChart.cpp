@@ -1,5 +1,5 @@
-// DayChart.cpp - the chart's change store (fixed rings, a day deep), the lamps' blink
-// detection, the day phases and the timeline picture of a day.
+// DayChart.cpp - the chart's change store (fixed rings, a day deep), the lamps' rows, the
+// day phases and the timeline picture of a day.
 #include "DayChart.h"
 
 #include <algorithm>
@@ -80,6 +80,20 @@ void PushChange(Ring<T> &ring, int64_t t, V v, V T::*field) {
   ring.Push(entry);
 }
 
+// A lamp's row as its track writes it.
+class RingSpans final : public LampSpans {
+ public:
+  explicit RingSpans(Ring<State> &row) : row_(row) {}
+  int64_t LastFrom() const override { return row_[row_.Size() - 1].t; }
+  void Restate(LampState state) override { row_.Back().s = state; }
+  void Add(int64_t t, LampState state) override {
+    PushChange(row_, t, static_cast<uint8_t>(state), &State::s);
+  }
+
+ private:
+  Ring<State> &row_;
+};
+
 // Drops what lies before `cutoff`, keeping the entry in force at it.
 template <typename T>
 void TrimHeld(Ring<T> &ring, int64_t cutoff) {
@@ -102,14 +116,6 @@ int PhaseAt(const uint16_t times[4], uint16_t hhmm) {
 }
 
 struct DayChart::Store {
-  struct Lamp {
-    bool lit = false;
-    bool toggled = false;  // lastToggle is a real toggle (not a power change)
-    bool blinking = false;
-    int64_t lastToggle = 0;
-    int64_t litTime = 0, darkTime = 0;  // within the current blink
-  };
-
   Ring<Value> water{VALUE_CAPACITY}, air{VALUE_CAPACITY}, moon{VALUE_CAPACITY};
   Ring<State> lamps[LAMP_COUNT] = {Ring<State>(LAMP_CAPACITY), Ring<State>(LAMP_CAPACITY),
                                    Ring<State>(LAMP_CAPACITY), Ring<State>(LAMP_CAPACITY),
@@ -117,7 +123,9 @@ struct DayChart::Store {
   Ring<State> mode{MODE_CAPACITY};
   Ring<Mark> marks{MARK_CAPACITY};
   Ring<PhaseTimes> phases{PHASE_CAPACITY};
-  Lamp lamp[LAMP_COUNT];
+  LampTrack lamp[LAMP_COUNT] = {LampTrack(BLINK_GAP_SECONDS), LampTrack(BLINK_GAP_SECONDS),
+                                LampTrack(BLINK_GAP_SECONDS), LampTrack(BLINK_GAP_SECONDS),
+                                LampTrack(BLINK_GAP_SECONDS), LampTrack(BLINK_GAP_SECONDS)};
   bool any = false;
   bool onlyPower = true;  // nothing but power lines so far
   int64_t first = 0, latest = 0;
@@ -134,42 +142,18 @@ struct DayChart::Store {
   void Restart(int64_t t);
 };
 
-// A lamp toggling within BLINK_GAP_SECONDS of its last toggle blinks: its current span
-// becomes a blink, lit or dark by the state it spends more time in. The first toggle after
-// a longer gap ends the blink at the last toggle and starts a steady span.
+// A lamp's row starts dark at its first event; its track turns toggles into spans.
 void DayChart::Store::LampChange(int i, int64_t t, bool lit) {
-  Store::Lamp &l = lamp[i];
   Ring<State> &row = lamps[i];
   if (row.Size() == 0) PushChange(row, t, static_cast<uint8_t>(LAMP_DARK), &State::s);
-  if (lit == l.lit) return;
-  if (l.toggled && t - l.lastToggle <= BLINK_GAP_SECONDS) {
-    if (!l.blinking) {
-      l.blinking = true;
-      l.litTime = l.darkTime = 0;
-    }
-    (l.lit ? l.litTime : l.darkTime) += t - l.lastToggle;
-    row.Back().s = l.litTime >= l.darkTime ? LAMP_BLINK_LIT : LAMP_BLINK_DARK;
-  } else {
-    if (l.blinking) {
-      l.blinking = false;
-      if (row.Back().t < l.lastToggle)
-        row.Push(State{l.lastToggle, static_cast<uint8_t>(l.lit ? LAMP_LIT : LAMP_DARK)});
-    }
-    PushChange(row, t, static_cast<uint8_t>(lit ? LAMP_LIT : LAMP_DARK), &State::s);
-  }
-  l.lit = lit;
-  l.lastToggle = t;
-  l.toggled = true;
+  RingSpans spans(row);
+  lamp[i].Set(t, lit, spans);
 }
 
 // Power on and off leave every lamp dark and end any blink.
 void DayChart::Store::LampPower(int i, int64_t t) {
-  Store::Lamp &l = lamp[i];
-  Ring<State> &row = lamps[i];
-  if (l.blinking && row.Size() > 0 && row.Back().t < l.lastToggle)
-    row.Push(State{l.lastToggle, static_cast<uint8_t>(l.lit ? LAMP_LIT : LAMP_DARK)});
-  PushChange(row, t, static_cast<uint8_t>(LAMP_DARK), &State::s);
-  l = Store::Lamp{};
+  RingSpans spans(lamps[i]);
+  lamp[i].PowerChange(t, spans);
 }
 
 void DayChart::Store::Phase(int64_t t, uint16_t address, uint8_t byte) {
@@ -215,10 +199,9 @@ void DayChart::Store::Restart(int64_t t) {
     phases.Push(curPhase);
   }
   for (int i = 0; i < LAMP_COUNT; ++i) {
-    const bool lit = lamp[i].lit;
+    const bool lit = lamp[i].Lit();
     lamps[i].Clear();
-    lamp[i] = Store::Lamp{};
-    lamp[i].lit = lit;
+    lamp[i] = LampTrack(BLINK_GAP_SECONDS, lit);
     lamps[i].Push(State{t, static_cast<uint8_t>(lit ? LAMP_LIT : LAMP_DARK)});
   }
 }
@@ -352,11 +335,9 @@ void DayChart::CopyTo(ChartData &out, int64_t now) const {
   for (int i = 0; i < LAMP_COUNT; ++i) {
     s.lamps[i].CopyTo(out.lamps[i]);
     // A blink that has not toggled for a while has ended at its last toggle.
-    const Store::Lamp &l = s.lamp[i];
-    if (l.blinking && out.now - l.lastToggle > BLINK_GAP_SECONDS && !out.lamps[i].empty() &&
-        out.lamps[i].back().t < l.lastToggle)
-      out.lamps[i].push_back(
-          State{l.lastToggle, static_cast<uint8_t>(l.lit ? LAMP_LIT : LAMP_DARK)});
+    LampSpan end{};
+    if (!out.lamps[i].empty() && s.lamp[i].QuietSpan(out.now, out.lamps[i].back().t, end))
+      out.lamps[i].push_back(State{end.from, end.state});
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CBFHistory.h"
+#include "LampTrack.h"
 #include "SvgTimeline.h"
 
 namespace chart {
@@ -22,7 +23,6 @@ constexpr int64_t DAY_SECONDS = 24 * 3600;
 constexpr int64_t BLINK_GAP_SECONDS = 60;
 constexpr int LAMP_COUNT = 6;
 
-enum LampState : uint8_t { LAMP_DARK, LAMP_LIT, LAMP_BLINK_LIT, LAMP_BLINK_DARK };
 // Operating mode row: the device's modes 0..3 and power off.
 enum ModeState : uint8_t { MODE_STARTUP, MODE_AUTO, MODE_STOP, MODE_PAUSE, MODE_OFF };
 enum MarkType : uint8_t { MARK_ALARM, MARK_SERVICE };

@@ -1,4 +1,4 @@
-// RunTimeline.cpp - the recorder's rows (blink detection, folding past the bound), the
+// RunTimeline.cpp - the recorder's rows (folding past the bound), the
 // clock's anchors and the timeline document of a run.
 #include "RunTimeline.h"
 
@@ -70,19 +70,19 @@ int64_t CoarserStep(int64_t current, int64_t spanMs) {
   return std::max(current * 2, spanMs / static_cast<int64_t>(MAX_ROW_ENTRIES / 4) + 1);
 }
 
-int64_t LitOf(BlinkTrack::State s, int64_t ms) {
+int64_t LitOf(chart::LampState s, int64_t ms) {
   switch (s) {
-    case BlinkTrack::LIT: return ms;
-    case BlinkTrack::BLINK_LIT: return ms * 3 / 4;
-    case BlinkTrack::BLINK_DARK: return ms / 4;
-    case BlinkTrack::DARK: break;
+    case chart::LAMP_LIT: return ms;
+    case chart::LAMP_BLINK_LIT: return ms * 3 / 4;
+    case chart::LAMP_BLINK_DARK: return ms / 4;
+    case chart::LAMP_DARK: break;
   }
   return 0;
 }
 
-BlinkTrack::State StateOf(const Seg &s) {
-  if (s.changes == 0) return static_cast<BlinkTrack::State>(s.value);
-  return s.litMs * 2 >= s.to - s.from ? BlinkTrack::BLINK_LIT : BlinkTrack::BLINK_DARK;
+chart::LampState StateOf(const Seg &s) {
+  if (s.changes == 0) return static_cast<chart::LampState>(s.value);
+  return s.litMs * 2 >= s.to - s.from ? chart::LAMP_BLINK_LIT : chart::LAMP_BLINK_DARK;
 }
 
 template <typename Span, typename ToSeg>
@@ -94,7 +94,7 @@ std::vector<Seg> SegsOf(const std::vector<Span> &spans, size_t count, int64_t en
   return segs;
 }
 
-Seg SegOfBlink(const BlinkTrack::Span &s, int64_t to) {
+Seg SegOfBlink(const OnOffTrack::Span &s, int64_t to) {
   Seg g;
   g.from = s.from;
   g.to = std::max(to, s.from);
@@ -122,7 +122,7 @@ TextTrack::Span TextOfSeg(const Seg &g) {
 
 // ---------------------------------------------------------------- on/off rows
 
-void BlinkTrack::Push(int64_t t, State s) {
+void OnOffTrack::Add(int64_t t, chart::LampState s) {
   if (!spans_.empty() && spans_.back().from == t) {
     spans_.back().state = s;
     if (spans_.size() >= 2 && spans_[spans_.size() - 2].state == s) spans_.pop_back();
@@ -139,42 +139,17 @@ void BlinkTrack::Push(int64_t t, State s) {
     segs = Fold(segs, fold_);
     spans_.clear();
     for (const Seg &g : segs) {
-      const State st = StateOf(g);
+      const chart::LampState st = StateOf(g);
       if (spans_.empty() || spans_.back().state != st) spans_.push_back(Span{g.from, st});
     }
     spans_.push_back(last);
   }
 }
 
-// As the window's chart judges blinking: a toggle within the gap of the one before makes
-// the current span a blink, lit or dark by the state it spends more time in; the first
-// toggle after a longer quiet ends the blink at the last toggle.
-void BlinkTrack::Set(int64_t t, bool on) {
-  if (on == on_) return;
-  ++changes_;
-  if (toggled_ && t - lastToggle_ <= gap_ && !spans_.empty()) {
-    if (!blinking_) {
-      blinking_ = true;
-      litMs_ = darkMs_ = 0;
-    }
-    (on_ ? litMs_ : darkMs_) += t - lastToggle_;
-    spans_.back().state = litMs_ >= darkMs_ ? BLINK_LIT : BLINK_DARK;
-  } else {
-    if (blinking_) {
-      blinking_ = false;
-      if (spans_.back().from < lastToggle_) Push(lastToggle_, on_ ? LIT : DARK);
-    }
-    Push(t, on ? LIT : DARK);
-  }
-  on_ = on;
-  lastToggle_ = t;
-  toggled_ = true;
-}
-
-std::vector<BlinkTrack::Span> BlinkTrack::SpansTo(int64_t end) const {
+std::vector<OnOffTrack::Span> OnOffTrack::SpansTo(int64_t end) const {
   std::vector<Span> out = spans_;
-  if (blinking_ && end - lastToggle_ > gap_ && !out.empty() && out.back().from < lastToggle_)
-    out.push_back(Span{lastToggle_, on_ ? LIT : DARK});
+  Span quiet{};
+  if (!out.empty() && track_.QuietSpan(end, out.back().from, quiet)) out.push_back(quiet);
   return out;
 }
 
@@ -250,7 +225,7 @@ void PointTrack::Set(int64_t t, double value) {
 
 RunRecorder::RunRecorder() {
   portMask = 1;  // port 0's pins; ports 1 and 2 carry only the display's multiplexing
-  for (BlinkTrack &pin : pins) pin = BlinkTrack(TONE_GAP_MS);
+  for (OnOffTrack &pin : pins) pin = OnOffTrack(TONE_GAP_MS);
   // The library starts with both PWM duties at 0 and tells only their changes.
   moon.Start(0);
   mainLight.Start(0);
@@ -484,18 +459,18 @@ std::string Shortened(const std::string &text, size_t most) {
 
 // The span rows of an on/off track, with everything shorter than a pixel folded.
 void AddOnOffRow(timeline::Document &doc, const std::string &name, uint32_t colour,
-                 const BlinkTrack &track, int64_t end, int64_t pixelMs, bool tone) {
+                 const OnOffTrack &track, int64_t end, int64_t pixelMs, bool tone) {
   using timeline::SpanKind;
   timeline::Row &row = doc.AddSpanRow(name, colour);
-  const std::vector<BlinkTrack::Span> spans = track.SpansTo(end);
+  const std::vector<OnOffTrack::Span> spans = track.SpansTo(end);
   for (const Seg &g : Fold(SegsOf(spans, spans.size(), end, SegOfBlink), pixelMs)) {
-    const BlinkTrack::State s = StateOf(g);
-    if (s == BlinkTrack::DARK || g.to <= g.from) continue;
+    const chart::LampState s = StateOf(g);
+    if (s == chart::LAMP_DARK || g.to <= g.from) continue;
     timeline::Span span;
     span.from = g.from;
     span.to = g.to;
-    span.kind = s == BlinkTrack::LIT         ? SpanKind::Lit
-                : s == BlinkTrack::BLINK_LIT ? SpanKind::BlinkLit
+    span.kind = s == chart::LAMP_LIT         ? SpanKind::Lit
+                : s == chart::LAMP_BLINK_LIT ? SpanKind::BlinkLit
                                              : SpanKind::BlinkDark;
     if (tone) {
       span.kind = SpanKind::Lit;
@@ -618,7 +593,7 @@ void AddStepRows(timeline::Document &doc, const std::vector<StepMark> &steps, do
       const double room = i + 1 < row->marks.size()
                               ? static_cast<double>(row->marks[i + 1].t - m.t) / pixelMs
                               : 1e9;
-      if (static_cast<double>(m.label.size()) * 6.5 + 10 > room) m.label.clear();
+      if (timeline::TextWidth(m.label) + 10 > room) m.label.clear();
     }
   }
 }

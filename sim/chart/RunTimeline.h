@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LampTrack.h"
 #include "RunResult.h"
 #include "SvgTimeline.h"
 
@@ -31,33 +32,25 @@ constexpr int64_t TONE_GAP_MS = 50;
 constexpr size_t MAX_ROW_ENTRIES = 1u << 16;
 
 // An on/off signal as spans; toggles closer than `gap` join into one blinking span.
-class BlinkTrack {
+class OnOffTrack : private chart::LampSpans {
  public:
-  enum State : uint8_t { DARK, LIT, BLINK_LIT, BLINK_DARK };
-  struct Span {
-    int64_t from;
-    State state;
-  };
+  using Span = chart::LampSpan;
 
-  explicit BlinkTrack(int64_t gap = BLINK_GAP_MS) : gap_(gap) {}
-  void Set(int64_t t, bool on);
+  explicit OnOffTrack(int64_t gap = BLINK_GAP_MS) : track_(gap) {}
+  void Set(int64_t t, bool on) { track_.Set(t, on, *this); }
   // The spans up to `end` (a blink with no toggle for longer than the gap ended at its
   // last toggle); each holds until the next one's `from`, the last until `end`.
   std::vector<Span> SpansTo(int64_t end) const;
-  uint64_t Changes() const { return changes_; }
-  bool Any() const { return changes_ > 0; }
+  uint64_t Changes() const { return track_.Changes(); }
+  bool Any() const { return Changes() > 0; }
 
  private:
-  void Push(int64_t t, State s);
+  int64_t LastFrom() const override { return spans_.back().from; }
+  void Restate(chart::LampState state) override { spans_.back().state = state; }
+  void Add(int64_t t, chart::LampState state) override;
 
-  int64_t gap_;
+  chart::LampTrack track_;
   std::vector<Span> spans_;
-  bool on_ = false;
-  bool blinking_ = false;
-  bool toggled_ = false;
-  int64_t lastToggle_ = 0;
-  int64_t litMs_ = 0, darkMs_ = 0;  // within the current blink
-  uint64_t changes_ = 0;
   int64_t fold_ = 1;  // spans shorter than this have been folded
 };
 
@@ -134,8 +127,8 @@ class RunRecorder : public RunListener {
   bool readsLibraryClock = true;
 
   // ---- What it kept ----
-  BlinkTrack lamps[LAMPS];
-  BlinkTrack pins[PINS];  // port 0 bits 0..7
+  OnOffTrack lamps[LAMPS];
+  OnOffTrack pins[PINS];  // port 0 bits 0..7
   // Four digit bytes, digit 0 in the low byte, as expect-display judges them: a digit
   // dark for a blink counts as showing what it showed, and so does a point.
   TextTrack display;

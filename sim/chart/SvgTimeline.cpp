@@ -1,12 +1,12 @@
-// SvgTimeline.cpp - the timeline's layout (time and value ticks, row boxes), its texts and
-// the SVG writer.
+// SvgTimeline.cpp - the timeline's layout (axes, rows and everything in them, placed), its
+// texts and the SVG writer.
 #include "SvgTimeline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <set>
+#include <map>
 
 namespace timeline {
 
@@ -160,15 +160,159 @@ double TimelineLayout::Y(const Document &d, size_t r, double v) const {
   return box.top + box.height - CHART_BOTTOM - f * (box.height - CHART_HEADER - CHART_BOTTOM);
 }
 
-TimelineLayout LayOut(const Document &d, double width) {
+double TextWidth(const std::string &text) { return static_cast<double>(text.size()) * 6.5; }
+
+namespace {
+
+// A span of a span row, cut to the picture; false where nothing of it shows.
+bool LayOutSpan(const Document &d, const TimelineLayout &l, const Row &row, const RowBox &box,
+                const std::map<std::pair<bool, uint32_t>, int> &stripes, size_t k, SpanBox &out) {
+  const Span &s = row.spans[k];
+  const int64_t a = std::max(s.from, d.from), b = std::min(s.to, d.to);
+  if (b <= a || s.kind == SpanKind::Dark) return false;
+  const double x0 = l.X(d, a), x1 = std::max(l.X(d, b), x0 + 0.5);
+  out.span = k;
+  out.box = Box{x0, box.top + 1, x1 - x0, box.height - 2};
+  out.colour = s.colour ? s.colour : row.colour;
+  if (s.kind == SpanKind::BlinkLit || s.kind == SpanKind::BlinkDark)
+    out.stripes = stripes.at({s.kind == SpanKind::BlinkLit, out.colour});
+  // A label is written only where it fits.
+  if (s.kind == SpanKind::Text && !s.label.empty() && TextWidth(s.label) + 4 <= x1 - x0)
+    out.label = Label{(x0 + x1) / 2, box.top + box.height - 4, s.label, Anchor::Middle};
+  return true;
+}
+
+// The step line of a series: from the value in force at `from` (the last point at or
+// before it) to the series' end.
+void LayOutPath(const Document &d, const TimelineLayout &l, size_t r, const Series &s,
+                Precision precision, SeriesLine &line) {
+  size_t i = 0;
+  while (i + 1 < s.points.size() && s.points[i + 1].t <= d.from) ++i;
+  if (i >= s.points.size() || s.points[i].t > d.to) return;
+  line.drawn = true;
+  line.x = l.X(d, std::max(s.points[i].t, d.from));
+  line.y = l.Y(d, r, s.points[i].value);
+  if (precision == Precision::Exact) {
+    for (++i; i < s.points.size() && s.points[i].t <= d.to; ++i) {
+      line.steps.push_back({false, l.X(d, s.points[i].t)});
+      line.steps.push_back({true, l.Y(d, r, s.points[i].value)});
+    }
+    line.steps.push_back({false, l.X(d, std::clamp(s.end, d.from, d.to))});
+    return;
+  }
+  // Runs of points on one tenth of a pixel, as the SVG writes it, become one vertical.
+  std::string runX = Number(line.x);
+  double runMin = s.points[i].value, runMax = runMin, runLast = runMin;
+  double drawn = runMin;  // the value the path stands at
+  auto flush = [&] {
+    if (runMin != runMax && (runMin != drawn || runMax != drawn)) {
+      line.steps.push_back({true, l.Y(d, r, runMin)});
+      line.steps.push_back({true, l.Y(d, r, runMax)});
+      drawn = runMax;
+    }
+    if (runLast != drawn) line.steps.push_back({true, l.Y(d, r, runLast)});
+    drawn = runLast;
+  };
+  for (++i; i < s.points.size() && s.points[i].t <= d.to; ++i) {
+    const double x = l.X(d, s.points[i].t);
+    const std::string text = Number(x);
+    const double v = s.points[i].value;
+    if (text != runX) {
+      flush();
+      line.steps.push_back({false, x});
+      runX = text;
+      runMin = runMax = v;
+    } else {
+      runMin = std::min(runMin, v);
+      runMax = std::max(runMax, v);
+    }
+    runLast = v;
+  }
+  flush();
+  line.steps.push_back({false, l.X(d, std::clamp(s.end, d.from, d.to))});
+}
+
+// A chart row's value axis, its heading and legend, and its lines.
+void LayOutChart(const Document &d, const TimelineLayout &l, size_t r, Precision precision,
+                 RowBox &box) {
+  const Row &row = d.rows[r];
+  for (ValueTick &v : box.values) {
+    v.label.x = l.plotLeft - 6;
+    v.label.y = v.y + 4;
+    v.label.anchor = Anchor::End;
+    v.line = Line{l.plotLeft, v.y, l.plotRight, v.y};
+  }
+  double legendX = l.plotLeft + 6;
+  const std::string heading = row.name + (row.unit.empty() ? "" : " (" + row.unit + ")");
+  box.heading =
+      Label{legendX, box.top + 13, heading, Anchor::Start, colours::TEXT, TextStyle::Bold};
+  // The bold heading takes about 7 pixels a character, counted as if it had a unit.
+  legendX += static_cast<double>(row.name.size() + row.unit.size() + 3) * 7 + 10;
+  for (size_t k = 0; k < row.series.size(); ++k) {
+    const Series &s = row.series[k];
+    SeriesLine &line = box.lines.emplace_back();
+    line.series = k;
+    line.colour = s.colour;
+    line.legend = Label{legendX, box.top + 13, s.name, Anchor::Start, s.colour};
+    legendX += TextWidth(s.name) + 14;
+    LayOutPath(d, l, r, s, precision, line);
+  }
+}
+
+// A marker row's marks within the picture.
+void LayOutMarks(const Document &d, const TimelineLayout &l, const Row &row, RowBox &box) {
+  for (size_t k = 0; k < row.marks.size(); ++k) {
+    const Marker &m = row.marks[k];
+    if (m.t < d.from || m.t > d.to) continue;
+    MarkBox &mb = box.marks.emplace_back();
+    mb.mark = k;
+    mb.colour = colours::OfMark(m.kind);
+    mb.x = l.X(d, m.t);
+    mb.top = box.top + 3;
+    mb.bottom = box.top + box.height - 3;
+    mb.left = mb.x - 4;
+    mb.right = mb.x + 4;
+    mb.rule = m.rule;
+    if (m.rule) mb.ruleLine = Line{mb.x, l.rowsTop, mb.x, l.rowsBottom, mb.colour};
+    if (m.label.empty()) continue;
+    // A label that would run past the plot's right edge stands left of its mark.
+    const bool left = mb.x + 6 + static_cast<double>(m.label.size()) * 6.2 > l.plotRight &&
+                      mb.x > l.plotLeft + 60;
+    mb.label = Label{left ? mb.x - 6 : mb.x + 6, mb.bottom - 2, m.label,
+                     left ? Anchor::End : Anchor::Start, mb.colour};
+  }
+}
+
+// Every blinking span's stripes, in one order, whether the span shows or not.
+std::map<std::pair<bool, uint32_t>, int> LayOutStripes(const Document &d, TimelineLayout &l) {
+  std::map<std::pair<bool, uint32_t>, int> index;
+  for (const Row &row : d.rows)
+    for (const Span &s : row.spans)
+      if (s.kind == SpanKind::BlinkLit || s.kind == SpanKind::BlinkDark)
+        index.emplace(
+            std::make_pair(s.kind == SpanKind::BlinkLit, s.colour ? s.colour : row.colour), 0);
+  for (auto &[key, i] : index) {
+    const auto [lit, colour] = key;
+    i = static_cast<int>(l.stripes.size());
+    l.stripes.push_back(
+        Stripes{lit, colour, lit ? colour : colours::DARK_LAMP, lit ? colours::DARK_LAMP : colour});
+  }
+  return index;
+}
+
+}  // namespace
+
+TimelineLayout LayOut(const Document &d, double width, Precision precision) {
   TimelineLayout l;
   l.width = std::max(width, LABEL_COLUMN + RIGHT_MARGIN + 100);
   l.plotLeft = LABEL_COLUMN;
   l.plotRight = l.width - RIGHT_MARGIN;
-  l.titleY = TITLE_Y;
-  l.subtitleY = SUBTITLE_Y;
   l.axisY = AXIS_Y;
-  l.axisLabel = d.axis == TimeAxis::Clock ? "device clock" : "virtual time";
+  l.title = Label{8, TITLE_Y, d.title, Anchor::Start, colours::TEXT, TextStyle::Title};
+  l.subtitle = Label{8, SUBTITLE_Y, d.subtitle};
+  l.axisName =
+      Label{l.plotLeft - 6, l.axisY, d.axis == TimeAxis::Clock ? "device clock" : "virtual time",
+            Anchor::End, colours::AXIS_NAME};
 
   double y = ROWS_TOP;
   for (const Row &row : d.rows) {
@@ -190,7 +334,9 @@ TimelineLayout LayOut(const Document &d, double width) {
         }
       for (double v = std::ceil(row.min / step) * step; v <= row.max + step * 1e-6; v += step) {
         const double f = (v - row.min) / range;
-        box.values.push_back({box.top + box.height - CHART_BOTTOM - f * plotH, Number(v)});
+        ValueTick &tick = box.values.emplace_back();
+        tick.y = box.top + box.height - CHART_BOTTOM - f * plotH;
+        tick.label.text = Number(v);
       }
     }
     y += box.height + ROW_GAP;
@@ -203,12 +349,14 @@ TimelineLayout LayOut(const Document &d, double width) {
       static_cast<double>(std::max<int64_t>(d.to - d.from, 1)) / (l.plotRight - l.plotLeft);
   const int64_t step = StepFor(msPerPixel);
   // Labels too close to the plot's edges would run into the axis name or off the picture.
+  auto inPlot = [&](double x) { return x >= l.plotLeft + 20 && x <= l.plotRight - 16; };
   auto addTick = [&](int64_t t) {
     const double x = l.X(d, t);
-    if (x < l.plotLeft + 20 || x > l.plotRight - 16) return;
+    if (!inPlot(x)) return;
     const std::string label =
         d.axis == TimeAxis::Clock ? ClockLabel(t, step) : ElapsedLabel(t - d.from, step < MINUTE);
-    l.ticks.push_back({x, true, label});
+    l.ticks.push_back(
+        Tick{x, Label{x, l.axisY, label, Anchor::Middle}, Line{x, l.rowsTop - 3, x, l.rowsBottom}});
   };
   if (d.axis == TimeAxis::Clock) {
     LocalTicks(d.from, d.to, step, addTick);
@@ -218,9 +366,11 @@ TimelineLayout LayOut(const Document &d, double width) {
 
   l.height = l.rowsBottom + 8;
   if (!d.clock.empty()) {
+    l.clockAxis = true;
     l.clockAxisY = l.rowsBottom + 15;
     l.height = l.clockAxisY + 8;
-    l.clockAxisLabel = "device clock";
+    l.clockAxisName =
+        Label{l.plotLeft - 6, l.clockAxisY, "device clock", Anchor::End, colours::AXIS_NAME};
     const int64_t devStep = StepFor(msPerPixel * ClockRate(d));
     for (size_t i = 0; i < d.clock.size(); ++i) {
       const ClockAnchor &a = d.clock[i];
@@ -234,9 +384,31 @@ TimelineLayout LayOut(const Document &d, double width) {
         const int64_t t =
             a.t + static_cast<int64_t>(static_cast<double>(devMs - a.deviceMs) / a.rate);
         const double x = l.X(d, t);
-        if (x >= l.plotLeft + 20 && x <= l.plotRight - 16)
-          l.clockTicks.push_back({x, true, ClockLabel(devMs, devStep)});
+        if (inPlot(x))
+          l.clockTicks.push_back(
+              Tick{x, Label{x, l.clockAxisY, ClockLabel(devMs, devStep), Anchor::Middle},
+                   Line{x, l.rowsBottom, x, l.rowsBottom + 4, colours::FRAME}});
       });
+    }
+  }
+
+  const std::map<std::pair<bool, uint32_t>, int> stripes = LayOutStripes(d, l);
+  for (size_t r = 0; r < d.rows.size(); ++r) {
+    const Row &row = d.rows[r];
+    RowBox &box = l.rows[r];
+    box.frame = Box{l.plotLeft, box.top, l.plotRight - l.plotLeft, box.height};
+    box.named = row.kind != RowKind::Chart;
+    if (box.named)
+      box.name = Label{l.plotLeft - 6, box.top + box.height - 4, row.name, Anchor::End};
+    if (row.kind == RowKind::Spans) {
+      for (size_t k = 0; k < row.spans.size(); ++k) {
+        SpanBox span;
+        if (LayOutSpan(d, l, row, box, stripes, k, span)) box.spans.push_back(std::move(span));
+      }
+    } else if (row.kind == RowKind::Chart) {
+      LayOutChart(d, l, r, precision, box);
+    } else {
+      LayOutMarks(d, l, row, box);
     }
   }
   return l;
@@ -262,6 +434,8 @@ std::string TimeText(const Document &d, int64_t t, bool seconds) {
                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return text;
 }
+
+const std::string &MarkTitle(const Marker &m) { return m.title.empty() ? m.label : m.title; }
 
 std::string SpanTitle(const Document &d, const Row &row, const Span &span) {
   if (!span.title.empty()) return span.title;
@@ -318,26 +492,84 @@ std::string XmlEscape(std::string_view text) {
 
 namespace {
 
+const char *AnchorName(Anchor a) {
+  return a == Anchor::Start ? "start" : a == Anchor::Middle ? "middle" : "end";
+}
+
 class SvgOut {
  public:
   std::string s;
   void Add(const std::string &text) { s += text; }
-  void Text(double x, double y, const std::string &text, const char *anchor = "start",
-            uint32_t colour = colours::TEXT, const char *extra = "") {
-    s += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" + anchor +
-         "\" fill=\"" + Colour(colour) + "\"" + extra + ">" + XmlEscape(text) + "</text>\n";
+  void Text(const Label &t) {
+    const std::string style =
+        t.style == TextStyle::Title
+            ? " font-size=\"" + std::to_string(TITLE_PX) + "\" font-weight=\"bold\""
+        : t.style == TextStyle::Bold ? " font-weight=\"bold\""
+                                     : "";
+    s += "<text x=\"" + Number(t.x) + "\" y=\"" + Number(t.y) + "\" text-anchor=\"" +
+         AnchorName(t.anchor) + "\" fill=\"" + Colour(t.colour) + "\"" + style + ">" +
+         XmlEscape(t.text) + "</text>\n";
   }
-  void Rect(double x, double y, double w, double h, const std::string &fill,
-            const std::string &more = "") {
-    s += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(w) +
-         "\" height=\"" + Number(h) + "\" fill=\"" + fill + "\"" + more;
+  void Rect(const Box &b, const std::string &fill, const std::string &more) {
+    s += "<rect x=\"" + Number(b.x) + "\" y=\"" + Number(b.y) + "\" width=\"" + Number(b.w) +
+         "\" height=\"" + Number(b.h) + "\" fill=\"" + fill + "\"" + more;
+  }
+  void Line(const timeline::Line &ln, const std::string &more = "/>\n") {
+    s += "<line x1=\"" + Number(ln.x1) + "\" y1=\"" + Number(ln.y1) + "\" x2=\"" + Number(ln.x2) +
+         "\" y2=\"" + Number(ln.y2) + "\" stroke=\"" + Colour(ln.colour) + "\"" + more;
   }
 };
 
-std::string PatternId(bool lit, uint32_t colour) {
+std::string PatternId(const Stripes &p) {
   char id[16];
-  std::snprintf(id, sizeof id, "%s%06X", lit ? "bl" : "bd", colour & 0xFFFFFF);
+  std::snprintf(id, sizeof id, "%s%06X", p.lit ? "bl" : "bd", p.colour & 0xFFFFFF);
   return id;
+}
+
+void WriteSpans(SvgOut &o, const Document &d, const TimelineLayout &l, const Row &row,
+                const RowBox &box) {
+  for (const SpanBox &s : box.spans) {
+    const std::string fill =
+        s.stripes < 0 ? Colour(s.colour) : "url(#" + PatternId(l.stripes[s.stripes]) + ")";
+    o.Rect(s.box, fill,
+           " stroke=\"" + Colour(Darker(s.colour, colours::SPAN_FRAME_SHADE)) +
+               "\" stroke-width=\"" + Number(SPAN_FRAME_WIDTH) + "\"><title>" +
+               XmlEscape(SpanTitle(d, row, row.spans[s.span])) + "</title></rect>\n");
+    if (!s.label.text.empty()) o.Text(s.label);
+  }
+}
+
+void WriteChart(SvgOut &o, const Row &row, const RowBox &box) {
+  for (const ValueTick &v : box.values) {
+    o.Text(v.label);
+    o.Line(v.line);
+  }
+  o.Text(box.heading);
+  for (const SeriesLine &line : box.lines) {
+    o.Text(line.legend);
+    if (!line.drawn) continue;
+    std::string path = "M" + Number(line.x) + " " + Number(line.y);
+    for (const PathStep &step : line.steps) path += (step.vertical ? "V" : "H") + Number(step.to);
+    o.Add("<path d=\"" + path + "\" fill=\"none\" stroke=\"" + Colour(line.colour) +
+          "\" stroke-width=\"" + Number(SERIES_WIDTH) + "\" stroke-linejoin=\"round\"><title>" +
+          XmlEscape(row.series[line.series].name) + "</title></path>\n");
+  }
+}
+
+void WriteMarks(SvgOut &o, const Row &row, const RowBox &box) {
+  for (const MarkBox &m : box.marks) {
+    const std::string c = Colour(m.colour);
+    o.Add("<g><title>" + XmlEscape(MarkTitle(row.marks[m.mark])) + "</title>");
+    if (m.rule) o.Line(m.ruleLine, " stroke-dasharray=\"3 2\"/>");
+    o.Add("<path d=\"M" + Number(m.x) + " " + Number(m.bottom) + "L" + Number(m.left) + " " +
+          Number(m.top) + "H" + Number(m.right) + "Z\" fill=\"" + c + "\"/>");
+    const Label &t = m.label;
+    if (!t.text.empty())
+      o.Add("<text x=\"" + Number(t.x) + "\" y=\"" + Number(t.y) + "\"" +
+            (t.anchor == Anchor::End ? " text-anchor=\"end\"" : "") + " fill=\"" + c + "\">" +
+            XmlEscape(t.text) + "</text>");
+    o.Add("</g>\n");
+  }
 }
 
 }  // namespace
@@ -348,155 +580,52 @@ std::string WriteSvg(const Document &d, double width, bool standalone) {
   if (standalone) o.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   o.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(l.width) + "\" height=\"" +
         Number(l.height) + "\" viewBox=\"0 0 " + Number(l.width) + " " + Number(l.height) +
-        "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"11\">\n");
+        "\" font-family=\"" + FONT_FAMILY + ", Verdana, sans-serif\" font-size=\"" +
+        std::to_string(TEXT_PX) + "\">\n");
   o.Add("<title>" + XmlEscape(d.title) + "</title>\n");
 
-  // Stripes for the blinking spans, one pattern per colour and base.
-  std::set<std::pair<bool, uint32_t>> patterns;
-  for (const Row &row : d.rows)
-    for (const Span &s : row.spans)
-      if (s.kind == SpanKind::BlinkLit || s.kind == SpanKind::BlinkDark)
-        patterns.insert({s.kind == SpanKind::BlinkLit, s.colour ? s.colour : row.colour});
-  if (!patterns.empty()) {
+  if (!l.stripes.empty()) {
+    const std::string tile = std::to_string(STRIPE_TILE);
     o.Add("<defs>\n");
-    for (const auto &[lit, colour] : patterns) {
-      const std::string base = Colour(lit ? colour : colours::DARK_LAMP);
-      const std::string stripe = Colour(lit ? colours::DARK_LAMP : colour);
-      o.Add("<pattern id=\"" + PatternId(lit, colour) +
-            "\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
-            "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"" +
-            base + "\"/><rect width=\"2\" height=\"6\" fill=\"" + stripe + "\"/></pattern>\n");
-    }
+    for (const Stripes &p : l.stripes)
+      o.Add("<pattern id=\"" + PatternId(p) + "\" width=\"" + tile + "\" height=\"" + tile +
+            "\" patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><rect width=\"" +
+            tile + "\" height=\"" + tile + "\" fill=\"" + Colour(p.base) + "\"/><rect width=\"" +
+            std::to_string(STRIPE_WIDTH) + "\" height=\"" + tile + "\" fill=\"" + Colour(p.stripe) +
+            "\"/></pattern>\n");
     o.Add("</defs>\n");
   }
 
-  o.Rect(0, 0, l.width, l.height, Colour(colours::BACKGROUND), "/>\n");
-  o.Text(8, l.titleY, d.title, "start", colours::TEXT, " font-size=\"14\" font-weight=\"bold\"");
-  if (!d.subtitle.empty()) o.Text(8, l.subtitleY, d.subtitle);
+  o.Rect(Box{0, 0, l.width, l.height}, Colour(colours::BACKGROUND), "/>\n");
+  o.Text(l.title);
+  if (!l.subtitle.text.empty()) o.Text(l.subtitle);
 
   // Time axis: labels above the rows, grid lines through them.
-  o.Text(l.plotLeft - 6, l.axisY, l.axisLabel, "end", 0x707070);
+  o.Text(l.axisName);
   for (const Tick &t : l.ticks) {
-    o.Text(t.x, l.axisY, t.label, "middle");
-    o.Add("<line x1=\"" + Number(t.x) + "\" y1=\"" + Number(l.rowsTop - 3) + "\" x2=\"" +
-          Number(t.x) + "\" y2=\"" + Number(l.rowsBottom) + "\" stroke=\"" + Colour(colours::GRID) +
-          "\"/>\n");
+    o.Text(t.label);
+    o.Line(t.line);
   }
-  if (!d.clock.empty()) {
-    o.Text(l.plotLeft - 6, l.clockAxisY, l.clockAxisLabel, "end", 0x707070);
+  if (l.clockAxis) {
+    o.Text(l.clockAxisName);
     for (const Tick &t : l.clockTicks) {
-      o.Text(t.x, l.clockAxisY, t.label, "middle");
-      o.Add("<line x1=\"" + Number(t.x) + "\" y1=\"" + Number(l.rowsBottom) + "\" x2=\"" +
-            Number(t.x) + "\" y2=\"" + Number(l.rowsBottom + 4) + "\" stroke=\"" +
-            Colour(colours::FRAME) + "\"/>\n");
+      o.Text(t.label);
+      o.Line(t.line);
     }
   }
 
-  const double plotW = l.plotRight - l.plotLeft;
   for (size_t r = 0; r < d.rows.size(); ++r) {
     const Row &row = d.rows[r];
     const RowBox &box = l.rows[r];
     o.Add("<g>\n");
-    o.Rect(l.plotLeft, box.top, plotW, box.height, Colour(colours::PLOT),
-           " stroke=\"" + Colour(colours::GRID) + "\"/>\n");
-    if (row.kind != RowKind::Chart)
-      o.Text(l.plotLeft - 6, box.top + box.height - 4, row.name, "end");
-
-    if (row.kind == RowKind::Spans) {
-      for (const Span &s : row.spans) {
-        const int64_t a = std::max(s.from, d.from), b = std::min(s.to, d.to);
-        if (b <= a || s.kind == SpanKind::Dark) continue;
-        const double x0 = l.X(d, a), x1 = std::max(l.X(d, b), x0 + 0.5);
-        const uint32_t colour = s.colour ? s.colour : row.colour;
-        const std::string fill =
-            s.kind == SpanKind::Lit || s.kind == SpanKind::Text
-                ? Colour(colour)
-                : "url(#" + PatternId(s.kind == SpanKind::BlinkLit, colour) + ")";
-        o.Rect(x0, box.top + 1, x1 - x0, box.height - 2, fill,
-               " stroke=\"" + Colour(Darker(colour, 0.45)) + "\" stroke-width=\"0.5\"><title>" +
-                   XmlEscape(SpanTitle(d, row, s)) + "</title></rect>\n");
-        // A label is written only where it fits (about 6.5 pixels a character).
-        if (s.kind == SpanKind::Text && !s.label.empty() &&
-            static_cast<double>(s.label.size()) * 6.5 + 4 <= x1 - x0)
-          o.Text((x0 + x1) / 2, box.top + box.height - 4, s.label, "middle");
-      }
-    } else if (row.kind == RowKind::Chart) {
-      for (const ValueTick &v : box.values) {
-        o.Text(l.plotLeft - 6, v.y + 4, v.label, "end");
-        o.Add("<line x1=\"" + Number(l.plotLeft) + "\" y1=\"" + Number(v.y) + "\" x2=\"" +
-              Number(l.plotRight) + "\" y2=\"" + Number(v.y) + "\" stroke=\"" +
-              Colour(colours::GRID) + "\"/>\n");
-      }
-      double legendX = l.plotLeft + 6;
-      o.Text(legendX, box.top + 13, row.name + (row.unit.empty() ? "" : " (" + row.unit + ")"),
-             "start", colours::TEXT, " font-weight=\"bold\"");
-      legendX += static_cast<double>(row.name.size() + row.unit.size() + 3) * 7 + 10;
-      for (const Series &s : row.series) {
-        o.Text(legendX, box.top + 13, s.name, "start", s.colour);
-        legendX += static_cast<double>(s.name.size()) * 6.5 + 14;
-        // The value in effect at `from` is the last point at or before it.
-        size_t i = 0;
-        while (i + 1 < s.points.size() && s.points[i + 1].t <= d.from) ++i;
-        if (i >= s.points.size() || s.points[i].t > d.to) continue;
-        // Points on one tenth of a pixel are drawn as the vertical line of their extremes
-        // and their last value, so a long run's path stays as long as the picture is wide.
-        std::string path = "M" + Number(l.X(d, std::max(s.points[i].t, d.from))) + " " +
-                           Number(l.Y(d, r, s.points[i].value));
-        std::string runX = Number(l.X(d, std::max(s.points[i].t, d.from)));
-        double runMin = s.points[i].value, runMax = runMin, runLast = runMin;
-        double drawn = runMin;  // the value the path stands at
-        auto flush = [&] {
-          if (runMin != runMax && (runMin != drawn || runMax != drawn)) {
-            path += "V" + Number(l.Y(d, r, runMin));
-            path += "V" + Number(l.Y(d, r, runMax));
-            drawn = runMax;
-          }
-          if (runLast != drawn) path += "V" + Number(l.Y(d, r, runLast));
-          drawn = runLast;
-        };
-        for (++i; i < s.points.size() && s.points[i].t <= d.to; ++i) {
-          const std::string x = Number(l.X(d, s.points[i].t));
-          const double v = s.points[i].value;
-          if (x != runX) {
-            flush();
-            path += "H" + x;
-            runX = x;
-            runMin = runMax = v;
-          } else {
-            runMin = std::min(runMin, v);
-            runMax = std::max(runMax, v);
-          }
-          runLast = v;
-        }
-        flush();
-        path += "H" + Number(l.X(d, std::clamp(s.end, d.from, d.to)));
-        o.Add("<path d=\"" + path + "\" fill=\"none\" stroke=\"" + Colour(s.colour) +
-              "\" stroke-width=\"1.5\" stroke-linejoin=\"round\"><title>" + XmlEscape(s.name) +
-              "</title></path>\n");
-      }
-    } else {
-      for (const Marker &m : row.marks) {
-        if (m.t < d.from || m.t > d.to) continue;
-        const double x = l.X(d, m.t);
-        const std::string c = Colour(colours::OfMark(m.kind));
-        o.Add("<g><title>" + XmlEscape(m.title.empty() ? m.label : m.title) + "</title>");
-        if (m.rule)
-          o.Add("<line x1=\"" + Number(x) + "\" y1=\"" + Number(l.rowsTop) + "\" x2=\"" +
-                Number(x) + "\" y2=\"" + Number(l.rowsBottom) + "\" stroke=\"" + c +
-                "\" stroke-dasharray=\"3 2\"/>");
-        const double top = box.top + 3, bottom = box.top + box.height - 3;
-        o.Add("<path d=\"M" + Number(x) + " " + Number(bottom) + "L" + Number(x - 4) + " " +
-              Number(top) + "H" + Number(x + 4) + "Z\" fill=\"" + c + "\"/>");
-        // A label that would run past the plot's right edge stands left of its mark.
-        const bool left =
-            x + 6 + static_cast<double>(m.label.size()) * 6.2 > l.plotRight && x > l.plotLeft + 60;
-        if (!m.label.empty())
-          o.Add("<text x=\"" + Number(left ? x - 6 : x + 6) + "\" y=\"" + Number(bottom - 2) +
-                "\"" + (left ? " text-anchor=\"end\"" : "") + " fill=\"" + c + "\">" +
-                XmlEscape(m.label) + "</text>");
-        o.Add("</g>\n");
-      }
-    }
+    o.Rect(box.frame, Colour(colours::PLOT), " stroke=\"" + Colour(colours::GRID) + "\"/>\n");
+    if (box.named) o.Text(box.name);
+    if (row.kind == RowKind::Spans)
+      WriteSpans(o, d, l, row, box);
+    else if (row.kind == RowKind::Chart)
+      WriteChart(o, row, box);
+    else
+      WriteMarks(o, row, box);
     o.Add("</g>\n");
   }
   o.Add("</svg>\n");

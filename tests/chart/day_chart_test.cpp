@@ -1,5 +1,5 @@
 // The day chart's change store (blinks, a day deep, the clock set back, the phase times
-// from EEPROM traffic) and the timeline writer's texts and SVG.
+// from EEPROM traffic) and the timeline's layout, texts and SVG.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -218,7 +218,7 @@ TEST(SvgTimeline, WritesRowsLinesMarksAndBothAxes) {
   const timeline::TimelineLayout l = timeline::LayOut(doc, 900);
   EXPECT_GE(l.ticks.size(), 4u);
   EXPECT_GE(l.clockTicks.size(), 4u);
-  EXPECT_EQ(l.ticks.front().label.find(':') != std::string::npos, true);
+  EXPECT_EQ(l.ticks.front().label.text.find(':') != std::string::npos, true);
   EXPECT_GT(l.clockAxisY, l.rowsBottom);
   EXPECT_NEAR(l.X(doc, doc.to), l.plotRight, 1e-9);
 }
@@ -247,6 +247,61 @@ TEST(SvgTimeline, LongSeriesStayAsLongAsThePictureIsWide) {
   std::snprintf(high, sizeof high, "V%.1f", l.Y(doc, 0, 26.9));
   EXPECT_NE(svg.find(low), std::string::npos);
   EXPECT_NE(svg.find(high), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The layout holds only what shows, placed: spans cut to the picture, a label where it
+// fits, a mark's label left of it near the right edge, marks outside left out; a painter's
+// layout keeps every point of a line, the SVG's folds points on one tenth of a pixel.
+TEST(SvgTimeline, LayoutPlacesOnlyWhatShows) {
+  timeline::Document doc;
+  doc.axis = timeline::TimeAxis::Elapsed;
+  doc.to = 1000 * 1000;
+  timeline::Row &text = doc.AddSpanRow("Display", 0xD0D0D0);
+  using timeline::SpanKind;
+  text.spans.push_back({-500000, 500000, SpanKind::Text, 0, "25.0", ""});   // cut at the start
+  text.spans.push_back({500000, 501000, SpanKind::Text, 0, "26.0", ""});    // too short a label
+  text.spans.push_back({600000, 700000, SpanKind::Dark, 0, "", ""});        // not drawn
+  text.spans.push_back({2000000, 3000000, SpanKind::BlinkLit, 0, "", ""});  // after the end
+  timeline::Row &chart = doc.AddChart("Water", "C", 20, 30);
+  chart.series.push_back(
+      {"water", 0x1C60DF, {{0, 25.0}, {100000, 26.0}, {100010, 24.0}, {100020, 25.5}}, doc.to});
+  timeline::Row &marks = doc.AddMarkerRow("Steps");
+  marks.marks.push_back({100000, timeline::MarkKind::Passed, "early", "", false});
+  marks.marks.push_back({990000, timeline::MarkKind::Passed, "late", "", false});
+  marks.marks.push_back({1500000, timeline::MarkKind::Passed, "after", "", false});
+
+  const timeline::TimelineLayout l = timeline::LayOut(doc, 600);
+  const timeline::RowBox &spans = l.rows[0];
+  ASSERT_EQ(spans.spans.size(), 2u);
+  EXPECT_DOUBLE_EQ(spans.spans[0].box.x, l.plotLeft);
+  EXPECT_EQ(spans.spans[0].label.text, "25.0");
+  EXPECT_TRUE(spans.spans[1].label.text.empty());
+  // The stripes of every blinking span, shown or not, for the SVG's patterns.
+  ASSERT_EQ(l.stripes.size(), 1u);
+  EXPECT_EQ(l.stripes[0].base, 0xD0D0D0u);
+
+  const timeline::RowBox &steps = l.rows[2];
+  ASSERT_EQ(steps.marks.size(), 2u);
+  EXPECT_EQ(steps.marks[0].label.anchor, timeline::Anchor::Start);
+  EXPECT_GT(steps.marks[0].label.x, steps.marks[0].x);
+  EXPECT_EQ(steps.marks[1].label.anchor, timeline::Anchor::End);
+  EXPECT_LT(steps.marks[1].label.x, steps.marks[1].x);
+
+  // Three changes within a tenth of a pixel: in the SVG's layout one run down to the lowest,
+  // up to the highest and back to the last value; a painter's has a step for each point.
+  auto verticals = [](const timeline::SeriesLine &line) {
+    size_t n = 0;
+    for (const timeline::PathStep &s : line.steps) n += s.vertical ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(verticals(l.rows[1].lines[0]), 3u);
+  const timeline::TimelineLayout exact = timeline::LayOut(doc, 600, timeline::Precision::Exact);
+  EXPECT_EQ(exact.rows[1].lines[0].steps.size(), 7u);
+  EXPECT_EQ(l.rows[1].lines[0].steps.size(), 5u);
 }
 
 }  // namespace
