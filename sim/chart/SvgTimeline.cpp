@@ -8,6 +8,8 @@
 #include <ctime>
 #include <map>
 
+#include "TextEscape.h"
+
 namespace timeline {
 
 namespace {
@@ -448,47 +450,7 @@ std::string SpanTitle(const Document &d, const Row &row, const Span &span) {
          TimeText(d, span.to, true);
 }
 
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-          if (c >= 0x20 || c == '\t' || c == '\n') out += static_cast<char>(c);
-          break;
-      }
-      ++i;
-      continue;
-    }
-    // A well-formed UTF-8 sequence of 2..4 bytes, no overlong form, no surrogate.
-    const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    bool ok = len != 0 && c <= 0xF4 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xC0) == 0x80;
-    if (ok && len == 3) {
-      ok = !(c == 0xE0 && p[i + 1] < 0xA0) && !(c == 0xED && p[i + 1] >= 0xA0);
-      const unsigned cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-      ok = ok && cp != 0xFFFE && cp != 0xFFFF;
-    }
-    if (ok && len == 4) ok = !(c == 0xF0 && p[i + 1] < 0x90) && !(c == 0xF4 && p[i + 1] >= 0x90);
-    if (ok) {
-      out.append(text.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
+std::string XmlEscape(std::string_view text) { return vovsim::XmlText(text, false, true); }
 
 namespace {
 

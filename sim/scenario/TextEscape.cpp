@@ -12,7 +12,7 @@ constexpr uint32_t INVALID = 0xFFFFFFFF;
 // The code point of the UTF-8 sequence at text[*i], moving *i past it; kInvalid (and
 // one byte on) for a byte that starts no valid sequence: overlong forms, surrogates and
 // values above U+10FFFF are invalid.
-uint32_t NextCodePoint(const std::string &text, size_t *i) {
+uint32_t NextCodePoint(std::string_view text, size_t *i) {
   const auto at = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char c = at(*i);
   if (c < 0x80) {
@@ -90,7 +90,7 @@ std::string Printable(const std::string &text, bool keepLines) {
   return out;
 }
 
-std::string XmlText(const std::string &text, bool attribute) {
+std::string XmlText(std::string_view text, bool attribute, bool dropControls) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -115,10 +115,10 @@ std::string XmlText(const std::string &text, bool attribute) {
         break;
       default: break;
     }
-    if (code < 0x20)
-      AppendHex(&out, "\\x%02X", code);
-    else
+    if (code >= 0x20)
       out.append(text, start, i - start);
+    else if (!dropControls)
+      AppendHex(&out, "\\x%02X", code);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vovsim {
 
@@ -16,8 +17,9 @@ std::string Printable(const std::string &text, bool keepLines = false);
 // Character data or an attribute value for XML 1.0: valid UTF-8 (invalid sequences become
 // U+FFFD), characters XML cannot carry written as \xHH, and & < > " ' escaped. In
 // attributes a line feed or a tab is written as \xHH too, since XML would turn it into a
-// blank.
-std::string XmlText(const std::string &text, bool attribute);
+// blank. With dropControls (pictures, where \xHH would be drawn as text) the C0 control
+// characters other than tab and line feed are left out instead.
+std::string XmlText(std::string_view text, bool attribute, bool dropControls = false);
 
 // Text for a $comment of a value change dump: printable, and no `$`, so that nothing in
 // it can end the comment or start a declaration.
