@@ -3,7 +3,6 @@
 // control pass in a pass that also carries the device second, and the whole main-loop
 // pass with the timer tick of its millisecond.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +12,9 @@
 
 #include "DeviceFace.h"
 #include "control/control.h"
-#include "data/data.h"
 #include "fwcore.h"
 #include "host/testing.h"
 #include "runtime/runtime.h"
-#include "ui/ui.h"
 
 namespace {
 
@@ -55,17 +52,6 @@ int OnGet(intptr_t ctx, int request, int /*argument*/) {
 void OnEeRead(intptr_t ctx, int, int) { ++reinterpret_cast<Panel *>(ctx)->eeReads; }
 void OnEeWrite(intptr_t ctx, int, int) { ++reinterpret_cast<Panel *>(ctx)->eeWrites; }
 
-// One main-loop pass, in the main program's order.
-void MainLoopPass() {
-  fw_KeypadSample();
-  fw_KeypadDecode();
-  fw_TempBusStep();
-  fw_ClockStep();
-  const int key = fw_TakeKeyEvent();
-  fw_UiStep(fw_KeyToUiEvent(key));
-  fw_ControlPass(key);
-}
-
 // A powered-up device in automatic mode on a fixed virtual clock (2013-02-25 12:00), its
 // sensors taught and read, with the panel's callbacks registered.
 class Device {
@@ -92,7 +78,7 @@ class Device {
     // Startup seconds and a few bus cycles, one tick per pass as at speed 1.
     for (int ms = 0; ms < 12000; ++ms) {
       fwcore_Timer1_ISR();
-      MainLoopPass();
+      fw_MainLoopPass();
     }
   }
   ~Device() {
@@ -133,7 +119,7 @@ void BM_MainLoopPassWithTick(benchmark::State &state) {
   ThePanel.informs = 0;
   for (auto _ : state) {
     fwcore_Timer1_ISR();
-    MainLoopPass();
+    fw_MainLoopPass();
     benchmark::ClobberMemory();
   }
   state.counters["informs/pass"] =

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "fwcore.h"
-#include "host/hal.h"
 #include "rig.h"
+#include "runtime/hal.h"
 
 extern char **environ;
 

@@ -1,5 +1,5 @@
 // report_year.cpp - what --report costs on a simulated year at speed 1000: the runner's
-// whole run of sim/headless/perf/year.yaml with and without the report (the difference is
+// whole run of benchmarks/perf/year.yaml with and without the report (the difference is
 // the recording, drawing and writing; the target is under a second), and the drawing alone
 // from a recorder fed a year's worth of changes at the rates such a run produces.
 //   build-release/bin/report_year      (./bench report)
@@ -43,7 +43,7 @@ double TimeVovsim(const std::vector<std::string> &args) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-const std::string YEAR_SCENARIO = std::string(VOVSIM_SOURCE_DIR) + "/sim/headless/perf/year.yaml";
+const std::string YEAR_SCENARIO = std::string(VOVSIM_SOURCE_DIR) + "/benchmarks/perf/year.yaml";
 double g_without = 0, g_with = 0;
 
 void BM_YearRun(benchmark::State &state) {

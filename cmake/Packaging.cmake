@@ -14,10 +14,24 @@ function(ridivaru_gzip_file input output)
                      DEPENDS ${input} VERBATIM)
 endfunction()
 
-# Manual pages vovsim(1) and RidivaruVov(1), with the version filled in.
+# Manual pages vovsim(1) and RidivaruVov(1), with the version filled in. vovsim's
+# synopsis, commands and options and its bash completion's words come from the program's
+# table of commands and options, written in by vovsim_docgen, so that they are the
+# program's own.
+configure_file(docs/man/RidivaruVov.1.in ${CMAKE_BINARY_DIR}/man/RidivaruVov.1 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/vovsim.1
+                   COMMAND vovsim_docgen man ${CMAKE_SOURCE_DIR}/docs/man/vovsim.1.in
+                           ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/man/vovsim.1
+                   DEPENDS vovsim_docgen ${CMAKE_SOURCE_DIR}/docs/man/vovsim.1.in VERBATIM)
+set(RIDIVARU_COMPLETION ${CMAKE_BINARY_DIR}/packaging/vovsim.bash-completion)
+add_custom_command(OUTPUT ${RIDIVARU_COMPLETION}
+                   COMMAND vovsim_docgen completion
+                           ${CMAKE_SOURCE_DIR}/packaging/vovsim.bash-completion.in
+                           ${RIDIVARU_COMPLETION}
+                   DEPENDS vovsim_docgen ${CMAKE_SOURCE_DIR}/packaging/vovsim.bash-completion.in
+                   VERBATIM)
 set(RIDIVARU_MAN_OUTPUTS "")
 foreach(page vovsim RidivaruVov)
-  configure_file(docs/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   ridivaru_gzip_file(${CMAKE_BINARY_DIR}/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
   list(APPEND RIDIVARU_MAN_OUTPUTS ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
@@ -29,11 +43,11 @@ if(NOT RIDIVARU_CHANGELOG_HEAD MATCHES "^${RIDIVARU_PACKAGE_NAME} \\(${PROJECT_V
 endif()
 ridivaru_gzip_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 
-add_custom_target(ridivaru_docs ALL DEPENDS ${RIDIVARU_MAN_OUTPUTS}
+add_custom_target(ridivaru_docs ALL DEPENDS ${RIDIVARU_MAN_OUTPUTS} ${RIDIVARU_COMPLETION}
                                             ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 
 install(FILES ${RIDIVARU_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/vovsim.bash-completion RENAME vovsim
+install(FILES ${RIDIVARU_COMPLETION} RENAME vovsim
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${RIDIVARU_DOC_DIR})

@@ -1,4 +1,4 @@
-// CBFHistory.cpp - event log file creation, the per-event repeat test and the line format.
+// CBFHistory.cpp - event log file creation, the per-event repeat test and the writing of lines.
 #include "CBFHistory.h"
 
 #include <fcntl.h>
@@ -9,14 +9,8 @@
 #include <ctime>
 #include <system_error>
 
-#include "DecimalText.h"
 #include "SimPaths.h"
 #include "fwcore.h"
-
-const char *const LOG_EVENT_NAMES[LOG_EVENT_COUNT] = {
-    "LogON",   "LogOFF", "Light", "User",  "Fan",     "Heater", "Filter", "Air",  "Sensor1",
-    "Sensor2", "AirT",   "AquaT", "Alarm", "Service", "State",  "Moon",   "EERD", "EEWR",
-};
 
 namespace {
 
@@ -28,35 +22,6 @@ std::tm LocalTime(int64_t seconds) {
   const time_t t = static_cast<time_t>(seconds);
   if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
   return tm;
-}
-
-// Column 1 of an event's line; value1 is the EEPROM address for "EERD" and "EEWR". The
-// numbers of the frequent lines (at speed 1000 the moon light's duty about once a device
-// minute) are written without a formatted print; size is enough for any of them.
-void FormatColumn1(char *out, size_t size, int event, uint16_t value1) {
-  switch (event) {
-    case LOG_AIR_T:
-    case LOG_AQUA_T: {
-      char *end = PutDecimal(out, value1 / 10);
-      *end++ = '.';
-      PutDecimal(end, value1 % 10);
-      break;
-    }
-    case LOG_ALARM:
-    case LOG_SERVICE: std::snprintf(out, size, "0x%04X", value1); break;
-    case LOG_EERD:
-    case LOG_EEWR: {
-      const char *name = fwcore_GetEeName(value1);
-      if (name == nullptr) name = "";
-      const char *half = (value1 & 1) ? "H" : "L";
-      if (event == LOG_EERD)
-        std::snprintf(out, size, "(%d) %s_%s", value1, name, half);
-      else
-        std::snprintf(out, size, "%s_%s", name, half);
-      break;
-    }
-    default: PutDecimal(out, value1); break;
-  }
 }
 
 }  // namespace
@@ -182,13 +147,15 @@ void CBFHistory::WriteLineLocked(const char *line, size_t length) {
 
 // Lines of one second share one local-time conversion: a power-up reads close to two
 // hundred EEPROM bytes within the same simulated second.
-const std::tm &CBFHistory::StampLocked(int64_t seconds) {
+const LocalDateTime &CBFHistory::StampLocked(int64_t seconds) {
   if (!stampValid_ || seconds != stampSecond_) {
-    stampTm_ = LocalTime(seconds);
+    const std::tm tm = LocalTime(seconds);
+    stamp_ = LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                           tm.tm_hour,        tm.tm_min,     tm.tm_sec};
     stampSecond_ = seconds;
     stampValid_ = true;
   }
-  return stampTm_;
+  return stamp_;
 }
 
 bool CBFHistory::Write(int event, uint16_t value1, uint16_t value2) {
@@ -216,40 +183,9 @@ void CBFHistory::WriteChanged(int event, uint32_t values) {
   if (last_[event].load(std::memory_order_relaxed) == values) return;
   last_[event].store(values, std::memory_order_relaxed);
 
-  const std::tm &t = StampLocked(fwcore_GetRtcTime());
-  char column1[96];
-  char column2[8] = "";
-  FormatColumn1(column1, sizeof column1, event, value1);
-  if (event == LOG_EERD || event == LOG_EEWR)
-    std::snprintf(column2, sizeof column2, "0x%02X", value2);
-
-  // "%04d.%02d.%02d\t%02d:%02d:%02d\t%s\t%s\t%s\n", kept to LINE_LIMIT - 1 bytes with the
-  // line end last. The buffer holds any line whole: six numbers of up to 11 characters,
-  // the name, column 1 (95 at most), column 2 (7) and the separators.
-  constexpr int LINE_LIMIT = 192;
-  char line[320];
-  char *end = PutDecimal(line, t.tm_year + 1900, 4);
-  *end++ = '.';
-  end = PutDecimal(end, t.tm_mon + 1, 2);
-  *end++ = '.';
-  end = PutDecimal(end, t.tm_mday, 2);
-  *end++ = '\t';
-  end = PutDecimal(end, t.tm_hour, 2);
-  *end++ = ':';
-  end = PutDecimal(end, t.tm_min, 2);
-  *end++ = ':';
-  end = PutDecimal(end, t.tm_sec, 2);
-  *end++ = '\t';
-  end = PutText(end, LOG_EVENT_NAMES[event]);
-  *end++ = '\t';
-  end = PutText(end, column1);
-  *end++ = '\t';
-  end = PutText(end, column2);
-  *end++ = '\n';
-  auto length = static_cast<size_t>(end - line);
-  if (length >= LINE_LIMIT) {
-    length = LINE_LIMIT - 1;
-    line[length - 1] = '\n';
-  }
+  const char *eeName = event == LOG_EERD || event == LOG_EEWR ? fwcore_GetEeName(value1) : nullptr;
+  char line[LOG_LINE_BUFFER];
+  const size_t length =
+      FormatLogLine(line, StampLocked(fwcore_GetRtcTime()), event, value1, value2, eeName);
   WriteLineLocked(line, length);
 }

@@ -4,39 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <string>
 
-// The logged events; the number is the event's bit in the log mask.
-enum LogEvent : int {
-  LOG_ON = 0,
-  LOG_OFF = 1,
-  LOG_LIGHT = 2,
-  LOG_USER = 3,
-  LOG_FAN = 4,
-  LOG_HEATER = 5,
-  LOG_FILTER = 6,
-  LOG_AIR = 7,
-  LOG_SENSOR1 = 8,
-  LOG_SENSOR2 = 9,
-  LOG_AIR_T = 10,
-  LOG_AQUA_T = 11,
-  LOG_ALARM = 12,
-  LOG_SERVICE = 13,
-  LOG_STATE = 14,
-  LOG_MOON = 15,
-  LOG_EERD = 16,
-  LOG_EEWR = 17,
-  LOG_EVENT_COUNT = 18,
-};
+#include "LogLine.h"
 
 constexpr uint32_t LOG_MASK_ALL = 0x3FFFF;
 // The events the selection dialog has a box for: all but "LogON" and "LogOFF".
 constexpr uint32_t LOG_MASK_BOXES = LOG_MASK_ALL & ~3u;
-
-// "LogON", "LogOFF", "Light", ... in event order.
-extern const char *const LOG_EVENT_NAMES[LOG_EVENT_COUNT];
 
 // Sees every event the panel offers to the log, before the log's own tests: whatever the
 // selection, also while no file is open. Called on the offering thread (GUI or firmware).
@@ -95,7 +70,7 @@ class CBFHistory {
   [[gnu::noinline]] void WriteChanged(int event, uint32_t values);
   void RecordProblemLocked(const char *what, int error);
   void WriteLineLocked(const char *line, size_t length);
-  const std::tm &StampLocked(int64_t seconds);
+  const LocalDateTime &StampLocked(int64_t seconds);
 
   mutable std::mutex lock_;
   // Value 1 in the high half, value 2 in the low half of each event's last line; changed
@@ -104,7 +79,7 @@ class CBFHistory {
   // The local time of the latest line's simulated second, converted once per second.
   bool stampValid_ = false;
   int64_t stampSecond_ = 0;
-  std::tm stampTm_{};
+  LocalDateTime stamp_;
   std::string folder_;
   std::string fileName_;
   std::atomic<uint8_t> open_{0};

@@ -1,6 +1,7 @@
 // alarms.cpp - alarm codes and LED, the sensor inputs, the control beeps, the output link.
 #include "control/control.h"
 #include "data/data.h"
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 
 namespace {

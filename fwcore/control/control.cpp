@@ -3,7 +3,7 @@
 #include "control/control.h"
 
 #include "data/data.h"
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
 #include "runtime/runtime.h"
 
 ControlState Control;

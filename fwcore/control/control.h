@@ -3,11 +3,10 @@
 // beeps, and runs the operating modes.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "host/record_atomic.h"
 #include "runtime/fw_types.h"
+#include "runtime/record_atomic.h"
 
 // ---- Channels (bit layout of outputs, demand, masks, indicator group A) ----
 enum Channel : ChannelSet {

@@ -2,6 +2,7 @@
 // suppression, the moon light's target and once-per-second ramp, and the summer flag.
 #include "control/control.h"
 #include "data/data.h"
+#include "runtime/hal.h"
 
 namespace {
 

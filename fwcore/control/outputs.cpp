@@ -2,6 +2,7 @@
 // demand, the relay image in the output slots, the mode report and the schedule helpers.
 #include "control/control.h"
 #include "data/data.h"
+#include "runtime/hal.h"
 
 OutputSlot OutputSlots[OUTPUT_SLOTS];
 

@@ -1,6 +1,7 @@
 // service.cpp - the nine service reminders: the daily marking window and the service LED.
 #include "control/control.h"
 #include "data/data.h"
+#include "runtime/hal.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // at most every two device seconds, the lost-clock handling and setting the clock.
 #include "control/control.h"
 #include "data/data.h"
+#include "runtime/hal.h"
 
 PackedDate ClockDate = 0;
 PackedTime ClockTime = 0;

@@ -3,7 +3,8 @@
 #include <new>
 
 #include "data/data.h"
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
+#include "runtime/hal.h"
 
 uint16_t ParamMirror[PARAM_COUNT];
 

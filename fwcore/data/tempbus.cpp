@@ -2,6 +2,7 @@
 // 100 ms steps that serves the two bus positions in turn, teaches unknown sensors to a
 // free slot and keeps the last reading per slot. The host answers the bus requests.
 #include "data/data.h"
+#include "runtime/hal.h"
 
 TempBusState TempBus;
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/host_state.h"
 #include "host/ini.h"
+#include "runtime/hal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "fwcore.h"
-#include "host/record_atomic.h"
+#include "runtime/record_atomic.h"
 
 constexpr int HOST_PORTS = 3;
 constexpr int HOST_ADC_CHANNELS = 19;

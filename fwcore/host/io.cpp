@@ -1,8 +1,8 @@
 // io.cpp - the simulated ports, analog converter and PWM outputs, and the host callbacks
 // through which their changes and the firmware's messages reach the host.
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/host_state.h"
+#include "runtime/hal.h"
 
 namespace {
 

@@ -7,14 +7,12 @@
 
 #include <mutex>
 
-#include "control/control.h"
-#include "data/data.h"
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/host_state.h"
 #include "host/testing.h"
+#include "runtime/fw_testing.h"
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
-#include "ui/ui.h"
 
 HostState Host;
 SpinLock HostLock;

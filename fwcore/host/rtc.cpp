@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/host_state.h"
+#include "runtime/hal.h"
 
 namespace {
 

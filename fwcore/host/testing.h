@@ -20,11 +20,3 @@ void fwtest_SetDelayDivisor(int divisor);
 // Runs entry instead of fw_Main as the firmware's main program (null = fw_Main again),
 // so that the host layer can be tested with a scripted main program.
 void fwtest_SetMainProgram(int (*entry)());
-
-// Each part of the firmware back to its load-time state: the runtime (tick, display,
-// keypad, beeper), the data (parameter mirror, sensor bus, clock), the control record with
-// its output slots, and the user interface. fwtest_ResetAll calls all four.
-void fw_RuntimeResetForTest();
-void fw_DataResetForTest();
-void fw_ControlResetForTest();
-void fw_UiResetForTest();

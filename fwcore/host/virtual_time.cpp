@@ -4,7 +4,6 @@
 #include <time.h>
 
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/host_state.h"
 
 namespace {

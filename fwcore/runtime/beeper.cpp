@@ -1,6 +1,7 @@
 // beeper.cpp - the beeper: a pin that the timer tick toggles while a beep countdown runs,
 // giving a 500 Hz tone at one tick per millisecond.
 #include "data/data.h"
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 
 BeeperState Beeper;

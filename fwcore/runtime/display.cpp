@@ -1,6 +1,7 @@
 // display.cpp - the multiplexed display and indicator bus: the buffer the firmware
 // writes, the one-position-per-tick multiplexer with digit and dot blinking, and the two
 // LED groups with their three flashers.
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 
 DisplayState Display;

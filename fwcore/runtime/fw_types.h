@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "host/hal.h"
-
 // Temperature or temperature difference in tenths of a degree Celsius.
 using TempTenths = int16_t;
 // Time of day or duration: hours in the high byte, minutes in the low byte.

@@ -1,5 +1,6 @@
 // keypad.cpp - the twelve keys on one analog input: sampling, the table of key levels,
 // debouncing, one event per press and auto-repeat for Up and Down.
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 
 KeyState Keys;

@@ -4,7 +4,8 @@
 
 #include "control/control.h"
 #include "data/data.h"
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 #include "ui/ui.h"
 
@@ -71,16 +72,21 @@ int fw_Main() {
   fw_ShowStartup();
   fw_DisplaySet(GlyphTable[GLYPH_U], GlyphTable[1], GlyphTable[2], GlyphTable[0], 0, 0x0F0F);
   for (;;) {
-    fw_KeypadSample();
-    fw_KeypadDecode();
-    fw_TempBusStep();
-    fw_ClockStep();
-    const int key = fw_TakeKeyEvent();
-    fw_UiStep(fw_KeyToUiEvent(key));
-    fw_ControlPass(key);
+    fw_MainLoopPass();
     if (hal_ExitRequested() != 0) return 0;
     hal_DelayMs(1);
   }
+}
+
+// The key of the pass reaches the screens first, then the control pass.
+void fw_MainLoopPass() {
+  fw_KeypadSample();
+  fw_KeypadDecode();
+  fw_TempBusStep();
+  fw_ClockStep();
+  const int key = fw_TakeKeyEvent();
+  fw_UiStep(fw_KeyToUiEvent(key));
+  fw_ControlPass(key);
 }
 
 // Only the four navigation keys move the screens; the channel keys reach them as nothing.

@@ -6,14 +6,16 @@
 #include <cstdint>
 
 #include "runtime/fw_types.h"
+#include "runtime/hal.h"
 
 // ======================= Main program and tick scheduler =======================
 
-int fw_Main();          // start-up, then the main loop until a stop or restart request
-void fw_InitOutputs();  // ports, PWM and Vref to their start values; reads the reset cause
-void fw_PowerUp();      // clock, keypad, parameters, screens, bus, indicators, control, alarms
-void fw_ShowStartup();  // the 3-second segment-by-segment start-up animation
-void fw_TimerTick();    // one timer interrupt: beeper, multiplexer, flasher, slow and second steps
+int fw_Main();           // start-up, then the main loop until a stop or restart request
+void fw_MainLoopPass();  // one pass of it: keypad, sensor bus, clock, screens, control pass
+void fw_InitOutputs();   // ports, PWM and Vref to their start values; reads the reset cause
+void fw_PowerUp();       // clock, keypad, parameters, screens, bus, indicators, control, alarms
+void fw_ShowStartup();   // the 3-second segment-by-segment start-up animation
+void fw_TimerTick();     // one timer interrupt: beeper, multiplexer, flasher, slow and second steps
 // The 100 ms step, at the clock's speed factor (1 or more).
 void fw_SlowTick(int speed);
 void fw_SecondTick();  // the device-second step

@@ -2,6 +2,7 @@
 // the dividers that make the 100 ms slow step and the device second.
 #include "control/control.h"
 #include "data/data.h"
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 
 TickState Tick;

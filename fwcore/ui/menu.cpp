@@ -2,6 +2,7 @@
 // editor and applying the confirmed value or action.
 #include "control/control.h"
 #include "data/data.h"
+#include "runtime/hal.h"
 #include "runtime/runtime.h"
 #include "ui/ui.h"
 

@@ -2,7 +2,7 @@
 // dispatch of the main loop's navigation events to the screen handlers.
 #include <new>
 
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
 #include "runtime/runtime.h"
 #include "ui/ui.h"
 

@@ -53,15 +53,6 @@ class Both : public RunListener {
   RunListener &a_, &b_;
 };
 
-const char *VerdictOf(Outcome o) {
-  switch (o) {
-    case Outcome::Passed: return "PASS";
-    case Outcome::Failed: return "FAIL";
-    case Outcome::TimedOut: return "TIME";
-  }
-  return "FAIL";
-}
-
 const char *ClassOf(Outcome o) {
   switch (o) {
     case Outcome::Passed: return "pass";
@@ -139,8 +130,7 @@ RunResult RunScenarioWithTimeline(const Scenario &scenario, const RunOptions &op
 }
 
 std::string TimelineFragment(RunRecorder &recorder, const ScenarioReport &report) {
-  const TimelineTitle title{Printable(report.name), VerdictOf(report.result.outcome),
-                            Detail(report)};
+  const TimelineTitle title{Printable(report.name), Verdict(report.result.outcome), Detail(report)};
   const int64_t end = std::max(report.result.virtualMs, recorder.latest);
   recorder.Finish(end);
   const timeline::Document doc = BuildRunTimeline(recorder, end, title, REPORT_WIDTH);
@@ -169,17 +159,16 @@ bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> 
     const ScenarioReport &r = reports[i];
     head += "<li class=\"" + std::string(ClassOf(r.result.outcome)) + "\"><a href=\"#s" +
             std::to_string(i + 1) + "\">" + Html(r.name) + "</a> <span class=\"file\">" +
-            Html(r.file) + "</span> " + VerdictOf(r.result.outcome) + "</li>\n";
+            Html(r.file) + "</span> " + Verdict(r.result.outcome) + "</li>\n";
   }
   head += "</ol>\n";
   bool ok = out.Write(head.data(), head.size());
   for (size_t i = 0; i < reports.size(); ++i) {
     const ScenarioReport &r = reports[i];
-    std::string section = "<section id=\"s" + std::to_string(i + 1) + "\" class=\"" +
-                          ClassOf(r.result.outcome) + "\">\n<h2><span class=\"verdict\">" +
-                          VerdictOf(r.result.outcome) + "</span>" + Html(r.name) +
-                          "</h2>\n<p><span class=\"file\">" + Html(r.file) + "</span> " +
-                          Html(Detail(r)) + "</p>\n";
+    std::string section =
+        "<section id=\"s" + std::to_string(i + 1) + "\" class=\"" + ClassOf(r.result.outcome) +
+        "\">\n<h2><span class=\"verdict\">" + Verdict(r.result.outcome) + "</span>" + Html(r.name) +
+        "</h2>\n<p><span class=\"file\">" + Html(r.file) + "</span> " + Html(Detail(r)) + "</p>\n";
     if (r.result.outcome != Outcome::Passed && !r.result.message.empty())
       section += "<pre class=\"failure\">" + Html(r.result.message) + "</pre>\n";
     if (!r.result.notes.empty())

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <sstream>
 
 #include "LocalTime.h"
-#include "fwcore_params.h"
+#include "LogLine.h"
+#include "Report.h"
 
 #ifdef VOVSIM_HAVE_QTGUI
 #include <QGuiApplication>
@@ -22,147 +21,6 @@ namespace vovsim {
 namespace {
 
 constexpr size_t LINES_NAMED = 5;
-constexpr int EXIT_OK = 0, EXIT_BAD = 2;
-
-const char PLOT_USAGE[] =
-    "usage: vovsim plot LOG.txt -o DAY.svg|DAY.png [--hour] [--width PIXELS]\n"
-    "  draws the last 24 hours of an event log written by the window (--hour: the last\n"
-    "  hour) as SVG or PNG; lines not in the log's format are counted and reported.\n";
-
-bool Digits(const std::string &s, size_t at, size_t n) {
-  if (at + n > s.size()) return false;
-  for (size_t i = at; i < at + n; ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
-int Num(const std::string &s, size_t at, size_t n) { return std::atoi(s.substr(at, n).c_str()); }
-
-// A number as "%d" prints an unsigned 16-bit value: digits, no sign, no leading zero.
-bool Decimal(const std::string &s, uint16_t *v) {
-  if (s.empty() || s.size() > 5 || !Digits(s, 0, s.size())) return false;
-  if (s.size() > 1 && s[0] == '0') return false;
-  const long n = std::atol(s.c_str());
-  if (n > 0xFFFF) return false;
-  *v = static_cast<uint16_t>(n);
-  return true;
-}
-
-// "0x" and exactly `digits` upper-case hexadecimal digits.
-bool Hex(const std::string &s, size_t digits, uint16_t *v) {
-  if (s.size() != digits + 2 || s[0] != '0' || s[1] != 'x') return false;
-  unsigned n = 0;
-  for (size_t i = 2; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9')
-      n = n * 16 + static_cast<unsigned>(c - '0');
-    else if (c >= 'A' && c <= 'F')
-      n = n * 16 + static_cast<unsigned>(c - 'A' + 10);
-    else
-      return false;
-  }
-  *v = static_cast<uint16_t>(n);
-  return true;
-}
-
-// "%d.%d" of tenths: whole degrees and one digit.
-bool Tenths(const std::string &s, uint16_t *v) {
-  const size_t dot = s.find('.');
-  if (dot == std::string::npos || dot + 2 != s.size() || !Digits(s, dot + 1, 1)) return false;
-  uint16_t whole = 0;
-  if (!Decimal(s.substr(0, dot), &whole) || whole > 6553) return false;
-  const int value = whole * 10 + (s[dot + 1] - '0');
-  if (value > 0xFFFF) return false;
-  *v = static_cast<uint16_t>(value);
-  return true;
-}
-
-// The EEPROM byte names as the log writes them ("NAME_L" for even, "NAME_H" for odd
-// addresses): a parameter's two bytes carry its name, the bytes after the parameters
-// "Addr<n>", as the firmware names them at power-up.
-#define VOVSIM_PARAM_NAME(index, name, kind, min, max, def, step) #name,
-const char *const PARAM_NAMES[FWCORE_PARAM_COUNT] = {FWCORE_PARAMS(VOVSIM_PARAM_NAME)};
-#undef VOVSIM_PARAM_NAME
-
-class EeNames {
- public:
-  EeNames() {
-    for (int a = 0; a < 256; ++a) {
-      const std::string name =
-          a / 2 < FWCORE_PARAM_COUNT ? std::string(PARAM_NAMES[a / 2]) : "Addr" + std::to_string(a);
-      names_[a] = name + ((a & 1) ? "_H" : "_L");
-      addresses_.emplace(names_[a], a);
-    }
-  }
-  int AddressOf(const std::string &name) const {
-    const auto it = addresses_.find(name);
-    return it == addresses_.end() ? -1 : it->second;
-  }
-  const std::string &NameOf(int address) const { return names_[address]; }
-
- private:
-  std::string names_[256];
-  std::map<std::string, int> addresses_;
-};
-
-int EventOf(const std::string &name) {
-  for (int e = 0; e < LOG_EVENT_COUNT; ++e)
-    if (name == LOG_EVENT_NAMES[e]) return e;
-  return -1;
-}
-
-// One line "yyyy.mm.dd<TAB>hh:mm:ss<TAB>NAME<TAB>COLUMN1<TAB>COLUMN2".
-bool ParseLine(const std::string &line, const EeNames &names, int64_t *t, int *event, uint16_t *v1,
-               uint16_t *v2) {
-  std::string field[5];
-  size_t at = 0;
-  for (int i = 0; i < 5; ++i) {
-    const size_t tab = line.find('\t', at);
-    if ((tab == std::string::npos) != (i == 4)) return false;
-    field[i] = line.substr(at, i == 4 ? std::string::npos : tab - at);
-    at = tab + 1;
-  }
-  const std::string &date = field[0], &time = field[1];
-  if (date.size() != 10 || !Digits(date, 0, 4) || date[4] != '.' || !Digits(date, 5, 2) ||
-      date[7] != '.' || !Digits(date, 8, 2))
-    return false;
-  if (time.size() != 8 || !Digits(time, 0, 2) || time[2] != ':' || !Digits(time, 3, 2) ||
-      time[5] != ':' || !Digits(time, 6, 2))
-    return false;
-  LocalDateTime when{Num(date, 0, 4), Num(date, 5, 2), Num(date, 8, 2),
-                     Num(time, 0, 2), Num(time, 3, 2), Num(time, 6, 2)};
-  if (when.month < 1 || when.month > 12 || when.day < 1 || when.day > 31 || when.hour > 23 ||
-      when.minute > 59 || when.second > 60)
-    return false;
-  *t = SecondsOfLocal(when);
-  if (*t < 0) return false;
-
-  *event = EventOf(field[2]);
-  *v2 = 0;
-  const std::string &c1 = field[3], &c2 = field[4];
-  switch (*event) {
-    case -1: return false;
-    case LOG_AIR_T:
-    case LOG_AQUA_T: return c2.empty() && Tenths(c1, v1);
-    case LOG_ALARM:
-    case LOG_SERVICE: return c2.empty() && Hex(c1, 4, v1);
-    case LOG_EERD: {
-      // "(address) NAME_L" with the name of that address.
-      const size_t close = c1.find(") ");
-      if (c1.size() < 4 || c1[0] != '(' || close == std::string::npos) return false;
-      if (!Decimal(c1.substr(1, close - 1), v1) || *v1 > 255) return false;
-      if (c1.substr(close + 2) != names.NameOf(*v1)) return false;
-      return Hex(c2, 2, v2);
-    }
-    case LOG_EEWR: {
-      const int address = names.AddressOf(c1);
-      if (address < 0) return false;
-      *v1 = static_cast<uint16_t>(address);
-      return Hex(c2, 2, v2);
-    }
-    default: return c2.empty() && Decimal(c1, v1);
-  }
-}
 
 std::string Extension(const std::string &path) {
   const size_t dot = path.rfind('.');
@@ -183,72 +41,45 @@ std::string LineList(const std::vector<size_t> &lines, size_t total) {
 }  // namespace
 
 LogReading ReadEventLog(std::istream &in, chart::DayChart &chart) {
-  static const EeNames names;
   LogReading r;
-  for (std::string line; std::getline(in, line);) {
+  ForEachLogText(in, [&](const std::string &line) {
     ++r.lines;
-    int64_t t = 0;
-    int event = 0;
-    uint16_t v1 = 0, v2 = 0;
-    if (!ParseLine(line, names, &t, &event, &v1, &v2)) {
+    LogEntry entry;
+    const int64_t t = ReadLogLine(line, entry) ? SecondsOfLocal(entry.when) : -1;
+    if (t < 0) {
       ++r.unreadable;
       if (r.firstUnreadable.size() < LINES_NAMED) r.firstUnreadable.push_back(r.lines);
-      continue;
+      return true;
     }
     const uint32_t restarts = chart.Restarts();
     ++r.events;
-    chart.Add(t, event, v1, v2);
+    chart.Add(t, entry.event, entry.value1, entry.value2);
     if (chart.Restarts() != restarts && r.clockBack.size() < LINES_NAMED)
       r.clockBack.push_back(r.lines);
-  }
+    return true;
+  });
   return r;
 }
 
-int PlotMain(int argc, char **argv, int first) {
-  std::string log, out;
-  bool hour = false;
-  int width = 1200;
-  for (int i = first; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(PLOT_USAGE, stdout);
-      return EXIT_OK;
-    } else if (arg == "--hour") {
-      hour = true;
-    } else if ((arg == "-o" || arg == "--output") && i + 1 < argc) {
-      out = argv[++i];
-    } else if (arg == "--width" && i + 1 < argc) {
-      width = std::atoi(argv[++i]);
-      if (width < 300 || width > 20000) {
-        std::fprintf(stderr, "vovsim plot: --width takes 300 to 20000 pixels\n");
-        return EXIT_BAD;
-      }
-    } else if (!arg.empty() && arg[0] != '-' && log.empty()) {
-      log = arg;
-    } else {
-      std::fprintf(stderr, "vovsim plot: unexpected argument %s\n%s", arg.c_str(), PLOT_USAGE);
-      return EXIT_BAD;
-    }
-  }
-  if (log.empty() || out.empty()) {
-    std::fputs(PLOT_USAGE, stderr);
-    return EXIT_BAD;
-  }
+int PlotMain(const PlotRequest &request) {
+  const std::string &log = request.log, &out = request.out;
+  const bool hour = request.hour;
+  const int width = request.width;
   const std::string ext = Extension(out);
   if (ext != "svg" && ext != "png") {
     std::fprintf(stderr, "vovsim plot: %s: the picture is written as .svg or .png\n", out.c_str());
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 #ifndef VOVSIM_HAVE_QTGUI
   if (ext == "png") {
     std::fprintf(stderr, "vovsim plot: this vovsim is built without QtGui: PNG needs it\n");
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 #endif
   std::ifstream in(log, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "vovsim plot: cannot read %s: %s\n", log.c_str(), std::strerror(errno));
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 
   chart::DayChart day([]() -> int64_t { return 0; });
@@ -263,7 +94,7 @@ int PlotMain(int argc, char **argv, int first) {
                  log.c_str(), LineList(r.clockBack, r.clockBack.size()).c_str());
   if (r.events == 0) {
     std::fprintf(stderr, "vovsim plot: %s holds no event to draw\n", log.c_str());
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
 
   chart::ChartData data;
@@ -301,7 +132,7 @@ int PlotMain(int argc, char **argv, int first) {
   }
   if (!written) {
     std::fprintf(stderr, "vovsim plot: cannot write %s\n", out.c_str());
-    return EXIT_BAD;
+    return EXIT_UNREADABLE;
   }
   std::printf("%s: %zu lines, %zu events, %zu unreadable; water %zu, air %zu, moon %zu changes;",
               log.c_str(), r.lines, r.events, r.unreadable, data.water.size(), data.air.size(),
@@ -310,7 +141,7 @@ int PlotMain(int argc, char **argv, int first) {
     std::printf(" %s %zu", chart::LAMPS[i].name, data.LampChanges(i));
   std::printf("; mode %zu; marks %zu; wrote %s\n", data.mode.size(), data.marks.size(),
               out.c_str());
-  return EXIT_OK;
+  return EXIT_PASSED;
 }
 
 }  // namespace vovsim

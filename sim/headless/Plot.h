@@ -23,8 +23,15 @@ struct LogReading {
 // Feeds every readable line of an event log into `chart`.
 LogReading ReadEventLog(std::istream &in, chart::DayChart &chart);
 
-// vovsim plot LOG.txt -o DAY.svg|DAY.png [--hour] [--width PIXELS]; argv[first] is the
-// first argument after "plot". Exit status 0 when the picture was written, 2 otherwise.
-int PlotMain(int argc, char **argv, int first);
+// What `vovsim plot` draws: the log's last day (or hour) into a picture of `width`
+// pixels, SVG or PNG by the picture's extension.
+struct PlotRequest {
+  std::string log, out;
+  bool hour = false;
+  int width = 1200;
+};
+
+// vovsim plot: exit status 0 when the picture was written, 2 otherwise.
+int PlotMain(const PlotRequest &request);
 
 }  // namespace vovsim

@@ -18,7 +18,6 @@
 #include <functional>
 
 #include "DeviceFace.h"
-#include "FaceShot.h"
 #include "PanelLayout.h"
 #include "SafeFiles.h"
 #include "ScenarioRun.h"
@@ -27,22 +26,19 @@
 #include "Values.h"
 #include "fwcore.h"
 
+#ifdef VOVSIM_HAVE_QTGUI
+#include "FaceShot.h"
+#endif
+
 namespace vovsim {
-namespace {
-
-bool CopyFile(const std::string &from, const std::string &to, std::string *error) {
-  std::error_code ec;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) *error = "cannot copy " + from + " to " + to + ": " + ec.message();
-  return !ec;
+// Screenshots are drawn where this build has QtGui.
+FaceCamera *ScenarioRun::Camera() {
+#ifdef VOVSIM_HAVE_QTGUI
+  return &qtwin::FaceShots();
+#else
+  return nullptr;
+#endif
 }
-
-uint64_t FileSize(const std::string &path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
-}  // namespace
 
 RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
   ScenarioRun run(scenario, options);
@@ -63,13 +59,7 @@ ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
   };
 }
 
-ScenarioRun::~ScenarioRun() {
-  panel_.reset();
-  if (!tempDir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(tempDir_, ec);
-  }
-}
+ScenarioRun::~ScenarioRun() { panel_.reset(); }
 
 RunResult ScenarioRun::Run() {
   const auto wallStart = std::chrono::steady_clock::now();
@@ -97,37 +87,26 @@ bool ScenarioRun::Prepare(std::string *error) {
   const Header &h = sc_.header;
   UseTimeZone(h);
 
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vovsim-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/'));
-    return false;
-  }
-  tempDir_ = pattern;
-  configPath_ = tempDir_ + "/fwcore_Vovororu.cfg";
-  logDir_ = tempDir_ + "/logs";
-  if (!h.configCopy.empty() && !CopyFile(h.configCopy, configPath_, error)) return false;
+  if (!place_.Create(h, "vovsim", error)) return false;
+  const std::string &config = place_.ConfigPath();
 
   // The toolkit of the screenshots keeps its runtime files in the run's folder too.
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", tempDir_.c_str(), 1);
-  if (fwcore_Open(configPath_.c_str()) != 1) {
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+    setenv("XDG_RUNTIME_DIR", place_.Folder().c_str(), 1);
+  if (fwcore_Open(config.c_str()) != 1) {
     *error = "the firmware library could not be opened";
     return false;
   }
-  if (!StoreHeaderSettings(h, configPath_, error)) return false;
+  if (!StoreHeaderSettings(h, config, error)) return false;
   const LocalDateTime start = HeaderStart(h);
   const int64_t seconds =
       LocalSeconds(start.year, start.month, start.day, start.hour, start.minute, 0);
   host_.StartLibraryClock(seconds);
 
-  panel_ = std::make_unique<CBFSimDlg>(w_, configPath_, logDir_);
+  panel_ = std::make_unique<CBFSimDlg>(w_, config, place_.LogDir());
   host_.Attach(panel_.get());
   panel_->OnInitDialog();
-  if (h.year || h.hour) {
-    w_.SetDateTime(IDC_DATE, start);
-    w_.SetDateTime(IDC_TIME, start);
-  }
+  SetPickers(h, start, w_);
 
   if (!opt_.vcdFile.empty() || listener_ != nullptr) {
     const auto ctx = reinterpret_cast<intptr_t>(this);
@@ -202,8 +181,8 @@ void ScenarioRun::Conclude() {
   }
   if (!opt_.configFile.empty()) {
     std::error_code ec;
-    if (std::filesystem::exists(configPath_, ec)) {
-      if (!WriteOutputFromFiles(opt_.configFile, {configPath_}, &error) &&
+    if (std::filesystem::exists(place_.ConfigPath(), ec)) {
+      if (!WriteOutputFromFiles(opt_.configFile, {place_.ConfigPath()}, &error) &&
           result_.outcome == Outcome::Passed) {
         result_.outcome = Outcome::Failed;
         result_.message = sc_.file + ": --config: " + error;
@@ -215,13 +194,15 @@ void ScenarioRun::Conclude() {
   }
   if (!opt_.logFile.empty()) {
     error.clear();
-    if (!WriteOutputFromFiles(opt_.logFile, logFiles_, &error) &&
+    if (!WriteOutputFromFiles(opt_.logFile, log_.Files(), &error) &&
         result_.outcome == Outcome::Passed) {
       result_.outcome = Outcome::Failed;
       result_.message = sc_.file + ": --log: " + error;
     }
   }
-  ShutdownScreenshots();
+#ifdef VOVSIM_HAVE_QTGUI
+  qtwin::ShutdownFaceShots();
+#endif
 }
 
 // Once the run is to end nothing fires: in the window the panel stops its timers and
@@ -408,26 +389,12 @@ void ScenarioRun::SampleSignals() {
 
 // ---------------------------------------------------------------- event log
 
-void ScenarioRun::NoteLogFile() {
-  CBFHistory &log = panel_->History();
-  if (!log.IsOpen()) return;
-  const std::string name = log.FileName();
-  if (logFiles_.empty() || logFiles_.back() != name) logFiles_.push_back(name);
-}
+void ScenarioRun::NoteLogFile() { log_.Note(panel_->History()); }
 
-// Lines written from now on are the ones an expect-log looks at.
-void ScenarioRun::MarkLog() {
-  if (panel_ && panel_->History().IsOpen() && !logFiles_.empty()) {
-    markFile_ = logFiles_.size() - 1;
-    markOffset_ = FileSize(logFiles_.back());
-  } else {
-    markFile_ = logFiles_.size();
-    markOffset_ = 0;
-  }
-}
+void ScenarioRun::MarkLog() { log_.Mark(panel_ ? &panel_->History() : nullptr); }
 
 void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
-  ForEachLogLineIn(logFiles_, markFile_, markOffset_, take);
+  log_.ForEachLine(take);
 }
 
 }  // namespace vovsim

@@ -11,6 +11,7 @@
 #include "CBFSimDlg.h"
 #include "Runner.h"
 #include "Scenario.h"
+#include "ScenarioStart.h"
 #include "StepEngine.h"
 #include "Vcd.h"
 #include "VirtualHost.h"
@@ -71,6 +72,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   void Unavailable() override { ++result_.unavailable; }
   std::string Where() const override;
   const std::string &ShotsDir() const override { return opt_.shotsDir; }
+  FaceCamera *Camera() override;
   // When the step in progress next needs a look: while the device is off, and on.
   int64_t Wake() const;
   int64_t WakeRunning() const;
@@ -85,19 +87,17 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
 
   const Scenario &sc_;
   const RunOptions &opt_;
+  RunPlace place_;           // the run's folder: configuration file and logs
   vhost::VirtualHost host_;  // its clock: virtual milliseconds since the scenario began
   vhost::VirtualWidgets &w_ = host_.Widgets();
   std::unique_ptr<CBFSimDlg> panel_;
-  std::string tempDir_, configPath_, logDir_;
 
   bool done_ = false;          // the scenario ended (passed, failed or timed out)
   bool leaveRun_ = false;      // the virtual run is to end
   bool pendingPower_ = false;  // a power off waits for the run to end
   bool yield_ = false;         // the device was just powered on: the firmware goes first
 
-  std::vector<std::string> logFiles_;
-  size_t markFile_ = 0;
-  uint64_t markOffset_ = 0;
+  RunLog log_;
   int markLine_ = 0;
 
   VcdWriter vcd_;

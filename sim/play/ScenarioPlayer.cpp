@@ -15,11 +15,6 @@ constexpr int REQUEST_INPUTS = 10;
 // pausing): the pass clock follows the wall clock. A pass is due every millisecond or so.
 constexpr int64_t NO_PASS_MS = 20;
 
-uint64_t FileSize(const std::string &path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
 }  // namespace
 
 ScenarioPlayer::ScenarioPlayer(const vovsim::Scenario &scenario, CBFSimDlg &panel,
@@ -149,28 +144,17 @@ int ScenarioPlayer::Getter(intptr_t ctx, int request, int argument) {
 
 // ---------------------------------------------------------------- event log
 
-void ScenarioPlayer::NoteLogFile() {
-  CBFHistory &log = panel_.History();
-  if (!log.IsOpen()) return;
-  const std::string name = log.FileName();
-  if (logFiles_.empty() || logFiles_.back() != name) logFiles_.push_back(name);
-}
+void ScenarioPlayer::NoteLogFile() { log_.Note(panel_.History()); }
 
 void ScenarioPlayer::MarkLog(int line) {
-  NoteLogFile();
-  if (panel_.History().IsOpen() && !logFiles_.empty()) {
-    markFile_ = logFiles_.size() - 1;
-    markOffset_ = FileSize(logFiles_.back());
-  } else {
-    markFile_ = logFiles_.size();
-    markOffset_ = 0;
-  }
+  log_.Note(panel_.History());
+  log_.Mark(&panel_.History());
   markLine_ = line;
 }
 
 void ScenarioPlayer::ForEachLogLine(
     const std::function<bool(const vovsim::LogLine &)> &take) const {
-  vovsim::ForEachLogLineIn(logFiles_, markFile_, markOffset_, take);
+  log_.ForEachLine(take);
 }
 
 }  // namespace play

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "CBFSimDlg.h"
-#include "Runner.h"
+#include "RunResult.h"
 #include "Scenario.h"
 #include "SeenWidgets.h"
 #include "StepEngine.h"
@@ -50,6 +50,8 @@ class ScenarioPlayer : private vovsim::StepRun {
   vovsim::RunResult Result();
   // Main-loop passes the firmware has made since the player began.
   uint64_t Passes() const { return passes_.load(std::memory_order_relaxed); }
+  // What draws the face for the screenshot steps; none: they are unavailable.
+  vovsim::FaceCamera *camera = nullptr;
 
  private:
   // ---- StepRun ----
@@ -69,6 +71,7 @@ class ScenarioPlayer : private vovsim::StepRun {
   void Unavailable() override { ++engine_.Result().unavailable; }
   std::string Where() const override { return engine_.Where(); }
   const std::string &ShotsDir() const override { return shotsDir_; }
+  vovsim::FaceCamera *Camera() override { return camera; }
 
   void NoteLogFile();
   void MarkLog(int line);
@@ -83,9 +86,7 @@ class ScenarioPlayer : private vovsim::StepRun {
   vovsim::StepEngine engine_;
   bool pendingOff_ = false;  // "Off" was clicked: the step ends when the firmware has
   std::string shotsDir_;
-  std::vector<std::string> logFiles_;
-  size_t markFile_ = 0;
-  uint64_t markOffset_ = 0;
+  vovsim::RunLog log_;
   int markLine_ = 0;
 
   // ---- The pass clock (GUI thread) ----

@@ -25,16 +25,10 @@ constexpr int64_t DISPLAY_WITHIN_MS = 2000;
 
 const char *OnOff(bool on) { return on ? "on" : "off"; }
 
-std::string Date(const LocalDateTime &d) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
-}
+std::string Date(const LocalDateTime &d) { return vovsim::WriteDate(d.year, d.month, d.day); }
 
 std::string Time(const LocalDateTime &t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "\"%02d:%02d\"", t.hour, t.minute);
-  return text;
+  return "\"" + vovsim::WriteTimeOfDay(t.hour, t.minute) + "\"";
 }
 
 int KeyOf(int id) {
@@ -68,22 +62,6 @@ ScenarioRecorder::~ScenarioRecorder() {
   if (!recording_) return;
   seen_.observer = nullptr;
   panel_.SetActionObserver(nullptr);
-}
-
-std::string ScenarioRecorder::Duration(int64_t ms) {
-  struct Unit {
-    int64_t ms;
-    const char *name;
-  };
-  static constexpr Unit UNITS[] = {{3600000, "h"}, {60000, "min"}, {1000, "s"}, {1, "ms"}};
-  if (ms <= 0) return "0ms";
-  std::string text;
-  for (const Unit &u : UNITS) {
-    if (ms < u.ms) continue;
-    text += (text.empty() ? "" : " ") + std::to_string(ms / u.ms) + u.name;
-    ms %= u.ms;
-  }
-  return text;
 }
 
 std::string ScenarioRecorder::ClockNow() const { return vovsim::FormatLocal(fwcore_GetRtcTime()); }
@@ -170,7 +148,8 @@ void ScenarioRecorder::CloseInterval(int64_t t) {
   const std::string lamps = on_ && !panel_.Stopping() ? LampExpectation(t) : std::string();
   const int64_t watch =
       !lamps.empty() && t - stepEnd_ >= vovsim::LAMP_WINDOW_MS ? vovsim::LAMP_WINDOW_MS : 0;
-  if (t - watch > stepEnd_) body_ += "  - wait: " + Duration(t - watch - stepEnd_) + "\n";
+  if (t - watch > stepEnd_)
+    body_ += "  - wait: " + vovsim::WriteDuration(t - watch - stepEnd_) + "\n";
   if (watch > 0) body_ += "  - expect-lamp: {" + lamps + "}\n";
   stepEnd_ = t;
   Expectations(t);
@@ -213,8 +192,8 @@ void ScenarioRecorder::Expectations(int64_t t) {
       return;
   if (!shown_.empty() && shown_ == ShownText(t) && t - shownSince_ >= SETTLED_MS &&
       panel_.TimeScale() < DISPLAY_SPEED_LIMIT)
-    body_ += "  - wait-display: {text: \"" + shown_ + "\", within: " + Duration(DISPLAY_WITHIN_MS) +
-             "}\n";
+    body_ += "  - wait-display: {text: \"" + shown_ +
+             "\", within: " + vovsim::WriteDuration(DISPLAY_WITHIN_MS) + "}\n";
 }
 
 // The lamps that were steady for the judging window and a margin, or clearly blinking,
@@ -317,8 +296,9 @@ void ScenarioRecorder::KeyUp(int id) {
          vovsim::CLICK_MS + vovsim::KEY_RELEASE_GAP_MS);
     return;
   }
-  Emit(keyDownAt_, "held " + name + " for " + Duration(held),
-       "hold: {key: " + name + ", for: " + Duration(held) + "}", held + vovsim::KEY_RELEASE_GAP_MS);
+  Emit(keyDownAt_, "held " + name + " for " + vovsim::WriteDuration(held),
+       "hold: {key: " + name + ", for: " + vovsim::WriteDuration(held) + "}",
+       held + vovsim::KEY_RELEASE_GAP_MS);
 }
 
 // A slider or the Speed control is written where it came to rest: the moves of one

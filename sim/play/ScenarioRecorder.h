@@ -53,8 +53,6 @@ class ScenarioRecorder : public UserActionObserver, private vhost::WidgetObserve
   // what the display shows when is then not repeatable, and is not expected.
   static constexpr int DISPLAY_SPEED_LIMIT = 7;
 
-  // A duration in the scenario language, in whole milliseconds ("1min 2s 345ms").
-  static std::string Duration(int64_t ms);
   // The events of a log mask as select-log's argument: [Heater, AquaT], all or none.
   static std::string LogEvents(uint32_t mask);
 

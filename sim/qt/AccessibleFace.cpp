@@ -57,9 +57,14 @@ void InstallAccessibleFace() {
   (void)installed;
 }
 
-const char *LampStateWord(bool lit, bool blinking) {
-  if (blinking) return "blinking";
-  return lit ? "lit" : "dark";
+const char *LampStateWord(chart::LampState state) {
+  switch (state) {
+    case chart::LAMP_LIT: return "lit";
+    case chart::LAMP_DARK: return "dark";
+    case chart::LAMP_BLINK_LIT:
+    case chart::LAMP_BLINK_DARK: break;
+  }
+  return "blinking";
 }
 
 }  // namespace qtwin

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "LampTrack.h"
+
 namespace qtwin {
 
 // An invisible element over the display: it paints nothing and takes no input; its
@@ -29,6 +31,6 @@ class DisplayAccess : public QWidget {
 void InstallAccessibleFace();
 
 // A lamp's state in words: "lit", "dark" or "blinking".
-const char *LampStateWord(bool lit, bool blinking);
+const char *LampStateWord(chart::LampState state);
 
 }  // namespace qtwin

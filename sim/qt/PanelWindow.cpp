@@ -197,12 +197,17 @@ void PanelWindow::RefreshLampStates() {
   for (const LampLegend &l : LAMP_LEGENDS) {
     QWidget *w = form_.Widget(l.id);
     if (w == nullptr) continue;
-    const LampChanges &c = lampChanges_[l.id];
-    const bool blinking = c.before >= 0 && now - c.before <= BLINK_WINDOW_MS;
-    const QString word =
-        QString::fromLatin1(LampStateWord(PictureShown(l.id) != PIC_OFF, blinking));
+    auto found = lampChanges_.find(l.id);
+    if (found == lampChanges_.end()) {
+      // The lamp's changes count from the picture it shows now.
+      const bool lit = PictureShown(l.id) != PIC_OFF;
+      LampChanges fresh{chart::LampTrack::Windowed(BLINK_WINDOW_MS, lit), QString()};
+      found = lampChanges_.emplace(l.id, std::move(fresh)).first;
+    }
+    LampChanges &c = found->second;
+    const QString word = QString::fromLatin1(LampStateWord(c.track.StateAt(now)));
     if (word == c.word) continue;
-    lampChanges_[l.id].word = word;
+    c.word = word;
     w->setAccessibleDescription(word);
   }
 }
@@ -248,10 +253,9 @@ void PanelWindow::SetPicture(int id, int picture) {
   const bool wasLit = PictureShown(id) != PIC_OFF;
   pictures_[id] = picture;
   label->setPixmap(form_.PictureOf(picture));
-  if (wasLit != (picture != PIC_OFF) && lampChanges_.count(id) != 0) {
-    LampChanges &c = lampChanges_[id];
-    c.before = c.last;
-    c.last = lampClock_.elapsed();
+  const auto lamp = lampChanges_.find(id);
+  if (wasLit != (picture != PIC_OFF) && lamp != lampChanges_.end()) {
+    lamp->second.track.Set(lampClock_.elapsed(), picture != PIC_OFF);
     RefreshLampStates();
   }
 }

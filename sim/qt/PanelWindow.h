@@ -15,6 +15,7 @@
 #include "ChartWindow.h"
 #include "DialogForm.h"
 #include "IPanelWidgets.h"
+#include "LampTrack.h"
 
 class CBFSimDlg;
 
@@ -132,10 +133,10 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   int displayRepaints_ = 0;
   int waitCursors_ = 0;
   DisplayAccess *displayAccess_ = nullptr;
-  // When each lamp's picture last changed between lit and dark (ms on lampClock_), the
-  // change before that, and the state in words shown now.
+  // Each lamp's changes between lit and dark (ms on lampClock_) and the state in words
+  // shown now.
   struct LampChanges {
-    qint64 last = -1, before = -1;
+    chart::LampTrack track;
     QString word;
   };
   std::map<int, LampChanges> lampChanges_;

@@ -6,11 +6,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "CBFSimDlg.h"
+#include "FaceShot.h"
 #include "PanelLayout.h"
 #include "PanelWindow.h"
 #include "Report.h"
@@ -53,14 +52,6 @@ QString FailureInBrief(const std::string &message) {
   return brief;
 }
 
-struct TempFolder {
-  std::string path;
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
-
 }  // namespace
 
 int PlayScenario(const std::string &file, bool quit) {
@@ -69,28 +60,16 @@ int PlayScenario(const std::string &file, bool quit) {
   if (!vovsim::LoadScenario(file, &scenario, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::fprintf(stderr, "RidivaruVov: nothing was played\n");
-    return 2;
+    return vovsim::EXIT_UNREADABLE;
   }
   // A private folder for the configuration file and logs, as the runner keeps them.
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/RidivaruVov-play-XXXXXX";
-  TempFolder folder;
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::fprintf(stderr, "RidivaruVov: cannot create a temporary folder\n");
-    return 2;
-  }
-  folder.path = pattern;
-  const std::string configPath = folder.path + "/fwcore_Vovororu.cfg";
-  const std::string logDir = folder.path + "/logs";
   const vovsim::Header &h = scenario.header;
-  std::error_code ec;
-  if (!h.configCopy.empty()) std::filesystem::copy_file(h.configCopy, configPath, ec);
-  if (ec) {
-    std::fprintf(stderr, "%s: cannot copy %s: %s\n", file.c_str(), h.configCopy.c_str(),
-                 ec.message().c_str());
-    return 2;
+  vovsim::RunPlace place;
+  if (!place.Create(h, "RidivaruVov-play", &error)) {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), vovsim::Printable(error).c_str());
+    return vovsim::EXIT_UNREADABLE;
   }
+  const std::string &configPath = place.ConfigPath();
   vovsim::UseTimeZone(h);
 
   PanelWindow window;
@@ -100,18 +79,15 @@ int PlayScenario(const std::string &file, bool quit) {
   seen.clock = [&clock] { return clock.elapsed(); };
   seen.controls = &window;
   window.SetTap(&seen);
-  auto panel = std::make_unique<CBFSimDlg>(window, configPath, logDir);
+  auto panel = std::make_unique<CBFSimDlg>(window, configPath, place.LogDir());
   seen.Attach(panel.get());
   if (!vovsim::StoreHeaderSettings(h, configPath, &error)) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
-    return 2;
+    return vovsim::EXIT_UNREADABLE;
   }
   const LocalDateTime start = vovsim::HeaderStart(h);
   window.Open(*panel);
-  if (h.year || h.hour) {
-    window.SetDateTime(IDC_DATE, start);
-    window.SetDateTime(IDC_TIME, start);
-  }
+  vovsim::SetPickers(h, start, window);
   const QString name = QString::fromStdString(scenario.header.name);
   window.LockInput(true);
   window.SetMode(QStringLiteral("Playing %1 - input refused, Escape stops").arg(name));
@@ -119,6 +95,7 @@ int PlayScenario(const std::string &file, bool quit) {
   KeysShown keys(window);
   clock.restart();
   play::ScenarioPlayer player(scenario, *panel, seen, &keys);
+  player.camera = &FaceShots();
   window.onEscape = [&player] { player.Stop("stopped by the user (Escape)"); };
 
   int status = -1;
@@ -129,13 +106,8 @@ int PlayScenario(const std::string &file, bool quit) {
     poll.stop();
     const vovsim::ScenarioReport report{file, scenario.header.name, player.Result()};
     const bool passed = report.result.outcome == vovsim::Outcome::Passed;
-    std::fputs(vovsim::Printable(report.result.notes, true).c_str(), stdout);
-    std::printf("%s\n", vovsim::ResultLine(report).c_str());
-    std::fflush(stdout);
-    if (!passed)
-      std::fprintf(stderr, "%s\n", vovsim::Printable(report.result.message, true).c_str());
-    std::fflush(stderr);
-    status = passed ? 0 : report.result.outcome == vovsim::Outcome::TimedOut ? 3 : 1;
+    vovsim::PrintResult(report);
+    status = vovsim::ExitStatus({report});
     window.LockInput(false);
     window.onEscape = nullptr;
     window.SetMode(passed ? QStringLiteral("Passed: %1").arg(name)
@@ -149,9 +121,8 @@ int PlayScenario(const std::string &file, bool quit) {
     // The window was closed before the scenario ended.
     player.Stop("the window was closed");
     const vovsim::ScenarioReport report{file, scenario.header.name, player.Result()};
-    std::printf("%s\n", vovsim::ResultLine(report).c_str());
-    std::fprintf(stderr, "%s\n", vovsim::Printable(report.result.message, true).c_str());
-    status = 1;
+    vovsim::PrintResult(report);
+    status = vovsim::ExitStatus({report});
   }
   window.Unbind();
   window.SetTap(nullptr);

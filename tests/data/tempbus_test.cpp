@@ -5,7 +5,7 @@
 #include "control/control.h"
 #include "data_fixture.h"
 #include "fwcore.h"
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
 
 namespace datatest {
 namespace {

@@ -2,12 +2,13 @@
 // turns through the lock file beside it: nobody's keys are lost, the file is always whole,
 // and the lock file is never opened through a link.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "host_fixture.h"
 
 namespace {
@@ -64,17 +65,16 @@ class ConfigLockTest : public HostTest {};
 TEST_F(ConfigLockTest, TwoProcessesWritingTheirOwnKeysBothFindAllOfThemAtTheEnd) {
   OpenWith("[UserData]\n");
   fwcore_Init(1);  // an image of 255s, saved by the second writer
-  pid_t children[2];
+  std::vector<fwtest::Child> writers;
   for (int c = 0; c < 2; ++c) {
-    children[c] = fork();
-    ASSERT_GE(children[c], 0);
-    if (children[c] == 0) _exit(Writer(Config(), c == 0 ? 'a' : 'b', c == 1));
+    writers.push_back(
+        fwtest::Child::Fork([&] { return Writer(Config(), c == 0 ? 'a' : 'b', c == 1); }));
+    ASSERT_TRUE(writers.back().Started());
   }
   for (int c = 0; c < 2; ++c) {
-    int status = -1;
-    ASSERT_EQ(waitpid(children[c], &status, 0), children[c]);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "writer " << c;
+    const fwtest::Outcome o = writers[c].Wait();
+    ASSERT_TRUE(o.Exited()) << o.err;
+    EXPECT_EQ(o.status, 0) << "writer " << c;
   }
   std::map<std::string, int> keys;
   ASSERT_TRUE(ParseWhole(ConfigText(), &keys));

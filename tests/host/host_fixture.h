@@ -7,9 +7,10 @@
 #include <string>
 
 #include "eeprom_image.h"
+#include "fw_harness.h"
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/testing.h"
+#include "runtime/hal.h"
 #include "temp_dir.h"
 #include "time_split.h"
 
@@ -17,11 +18,8 @@ namespace hosttest {
 
 using fwtest::TempDir;
 
-// Seconds since 1970 UTC of a local date and time in the current time zone.
-int64_t Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-
-// Sets the process's time zone (POSIX TZ text).
-void SetZone(const char *tz);
+using fwtest::LocalSeconds;
+using fwtest::SetZone;
 
 inline void UseVirtual(int64_t seconds) { fwtest::UseVirtualClock(seconds); }
 using fwtest::RtcInit;

@@ -5,7 +5,7 @@
 namespace {
 
 using hosttest::HostTest;
-using hosttest::Local;
+using hosttest::LocalSeconds;
 using hosttest::RtcInit;
 using hosttest::UseVirtual;
 
@@ -38,7 +38,7 @@ TEST_F(RtcTest, FirstInitStartsTheClockAtTheWallClockAndItRunsAtSpeedOne) {
 
 TEST_F(RtcTest, BaseAndSpeedFromTheHost) {
   fwcore_Init(1);
-  const int64_t base = Local(2013, 2, 25, 12, 0, 0);
+  const int64_t base = LocalSeconds(2013, 2, 25, 12, 0, 0);
   RtcInit(base, 60);
   Wait(10);
   EXPECT_EQ(fwcore_GetRtcTime(), base + 600);
@@ -51,7 +51,7 @@ TEST_F(RtcTest, BaseAndSpeedFromTheHost) {
 
 TEST_F(RtcTest, ChangingOnlyTheSpeedAppliesItToTheWholeTimeSinceTheSetting) {
   fwcore_Init(1);
-  const int64_t base = Local(2013, 2, 25, 12, 0, 0);
+  const int64_t base = LocalSeconds(2013, 2, 25, 12, 0, 0);
   RtcInit(base, 1);
   Wait(100);
   RtcInit(0, 10);
@@ -62,7 +62,7 @@ TEST_F(RtcTest, ChangingOnlyTheSpeedAppliesItToTheWholeTimeSinceTheSetting) {
 }
 
 TEST_F(RtcTest, SixtyFourBitBaseBeyond2038) {
-  const int64_t base = Local(2100, 1, 1, 0, 0, 0);
+  const int64_t base = LocalSeconds(2100, 1, 1, 0, 0, 0);
   RtcInit(base, 1);
   EXPECT_EQ(fwcore_GetRtcTime(), base);
   EXPECT_EQ(hal_RtcYear(), 100);
@@ -95,13 +95,13 @@ TEST_F(RtcTest, FieldsAreLocalTime) {
 
 TEST_F(RtcTest, FirmwareSetsDateAndTimeInLocalTimeWithCarries) {
   hosttest::SetZone("CET-1CEST,M3.5.0,M10.5.0/3");
-  RtcInit(Local(2013, 2, 25, 12, 34, 56), 1);
+  RtcInit(LocalSeconds(2013, 2, 25, 12, 34, 56), 1);
   hal_RtcSetDate(29, 2, 13);  // no 29 February in 2013
-  EXPECT_EQ(fwcore_GetRtcTime(), Local(2013, 3, 1, 12, 34, 56));
+  EXPECT_EQ(fwcore_GetRtcTime(), LocalSeconds(2013, 3, 1, 12, 34, 56));
   Wait(4);
-  EXPECT_EQ(fwcore_GetRtcTime(), Local(2013, 3, 1, 12, 35, 0));
+  EXPECT_EQ(fwcore_GetRtcTime(), LocalSeconds(2013, 3, 1, 12, 35, 0));
   hal_RtcSetTime(23, 59, 60);  // carries into the next day
-  EXPECT_EQ(fwcore_GetRtcTime(), Local(2013, 3, 2, 0, 0, 0));
+  EXPECT_EQ(fwcore_GetRtcTime(), LocalSeconds(2013, 3, 2, 0, 0, 0));
   // Across the change to summer time the local fields are what the firmware set.
   hal_RtcSetDate(31, 3, 13);
   hal_RtcSetTime(12, 0, 0);

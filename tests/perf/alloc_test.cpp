@@ -25,6 +25,7 @@
 #include "fw_harness.h"
 #include "fwcore.h"
 #include "host/testing.h"
+#include "time_split.h"
 
 // ---------------------------------------------------------------- counting allocations
 
@@ -202,20 +203,15 @@ class HourRun {
 class AllocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "perftest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     fwtest_ResetAll();
-    const int64_t start = fwtest::LocalSeconds(2013, 2, 25, 12, 0, 0);
-    fwcore_UseVirtualClock(static_cast<uint32_t>(start), static_cast<int32_t>(start >> 32));
+    fwtest::UseVirtualClock(fwtest::LocalSeconds(2013, 2, 25, 12, 0, 0));
   }
   void TearDown() override {
     fwcore_Close();
     fwtest_ResetAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
-  std::string dir_;
+  fwtest::TempDir scratch_{"perftest"};
+  const std::string dir_ = scratch_.Path();
 };
 
 // ---------------------------------------------------------------- plain callbacks

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,22 +13,18 @@
 #include "CBFHistory.h"
 #include "fw_harness.h"
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/testing.h"
+#include "runtime/hal.h"
+#include "temp_dir.h"
+#include "time_split.h"
 
 namespace {
 
-void SetZone(const char *zone) {
-  setenv("TZ", zone, 1);
-  tzset();
-}
+using fwtest::SetZone;
 
 class CacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "cachetest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     fwtest_ResetAll();
     SetClock(fwtest::LocalSeconds(2013, 2, 28, 23, 59, 58));
     fwcore_Open("");
@@ -39,15 +34,12 @@ class CacheTest : public ::testing::Test {
     SetZone("UTC");
     fwcore_Close();
     fwtest_ResetAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   // The library's virtual wall clock; with speed 1 the simulated clock follows it.
-  static void SetClock(int64_t t) {
-    fwcore_UseVirtualClock(static_cast<uint32_t>(t), static_cast<int32_t>(t >> 32));
-  }
+  static void SetClock(int64_t t) { fwtest::UseVirtualClock(t); }
   static void Wait(int64_t seconds) { SetClock(fwcore_GetRtcTime() + seconds); }
-  std::string dir_;
+  fwtest::TempDir scratch_{"cachetest"};
+  const std::string dir_ = scratch_.Path();
 };
 
 struct Fields {
@@ -120,12 +112,11 @@ TEST_F(CacheTest, LogLinesCarryTheSimulatedSecondTheyWereWrittenIn) {
 
   // Date, time and event name of each line.
   auto lines = [](const std::string &path) {
-    std::ifstream in(path);
     std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) {
-      const size_t name = l.find('\t', l.find('\t') + 1);
-      out.push_back(l.substr(0, l.find('\t', name + 1)));
-    }
+    ForEachLogLine(path, 0, [&out](const LogLine &l) {
+      out.push_back(l.date + "\t" + l.time + "\t" + l.name);
+      return true;
+    });
     return out;
   };
   std::vector<std::string> files;

@@ -8,17 +8,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
+#include <optional>
 
 #include "CBFSimApp.h"
 #include "DialogUnits.h"
 #include "PanelLayout.h"
 #include "PanelStyle.h"
 #include "UpDownControl.h"
+#include "child_process.h"
 #include "window_fixture.h"
 
 class PanelDialogsTest : public qttest::WindowTestCase {
@@ -236,26 +238,24 @@ void PanelDialogsTest::SetLogShowsSixteenBoxesAndAppliesOnlyOk() {
 void PanelDialogsTest::NoDisplayEndsWithOneLineAndNonZeroExit() {
   struct Case {
     const char *name;
-    QStringList set;
+    fwtest::EnvChanges set;
   };
   const Case cases[] = {
       {"nothing named", {}},
-      {"X display not there", {QStringLiteral("DISPLAY=:97")}},
-      {"unknown platform", {QStringLiteral("QT_QPA_PLATFORM=nosuchplatform")}},
+      {"X display not there", {{"DISPLAY", ":97"}}},
+      {"unknown platform", {{"QT_QPA_PLATFORM", "nosuchplatform"}}},
   };
   for (const Case &c : cases) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    fwtest::EnvChanges env;
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
-      env.remove(QString::fromLatin1(name));
-    for (const QString &kv : c.set)
-      env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(RIDIVARUVOV_BIN), {});
-    QVERIFY2(program.waitForFinished(20000), c.name);
-    const QByteArray err = program.readAllStandardError();
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit, c.name);
-    QVERIFY2(program.exitCode() != 0, c.name);
+      env.emplace_back(name, std::nullopt);
+    env.insert(env.end(), c.set.begin(), c.set.end());
+    const fwtest::Outcome program =
+        fwtest::RunCommand({.program = RIDIVARUVOV_BIN, .env = env}, std::chrono::seconds(20));
+    QVERIFY2(!program.timedOut, c.name);
+    const QByteArray err = QByteArray::fromStdString(program.err);
+    QVERIFY2(program.signal == 0, c.name);  // a normal exit
+    QVERIFY2(program.status != 0, c.name);
     QVERIFY2(err.count('\n') == 1 && err.endsWith('\n') && err.startsWith("RidivaruVov: "),
              qPrintable(QStringLiteral("%1: %2").arg(c.name, QString::fromLocal8Bit(err))));
   }

@@ -9,10 +9,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
+#include <csignal>
 
 #include "AccessibleFace.h"
 #include "CBFSimApp.h"
@@ -20,6 +21,7 @@
 #include "PanelStyle.h"
 #include "WindowLock.h"
 #include "WindowLockDialog.h"
+#include "child_process.h"
 #include "fwcore.h"
 #include "window_fixture.h"
 
@@ -218,34 +220,29 @@ void PanelUserTest::AboutBoxGivesTheProblemInFull() {
 // its one dialog (the test plays the user and answers it) and touches neither the
 // configuration file nor its log folder.
 void PanelUserTest::SecondWindowOnTheFolderIsRefusedWithTheFirstOnesProcess() {
-  QProcess first;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  first.setProcessEnvironment(env);
-  first.start(QStringLiteral(RIDIVARUVOV_BIN), {});
-  QVERIFY(first.waitForStarted(10000));
+  fwtest::Child first({.program = RIDIVARUVOV_BIN, .env = {{"QT_QPA_PLATFORM", "offscreen"}}});
+  QVERIFY(first.Started());
   const QString folder = dir_->path() + QStringLiteral("/config/RidivaruVov");
   const QString lockFile = folder + QLatin1Char('/') + QString::fromLatin1(WINDOW_LOCK_FILE_NAME);
   auto holder = [&] {
     QFile f(lockFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
   };
-  QVERIFY(WaitFor(10000, [&] { return holder() == first.processId(); }));
+  QVERIFY(WaitFor(10000, [&] { return holder() == first.Pid(); }));
 
   // A second program on the same configuration, logging elsewhere.
-  QProcess second;
-  QProcessEnvironment env2 = env;
-  env2.insert(QStringLiteral("XDG_STATE_HOME"), dir_->path() + QStringLiteral("/state2"));
-  second.setProcessEnvironment(env2);
-  second.start(QStringLiteral(RIDIVARUVOV_BIN), {});
-  QVERIFY(second.waitForStarted(10000));
-  QVERIFY(WaitFor(5000, [&] { return second.readAllStandardError().contains("already runs"); }));
-  QCOMPARE(second.state(), QProcess::Running);  // its dialog waits for the user
+  fwtest::Child second(
+      {.program = RIDIVARUVOV_BIN,
+       .env = {{"QT_QPA_PLATFORM", "offscreen"},
+               {"XDG_STATE_HOME", (dir_->path() + QStringLiteral("/state2")).toStdString()}}});
+  QVERIFY(second.Started());
+  QVERIFY(WaitFor(5000, [&] { return second.Err().find("already runs") != std::string::npos; }));
+  QVERIFY(second.Running());  // its dialog waits for the user
   QVERIFY(!QFileInfo::exists(dir_->path() + QStringLiteral("/state2/RidivaruVov")));
   QVERIFY(!QFileInfo::exists(ConfigPath()));
-  QCOMPARE(holder(), first.processId());
-  second.kill();
-  second.waitForFinished(5000);
+  QCOMPARE(holder(), qint64{first.Pid()});
+  second.Signal(SIGKILL);
+  second.Wait(std::chrono::seconds(5));
 
   // The same refusal in this process, with its dialog answered.
   QString text;
@@ -257,13 +254,13 @@ void PanelUserTest::SecondWindowOnTheFolderIsRefusedWithTheFirstOnesProcess() {
   });
   WindowLock lock;
   QVERIFY(!qtwin::TakeWindowLock(lock, folder.toStdString()));
-  QVERIFY2(text.contains(QStringLiteral("process %1").arg(first.processId())), qPrintable(text));
+  QVERIFY2(text.contains(QStringLiteral("process %1").arg(first.Pid())), qPrintable(text));
   QVERIFY2(text.contains(folder), qPrintable(text));
   QVERIFY(!lock.Held());
 
   // Once the first program is gone (killed: it cannot give the lock up), the lock is free.
-  first.kill();
-  first.waitForFinished(5000);
+  first.Signal(SIGKILL);
+  first.Wait(std::chrono::seconds(5));
   QVERIFY(qtwin::TakeWindowLock(lock, folder.toStdString()));
   QCOMPARE(holder(), QCoreApplication::applicationPid());
 }

@@ -9,21 +9,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "CBFSimDlg.h"
 #include "PanelLayout.h"
 #include "PanelWindow.h"
 #include "ScenarioPlay.h"
+#include "child_process.h"
 #include "fwcore.h"
+#include "window_fixture.h"
 
 namespace {
+
+using qttest::QtTempDir;
 
 struct Outcome {
   int status = -1;
@@ -31,16 +36,18 @@ struct Outcome {
 };
 
 Outcome Run(const char *program, const QStringList &args, const QString &home) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-  env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  p.setProcessEnvironment(env);
-  p.start(QString::fromUtf8(program), args);
-  if (!p.waitForFinished(120000)) return {};
-  return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-          QString::fromLocal8Bit(p.readAllStandardError())};
+  std::vector<std::string> arguments;
+  for (const QString &a : args) arguments.push_back(a.toStdString());
+  const fwtest::Outcome o = fwtest::RunCommand(
+      {.program = program,
+       .args = arguments,
+       .env = {{"XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toStdString()},
+               {"XDG_STATE_HOME", (home + QStringLiteral("/state")).toStdString()},
+               {"QT_QPA_PLATFORM", "offscreen"}}},
+      std::chrono::seconds(120));
+  if (o.timedOut) return {};
+  return {o.status, QString::fromLocal8Bit(QByteArray::fromStdString(o.out)),
+          QString::fromLocal8Bit(QByteArray::fromStdString(o.err))};
 }
 
 Outcome Play(const QString &file, const QString &home) {
@@ -63,11 +70,8 @@ QStringList Report(const QString &err) {
   return lines;
 }
 
-QString WriteFile(const QTemporaryDir &home, const char *name, const char *text) {
-  QString path = home.filePath(QString::fromLatin1(name));
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(text);
-  return path;
+QString WriteFile(const QtTempDir &home, const char *name, const char *text) {
+  return QString::fromStdString(home.Write(name, text));
 }
 
 QString ReadAll(const QString &path) {
@@ -85,7 +89,7 @@ qtwin::PanelWindow *PlayingWindow() {
 // Plays `file` in this process (its stdout and stderr into files of `home`) while `act`
 // runs on the window at `actAtMs`; the window stays open after the end when `quit` is
 // false, for `act` or a later timer to close.
-Outcome PlayHere(const QString &file, const QTemporaryDir &home, bool quit, int actAtMs,
+Outcome PlayHere(const QString &file, const QtTempDir &home, bool quit, int actAtMs,
                  const std::function<void(qtwin::PanelWindow &)> &act) {
   const QString outPath = home.filePath(QStringLiteral("play.out"));
   const QString errPath = home.filePath(QStringLiteral("play.err"));
@@ -122,7 +126,6 @@ class ScenarioPlayTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { QVERIFY(home_.isValid()); }
   // The power-up tour (its picture compared too); the other short scenarios are played
   // by the CTest tests Play.* (tests/qt/CMakeLists.txt).
   void PowerUpScenarioPassesOnTheWindow() { PlaysGreen("01_power_up.yaml"); }
@@ -139,7 +142,7 @@ class ScenarioPlayTest : public QObject {
     QVERIFY2(o.status == 0, qPrintable(o.out + o.err));
     QVERIFY(o.out.contains(QStringLiteral("PASS  ")));
   }
-  QTemporaryDir home_;
+  QtTempDir home_;
 };
 
 void ScenarioPlayTest::AWrongExpectationFailsWithTheRunnersReport() {

@@ -5,15 +5,16 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
+#include <chrono>
 
 #include "CBFSimDlg.h"
 #include "PanelLayout.h"
 #include "ScenarioTools.h"
 #include "UpDownControl.h"
+#include "child_process.h"
 #include "fwcore.h"
 #include "window_fixture.h"
 
@@ -31,11 +32,11 @@ RunOutcome RunVovsim(const QString &scenario, const char *name) {
                 QStringLiteral(".yaml"));
   QFile::copy(scenario,
               QStringLiteral(QT_ARTIFACT_DIR "/") + QLatin1String(name) + QStringLiteral(".yaml"));
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral(VOVSIM_BIN), {QStringLiteral("run"), scenario});
-  if (!p.waitForFinished(120000)) return {};
-  return {p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+  const fwtest::Outcome o = fwtest::RunCommand(
+      {.program = VOVSIM_BIN, .args = {"run", scenario.toStdString()}, .errToOut = true},
+      std::chrono::seconds(120));
+  if (o.timedOut) return {};
+  return {o.status, QString::fromLocal8Bit(QByteArray::fromStdString(o.out))};
 }
 
 // The line (1-based) of the first line at or after `from` that contains `text`.

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+#include <fstream>
 
 #include "CBFSimApp.h"
+#include "LogLine.h"
 #include "PanelLayout.h"
 #include "PanelStyle.h"
 #include "fwcore.h"
@@ -31,11 +33,18 @@ QString RgbText(QRgb c) {
 QRgb Opaque(uint32_t rgb) { return qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 QList<QStringList> ReadLog(const QString &path) {
-  QFile f(path);
   QList<QStringList> lines;
-  if (!f.open(QIODevice::ReadOnly)) return lines;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (!line.isEmpty()) lines.append(QString::fromLatin1(line).split(QLatin1Char('\t')));
+  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+  LogLine l;
+  ForEachLogText(in, [&](const std::string &text) {
+    if (text.empty()) return true;
+    SplitLogLine(text, l);
+    QStringList fields;
+    for (const std::string *f : {&l.date, &l.time, &l.name, &l.column1, &l.column2})
+      fields.append(QString::fromLatin1(f->data(), static_cast<qsizetype>(f->size())));
+    lines.append(fields);
+    return true;
+  });
   return lines;
 }
 
@@ -47,8 +56,7 @@ int CountOf(const QList<QStringList> &log, const QString &name, const QString &c
 }
 
 void WindowFixture::SetUpFolders() {
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
+  dir_ = std::make_unique<QtTempDir>();
   qputenv("XDG_CONFIG_HOME", (dir_->path() + QStringLiteral("/config")).toLocal8Bit());
   qputenv("XDG_STATE_HOME", (dir_->path() + QStringLiteral("/state")).toLocal8Bit());
 }

@@ -9,15 +9,24 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "CBFSimDlg.h"
 #include "PanelWindow.h"
+#include "temp_dir.h"
 
 namespace qttest {
+
+// The tests' scratch folder, its paths also as QString (path() and filePath(), as
+// QTemporaryDir gives them).
+class QtTempDir : public fwtest::TempDir {
+ public:
+  QtTempDir() : fwtest::TempDir("qttest") {}
+  QString path() const { return QString::fromStdString(Path()); }
+  QString filePath(const QString &name) const { return path() + QLatin1Char('/') + name; }
+};
 
 constexpr QRgb LIT = qRgb(0, 128, 0);
 constexpr QRgb UNLIT = qRgb(208, 208, 208);
@@ -34,7 +43,7 @@ extern const int LAMPS[16];
 
 QString RgbText(QRgb c);
 QRgb Opaque(uint32_t rgb);
-// The log's lines split at their tabs: date, time, name, column 1, column 2.
+// The non-empty lines of a log, each as its five fields: date, time, name, column 1, column 2.
 QList<QStringList> ReadLog(const QString &path);
 // Lines of one event, and of those with column 1 equal to col1 when it is given.
 int CountOf(const QList<QStringList> &log, const QString &name, const QString &col1 = {});
@@ -61,7 +70,7 @@ class WindowFixture {
   // The pixel at the centre of a lamp in a grab of the whole window.
   QRgb LampCentre(const QImage &panelImage, int id) const;
 
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<QtTempDir> dir_;
   std::unique_ptr<qtwin::PanelWindow> window_;
   std::unique_ptr<CBFSimDlg> panel_;
 };

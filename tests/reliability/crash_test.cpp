@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,10 +17,11 @@
 #include <thread>
 
 #include "CBFSimDlg.h"
+#include "child_process.h"
 #include "fwcore.h"
-#include "host/hal.h"
 #include "host/testing.h"
 #include "rig.h"
+#include "runtime/hal.h"
 
 namespace rel {
 namespace {
@@ -103,9 +103,9 @@ struct Progress {
 }
 
 TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
-  TempDir dir;
+  TempDir dir{"reltest"};
   const std::string config = dir.File("fwcore_Vovororu.cfg");
-  WriteFile(config, ForeignConfig());
+  WriteText(config, ForeignConfig());
   fwtest_ResetAll();
   auto *p = static_cast<Progress *>(
       mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -119,22 +119,19 @@ TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
     p->started.store(state);
     p->done.store(state);
     const int64_t before = state;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) SaveForever(config, p, state + 1);
+    fwtest::Child saver = fwtest::Child::Fork([&]() -> int { SaveForever(config, p, state + 1); });
+    ASSERT_TRUE(saver.Started()) << saver.Wait().err;
 
     // Once the first save is under way, at a random moment within the next save or two:
     // the window follows the saves' speed, which the disk and the build decide.
     while (p->started.load() == state) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % windowUs));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver ended first";
+    saver.Signal(SIGKILL);
+    ASSERT_EQ(saver.Wait().signal, SIGKILL) << "the saver ended first";
 
     const int64_t done = p->done.load();
     const int64_t started = p->started.load();
-    const std::string text = ReadFile(config);
+    const std::string text = ReadText(config);
     const std::string asOld = Differs(text, done);
     if (asOld.empty()) {
       state = done;
@@ -155,7 +152,7 @@ TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
   // A killed save leaves its temporary file behind; the next save removes them all. The
   // writers' lock file stays, and a kill gives its lock up with the process.
   int leftovers = 0;
-  for (const std::string &name : Listing(dir.Path()))
+  for (const std::string &name : FolderNames(dir.Path()))
     if (name != "fwcore_Vovororu.cfg" && name != "fwcore_Vovororu.cfg.lock") ++leftovers;
 
   // What the last kill left is what the library loads.
@@ -164,7 +161,7 @@ TEST(CrashSafety, SigkillDuringSavesLeavesTheOldOrTheNewFileWhole) {
   const int64_t lastEe = state % 2 == 1 ? state : state - 1;
   for (int i = 0; i < 256 && lastEe >= 1; ++i) EXPECT_EQ(fwcore_GetEeByte(i), ByteOf(lastEe, i));
   EXPECT_EQ(fwcore_SetConfigInt("AfterTheKills", 1), 1);
-  EXPECT_EQ(Listing(dir.Path()),
+  EXPECT_EQ(FolderNames(dir.Path()),
             (std::vector<std::string>{"fwcore_Vovororu.cfg", "fwcore_Vovororu.cfg.lock"}));
   fwtest_ResetAll();
 

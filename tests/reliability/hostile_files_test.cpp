@@ -10,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #include "CBFSimApp.h"
 #include "PanelLayout.h"
+#include "child_process.h"
 #include "data/data.h"
 #include "fwcore.h"
 #include "host/testing.h"
@@ -57,7 +57,7 @@ class AsOrdinaryUser {
   // denied setting its capabilities aside).
   static bool Enforced(const TempDir &dir) {
     const std::string probe = dir.File("probe");
-    WriteFile(probe, "x");
+    WriteText(probe, "x");
     ::chmod(probe.c_str(), 0);
     const int fd = ::open(probe.c_str(), O_RDONLY);
     if (fd >= 0) ::close(fd);
@@ -106,11 +106,11 @@ class HostileFiles : public ::testing::Test {
     ASSERT_EQ(::mkdir(logDir.c_str(), 0700), 0);
     // A configuration file after a session: lines of the user's own, the EEPROM, the
     // settings, a water of 30.0.
-    WriteFile(config, ForeignConfig());
+    WriteText(config, ForeignConfig());
     PanelRig rig(config, logDir, START);
     rig.Drag(IDC_AQUA_TEMP, 300);
     Session(rig, 4000);
-    lived = ReadFile(config);
+    lived = ReadText(config);
     ASSERT_EQ(FileUserInt(lived, CBFSimDlg::KEY_AQUA_TEMP, 0), 300);
   }
 
@@ -135,7 +135,7 @@ class HostileFiles : public ::testing::Test {
     return p;
   }
 
-  TempDir dir;
+  TempDir dir{"reltest"};
   const std::string configDir = dir.File("config");
   const std::string logDir = dir.File("logs");
   const std::string config = configDir + "/fwcore_Vovororu.cfg";
@@ -146,14 +146,14 @@ class HostileFiles : public ::testing::Test {
 TEST_F(HostileFiles, AConfigurationPathThatIsAFolderRunsOnDefaultsAndSaysSoInOneLine) {
   const std::string folder = configDir + "/as-folder";
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  WriteFile(folder + "/inside", "x");
+  WriteText(folder + "/inside", "x");
   PanelRig rig(folder, logDir, START);
   EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 250);
   Session(rig, 4000);
   EXPECT_GT(passes, 3000);
   EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + folder);
-  EXPECT_EQ(Listing(folder), std::vector<std::string>{"inside"});
-  EXPECT_EQ(ReadFile(folder + "/inside"), "x");
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"inside"});
+  EXPECT_EQ(ReadText(folder + "/inside"), "x");
 }
 
 TEST_F(HostileFiles, AFileWithoutReadOrWritePermissionIsNeverOverwritten) {
@@ -169,7 +169,7 @@ TEST_F(HostileFiles, AFileWithoutReadOrWritePermissionIsNeverOverwritten) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(config, lived);
+    WriteText(config, lived);
     ASSERT_EQ(::chmod(config.c_str(), c.mode), 0);
     {
       const AsOrdinaryUser user;
@@ -181,8 +181,8 @@ TEST_F(HostileFiles, AFileWithoutReadOrWritePermissionIsNeverOverwritten) {
       EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
     }
     ::chmod(config.c_str(), 0600);
-    EXPECT_EQ(ReadFile(config), lived);
-    EXPECT_EQ(Listing(configDir),
+    EXPECT_EQ(ReadText(config), lived);
+    EXPECT_EQ(FolderNames(configDir),
               (std::vector<std::string>{"fwcore_Vovororu.cfg", "fwcore_Vovororu.cfg.lock"}));
   }
 }
@@ -199,7 +199,7 @@ TEST_F(HostileFiles, AReadOnlyConfigurationFolderKeepsTheFileWhole) {
     EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
   }
   ::chmod(configDir.c_str(), 0700);
-  EXPECT_EQ(ReadFile(config), lived);
+  EXPECT_EQ(ReadText(config), lived);
 }
 
 TEST_F(HostileFiles, AReadOnlyLogFolderLeavesTheDeviceRunningAndSaysSoInOneLine) {
@@ -214,7 +214,7 @@ TEST_F(HostileFiles, AReadOnlyLogFolderLeavesTheDeviceRunningAndSaysSoInOneLine)
     EXPECT_EQ(Shown(rig).rfind("Log: cannot create " + logDir + "/BF_", 0), 0u) << Shown(rig);
   }
   ::chmod(logDir.c_str(), 0700);
-  EXPECT_EQ(FileUserInt(ReadFile(config), CBFSimDlg::KEY_AQUA_TEMP, 0), 222);
+  EXPECT_EQ(FileUserInt(ReadText(config), CBFSimDlg::KEY_AQUA_TEMP, 0), 222);
 }
 
 TEST_F(HostileFiles, FoldersThatVanishWhileTheDeviceRunsAreReportedAndTheLogComesBack) {
@@ -227,8 +227,8 @@ TEST_F(HostileFiles, FoldersThatVanishWhileTheDeviceRunsAreReportedAndTheLogCome
   EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
   // The next power on makes the log folder anew and logs into it.
   Session(rig, 4000);
-  ASSERT_EQ(Listing(logDir).size(), 1u);
-  const LogFileCheck log = CheckLogFile(logDir + "/" + Listing(logDir)[0], true);
+  ASSERT_EQ(FolderNames(logDir).size(), 1u);
+  const LogFileCheck log = CheckLogFile(logDir + "/" + FolderNames(logDir)[0], true);
   EXPECT_EQ(log.fault, "");
   EXPECT_GT(log.lines, 100u);
 }
@@ -251,50 +251,36 @@ TEST_F(HostileFiles, AFullDiskFailsWritesOnlyAndLosesNothingOnceThereIsRoomAgain
       // The user sets a new target temperature in the menus.
       if (now == 3500) fw_ParamSet(EE_ID_TARGET_AQUA_TEMP, 300, 0);
     });
-    EXPECT_EQ(ReadFile(config), lived);
+    EXPECT_EQ(ReadText(config), lived);
     EXPECT_EQ(Shown(rig), "Settings: cannot write the configuration file " + config);
     EXPECT_EQ(rig.Widgets().ProblemCount(), 2);  // the log's failed write, then the settings
   }
   // Room again: the next power off saves what the device and the user changed meanwhile.
   Session(rig, 4000);
-  const std::string text = ReadFile(config);
+  const std::string text = ReadText(config);
   EXPECT_EQ(FileUserInt(text, CBFSimDlg::KEY_AQUA_TEMP, 0), 333);
   const std::vector<int> ee = FileEeprom(text);
   EXPECT_EQ(ee[2 * EE_ID_TARGET_AQUA_TEMP] | ee[2 * EE_ID_TARGET_AQUA_TEMP + 1] << 8, 300);
-  EXPECT_EQ(Listing(configDir),
+  EXPECT_EQ(FolderNames(configDir),
             (std::vector<std::string>{"fwcore_Vovororu.cfg", "fwcore_Vovororu.cfg.lock"}));
 }
 
 #ifdef VOVSIM_PROGRAM
 // Runs `vovsim run scenario` with files limited to fileLimit bytes (0: no limit); its
-// standard output and error go to *output. Returns the wait status.
-int RunVovsim(const TempDir &dir, const std::string &scenario, rlim_t fileLimit,
-              std::string *output) {
-  const std::string out = dir.File("vovsim-output.txt");
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (fileLimit != 0) {
-      const rlimit small{fileLimit, fileLimit};
-      setrlimit(RLIMIT_FSIZE, &small);
-    }
-    if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(126);
-    dup2(fileno(stdout), 2);
-    execl(VOVSIM_PROGRAM, "vovsim", "run", scenario.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  *output = ReadFile(out);
-  return status;
+// standard output and error together in out.
+fwtest::Outcome RunVovsim(const std::string &scenario, long fileLimit) {
+  return fwtest::RunCommand({.program = VOVSIM_PROGRAM,
+                             .args = {"run", scenario},
+                             .errToOut = true,
+                             .fileSizeLimit = fileLimit});
 }
 
 TEST_F(HostileFiles, TheRunnerReportsAFullDiskInOneLineInsteadOfDying) {
   const std::string scenario = dir.File("full.yaml");
-  WriteFile(scenario, "name: full disk\nsteps:\n  - power: on\n  - wait: 5s\n  - power: off\n");
-  std::string text;
-  const int status = RunVovsim(dir, scenario, 4096, &text);
-  ASSERT_TRUE(WIFEXITED(status)) << text;
+  WriteText(scenario, "name: full disk\nsteps:\n  - power: on\n  - wait: 5s\n  - power: off\n");
+  const fwtest::Outcome run = RunVovsim(scenario, 4096);
+  const std::string &text = run.out;
+  ASSERT_TRUE(run.Exited()) << text;
   EXPECT_NE(text.find("vovsim: Log: writing failed: "), std::string::npos) << text;
   EXPECT_EQ(text.find("signal"), std::string::npos) << text;
 }
@@ -315,11 +301,11 @@ TEST_F(HostileFiles, TheRunnerQuotesControlCharactersOfAScenarioAsPrintableText)
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string scenario = dir.File("control.yaml");
-    WriteFile(scenario, c.scenario);
-    std::string text;
-    const int status = RunVovsim(dir, scenario, 0, &text);
-    ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << text;  // the scenario cannot be read
+    WriteText(scenario, c.scenario);
+    const fwtest::Outcome run = RunVovsim(scenario, 0);
+    const std::string &text = run.out;
+    ASSERT_TRUE(run.Exited()) << text;
+    EXPECT_EQ(run.status, 2) << text;  // the scenario cannot be read
     EXPECT_NE(text.find(c.quoted), std::string::npos) << text;
     for (const char ch : text) {
       const auto u = static_cast<unsigned char>(ch);
@@ -333,9 +319,9 @@ TEST_F(HostileFiles, TheRunnerQuotesControlCharactersOfAScenarioAsPrintableText)
 
 TEST_F(HostileFiles, ALinkPlantedWhereTheNextLogFileGoesIsNeverWrittenThrough) {
   const std::string victim = dir.File("victim.txt");
-  WriteFile(victim, "not a log\n");
+  WriteText(victim, "not a log\n");
   const std::string nowhere = dir.File("nowhere.txt");
-  for (const std::string &name : Listing(logDir)) ::unlink((logDir + "/" + name).c_str());
+  for (const std::string &name : FolderNames(logDir)) ::unlink((logDir + "/" + name).c_str());
   // The names of the next few wall-clock seconds, each a link: to a file, or dangling.
   const time_t t0 = std::time(nullptr);
   std::vector<std::string> links;
@@ -352,7 +338,7 @@ TEST_F(HostileFiles, ALinkPlantedWhereTheNextLogFileGoesIsNeverWrittenThrough) {
   PanelRig rig(config, logDir, START);
   Session(rig, 4000);
   const std::string logFile = rig.Panel().History().FileName();
-  EXPECT_EQ(ReadFile(victim), "not a log\n");
+  EXPECT_EQ(ReadText(victim), "not a log\n");
   EXPECT_FALSE(Exists(nowhere));
   struct stat st {};
   ASSERT_EQ(::lstat(logFile.c_str(), &st), 0);
@@ -368,13 +354,13 @@ TEST_F(HostileFiles, AConfigurationOfRandomBytesKeepsEveryByteAndGetsItsSections
   std::mt19937 rng(50u);
   std::string junk(64 * 1024, '\0');
   for (char &c : junk) c = static_cast<char>(rng());
-  WriteFile(config, junk);
+  WriteText(config, junk);
   PanelRig rig(config, logDir, START);
   EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 250);
   rig.Drag(IDC_AQUA_TEMP, 222);
   Session(rig, 4000);
   EXPECT_EQ(Shown(rig), "");
-  const std::string text = ReadFile(config);
+  const std::string text = ReadText(config);
   ASSERT_GT(text.size(), junk.size());
   EXPECT_EQ(text.compare(0, junk.size(), junk), 0);
   EXPECT_EQ(FileUserInt(text, CBFSimDlg::KEY_AQUA_TEMP, 0), 222);
@@ -390,13 +376,13 @@ TEST_F(HostileFiles, AFiftyMegabyteConfigurationKeepsEveryLine) {
     archive += "entry" + std::to_string(i) + "=a note the program knows nothing about\n";
   const size_t user = lived.find("[UserData]");
   ASSERT_NE(user, std::string::npos);
-  WriteFile(config, lived.substr(0, user) + archive + lived.substr(user));
+  WriteText(config, lived.substr(0, user) + archive + lived.substr(user));
   PanelRig rig(config, logDir, START);
   EXPECT_EQ(rig.Widgets().GetTrackbarPos(IDC_AQUA_TEMP), 300);
   rig.Drag(IDC_AQUA_TEMP, 222);
   Session(rig, 4000);
   EXPECT_EQ(Shown(rig), "");
-  const std::string text = ReadFile(config);
+  const std::string text = ReadText(config);
   EXPECT_NE(text.find(archive), std::string::npos);
   EXPECT_EQ(FileUserInt(text, CBFSimDlg::KEY_AQUA_TEMP, 0), 222);
   EXPECT_EQ(MissingForeignLine(text), "");

@@ -1,19 +1,16 @@
-// rig.cpp - scratch folders, the format, range and foreign-line checks, and the panel
-// driven in virtual time.
+// rig.cpp - the format, range and foreign-line checks, and the panel driven in virtual time.
 #include "rig.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "CVovororuLogSelectDlg.h"
+#include "LogLine.h"
 #include "PanelLayout.h"
 #include "fwcore.h"
 #include "fwcore_params.h"
@@ -35,10 +32,6 @@ bool DefaultBelowMinimum(int index) {
   return index == 18 || index == 33 || index == 38 || index == 48;
 }
 
-const char *const EVENT_NAMES[] = {"LogON",  "LogOFF",  "Light",   "User",    "Fan",  "Heater",
-                                   "Filter", "Air",     "Sensor1", "Sensor2", "AirT", "AquaT",
-                                   "Alarm",  "Service", "State",   "Moon",    "EERD", "EEWR"};
-
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -49,102 +42,36 @@ bool PlainNumber(std::string_view s, unsigned long max) {
   return std::stoul(std::string(s)) <= max;
 }
 
-bool Hex(std::string_view s, size_t digits) {
-  if (s.size() != digits + 2 || s.substr(0, 2) != "0x") return false;
-  return std::all_of(s.begin() + 2, s.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
-}
-
 int Num(std::string_view s) { return std::atoi(std::string(s).c_str()); }
 
-// The name an EEPROM byte carries once the firmware has named its parameters.
-std::string ByteName(int address) {
-  if (address < 2 * FWCORE_PARAM_COUNT) return PARAM_ROWS[address / 2].name;
-  return "Addr" + std::to_string(address);
-}
-
-bool KnownByteName(std::string_view name) {
-  for (const ParamRow &p : PARAM_ROWS)
-    if (name == p.name) return true;
-  if (name.substr(0, 4) != "Addr" || !PlainNumber(name.substr(4), 255)) return false;
-  return Num(name.substr(4)) >= 2 * FWCORE_PARAM_COUNT;
-}
-
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> f;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    f.push_back(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start));
-    if (tab == std::string_view::npos) return f;
-    start = tab + 1;
-  }
-}
-
-std::string DateFault(std::string_view d) {
-  if (d.size() != 10 || d[4] != '.' || d[7] != '.' || !AllDigits(d.substr(0, 4)) ||
-      !AllDigits(d.substr(5, 2)) || !AllDigits(d.substr(8, 2)))
-    return "date `" + std::string(d) + "` is not yyyy.mm.dd";
-  const int y = Num(d.substr(0, 4)), m = Num(d.substr(5, 2)), day = Num(d.substr(8, 2));
+// The date and time exist: no 31 April, no leap second; "" when they do.
+std::string StampFault(const LogLine &l) {
+  const std::string stamp = "stamp `" + l.date + " " + l.time + "`";
+  LocalDateTime t;
+  if (!ReadLogStamp(l.date, l.time, t)) return stamp + " is not yyyy.mm.dd hh:mm:ss";
   static const int MONTH_DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (m < 1 || m > 12 || day < 1 || day > MONTH_DAYS[m - 1] + (m == 2 && leap ? 1 : 0))
-    return "date `" + std::string(d) + "` does not exist";
+  const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+  if (t.day > MONTH_DAYS[t.month - 1] + (t.month == 2 && leap ? 1 : 0) || t.second > 59)
+    return stamp + " does not exist";
   return "";
 }
 
-std::string TimeFault(std::string_view t) {
-  if (t.size() != 8 || t[2] != ':' || t[5] != ':' || !AllDigits(t.substr(0, 2)) ||
-      !AllDigits(t.substr(3, 2)) || !AllDigits(t.substr(6, 2)) || Num(t.substr(0, 2)) > 23 ||
-      Num(t.substr(3, 2)) > 59 || Num(t.substr(6, 2)) > 59)
-    return "time `" + std::string(t) + "` is not hh:mm:ss";
-  return "";
-}
-
-// Column faults of one event; "" when both columns are as the event writes them.
-std::string ColumnFault(int event, std::string_view c1, std::string_view c2) {
-  const bool emptyC2 = c2.empty();
+// The values the device can offer beyond the form the log writes them in; "" when they
+// are such values.
+std::string ValueFault(int event, uint16_t value1) {
   switch (event) {
-    case 0:
-    case 1: return c1 == "1" && emptyC2 ? "" : "LogON/LogOFF carry 1 and nothing";
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: return (c1 == "0" || c1 == "1") && emptyC2 ? "" : "a lamp or input is 0 or 1";
-    case 10:
-    case 11: {
-      const size_t dot = c1.find('.');
-      const bool ok = dot != c1.npos && PlainNumber(c1.substr(0, dot), 6553) &&
-                      c1.size() == dot + 2 && AllDigits(c1.substr(dot + 1));
-      return ok && emptyC2 ? "" : "a temperature is %d.%d";
-    }
-    case 12:
-    case 13: return Hex(c1, 4) && emptyC2 ? "" : "a code is 0x%04X";
-    case 14: return PlainNumber(c1, 3) && emptyC2 ? "" : "a mode is 0..3";
-    case 15: return PlainNumber(c1, 65535) && emptyC2 ? "" : "a duty is 0..65535";
-    case 16: {
-      // "(address) NAME_L" or "_H" by the address's parity.
-      const size_t close = c1.find(") ");
-      if (c1.size() < 4 || c1[0] != '(' || close == c1.npos ||
-          !PlainNumber(c1.substr(1, close - 1), 255))
-        return "EERD column 1 is (address) name";
-      const int address = Num(c1.substr(1, close - 1));
-      const std::string want = ByteName(address) + ((address & 1) ? "_H" : "_L");
-      if (c1.substr(close + 2) != want)
-        return "EERD names byte " + std::to_string(address) + " " + want;
-      return Hex(c2, 2) ? "" : "EERD column 2 is 0x%02X";
-    }
-    case 17: {
-      if (c1.size() < 3 || c1[c1.size() - 2] != '_' || (c1.back() != 'L' && c1.back() != 'H') ||
-          !KnownByteName(c1.substr(0, c1.size() - 2)))
-        return "EEWR column 1 is a byte's name with _L or _H";
-      return Hex(c2, 2) ? "" : "EEWR column 2 is 0x%02X";
-    }
-    default: return "unknown event";
+    case LOG_ON:
+    case LOG_OFF: return value1 == 1 ? "" : "LogON/LogOFF carry 1";
+    case LOG_LIGHT:
+    case LOG_USER:
+    case LOG_FAN:
+    case LOG_HEATER:
+    case LOG_FILTER:
+    case LOG_AIR:
+    case LOG_SENSOR1:
+    case LOG_SENSOR2: return value1 <= 1 ? "" : "a lamp or input is 0 or 1";
+    case LOG_STATE: return value1 <= 3 ? "" : "a mode is 0..3";
+    default: return "";
   }
 }
 
@@ -183,52 +110,33 @@ void ForSection(const std::string &text, const std::string &name, Take take) {
 
 // ---------------------------------------------------------------- files
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 bool Exists(const std::string &path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Listing(const std::string &folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto &e : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // ---------------------------------------------------------------- checks
 
 std::string LogLineFault(std::string_view line) {
   if (line.find('\r') != line.npos) return "carriage return in the line";
-  const std::vector<std::string_view> f = SplitTabs(line);
-  if (f.size() != 5) return "the line has " + std::to_string(f.size()) + " fields, not 5";
-  std::string fault = DateFault(f[0]);
-  if (fault.empty()) fault = TimeFault(f[1]);
+  LogLine l;
+  const size_t fields = SplitLogLine(line, l);
+  if (fields != 5) return "the line has " + std::to_string(fields) + " fields, not 5";
+  std::string fault = StampFault(l);
   if (!fault.empty()) return fault;
-  for (int e = 0; e < 18; ++e) {
-    if (f[2] == EVENT_NAMES[e]) {
-      fault = ColumnFault(e, f[3], f[4]);
-      return fault.empty() ? "" : std::string(f[2]) + ": " + fault;
-    }
-  }
-  return "unknown event `" + std::string(f[2]) + "`";
+  const int event = LogEventOf(l.name);
+  if (event < 0) return "unknown event `" + l.name + "`";
+  uint16_t value1 = 0, value2 = 0;
+  if (!ReadLogColumns(event, l.column1, l.column2, value1, value2))
+    fault = "columns `" + l.column1 + "` and `" + l.column2 + "` are not as the log writes them";
+  else
+    fault = ValueFault(event, value1);
+  return fault.empty() ? "" : l.name + ": " + fault;
 }
 
 LogFileCheck CheckLogFile(const std::string &path, bool closedByPowerOff) {
   LogFileCheck check;
-  const std::string text = ReadFile(path);
+  const std::string text = ReadText(path);
   auto fail = [&](uint64_t line, const std::string &what) {
     if (check.fault.empty()) check.fault = path + ":" + std::to_string(line) + ": " + what;
   };
@@ -242,9 +150,10 @@ LogFileCheck CheckLogFile(const std::string &path, bool closedByPowerOff) {
     ++check.lines;
     const std::string fault = LogLineFault(line);
     if (!fault.empty()) fail(check.lines, fault + " in `" + std::string(line) + "`");
-    const std::vector<std::string_view> f = SplitTabs(line);
-    const bool on = f.size() > 2 && f[2] == "LogON";
-    const bool off = f.size() > 2 && f[2] == "LogOFF";
+    LogLine fields;
+    SplitLogLine(line, fields);
+    const bool on = fields.name == "LogON";
+    const bool off = fields.name == "LogOFF";
     if (check.lines == 1 && !on) fail(1, "the first line is not LogON");
     if (check.lines > 1 && on) fail(check.lines, "LogON in the middle of a file");
     if (off && end + 1 < text.size()) fail(check.lines, "a line after LogOFF");

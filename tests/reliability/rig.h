@@ -1,7 +1,7 @@
-// rig.h - common ground of the reliability tests: scratch folders, the checks that must
-// hold whatever was done to the simulator (log line format, parameter ranges, foreign
-// lines of the configuration file), and a panel driven in virtual time the way the
-// window drives it, with its four timers firing from the virtual clock.
+// rig.h - common ground of the reliability tests: scratch folders and files, the checks
+// that must hold whatever was done to the simulator (log line format, parameter ranges,
+// foreign lines of the configuration file), and a panel driven in virtual time the way
+// the window drives it, with its four timers firing from the virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -45,16 +45,12 @@ constexpr bool ADDRESS_SANITIZER = false;
 constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
-// A scratch folder that disappears with the object, with whatever a test locked in it.
-struct TempDir : fwtest::TempDir {
-  TempDir() : fwtest::TempDir("reltest") {}
-};
-
-std::string ReadFile(const std::string &path);
-void WriteFile(const std::string &path, const std::string &text);
+using fwtest::FolderNames;
+using fwtest::ReadText;
+using fwtest::TempDir;
+using fwtest::WriteText;
+// Whether anything (a link too, dangling or not) stands at the path.
 bool Exists(const std::string &path);
-// Names in a folder, sorted; "" entries never.
-std::vector<std::string> Listing(const std::string &folder);
 
 // Seconds since 1970 UTC of a local date and time (the tests run in UTC).
 using fwtest::LocalSeconds;  // seconds since 1970 of a local date and time

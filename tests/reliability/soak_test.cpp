@@ -58,7 +58,7 @@ class ChaosSoak {
   ChaosSoak(uint64_t seed, int64_t days) : rng_(seed), targetMs_(days * DAY_MS) {}
 
   void Run() {
-    WriteFile(config_, ForeignConfig());
+    WriteText(config_, ForeignConfig());
     SetStartingScale();
     StartProgram(LocalSeconds(2013, 2, 25, 12, 0, 0));
     while (fault_.empty() && f_.simulatedMs < targetMs_) {
@@ -278,7 +278,7 @@ class ChaosSoak {
     if (rig_->Power()) Fail("the power command did not switch the panel off");
     for (int i = 0; i < 256; ++i)
       if (fwcore_GetEeByte(i) != image[i]) Fail("EEPROM byte " + std::to_string(i) + " lost");
-    const std::string text = ReadFile(config_);
+    const std::string text = ReadText(config_);
     const std::vector<int> saved = FileEeprom(text);
     for (int i = 0; i < 256; ++i)
       if (saved[i] != image[i]) Fail("EEPROM byte " + std::to_string(i) + " not in the file");
@@ -343,11 +343,11 @@ class ChaosSoak {
     for (int i = 0; i < 256; ++i)
       if (fwcore_GetEeByte(i) != image[i])
         Fail("EEPROM byte " + std::to_string(i) + " lost across a restart of the program");
-    const std::string missing = MissingForeignLine(ReadFile(config_));
+    const std::string missing = MissingForeignLine(ReadText(config_));
     if (!missing.empty()) Fail("the configuration file lost the line `" + missing + "`");
   }
 
-  TempDir dir_;
+  TempDir dir_{"reltest"};
   const std::string config_ = dir_.File("fwcore_Vovororu.cfg");
   const std::string logDir_ = dir_.File("logs");
   std::mt19937_64 rng_;

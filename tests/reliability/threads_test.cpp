@@ -87,10 +87,10 @@ struct CycleFigures {
 };
 
 TEST(RealThreads, AThousandLifecycleCyclesWithCallbacksEndEveryThreadCleanly) {
-  TempDir dir;
+  TempDir dir{"reltest"};
   const std::string config = dir.File("fwcore_Vovororu.cfg");
   const std::string logDir = dir.File("logs");
-  WriteFile(config, ForeignConfig());
+  WriteText(config, ForeignConfig());
   fwtest_ResetAll();
   fwtest_SetDelayDivisor(DELAY_DIVISOR);
 
@@ -144,7 +144,7 @@ TEST(RealThreads, AThousandLifecycleCyclesWithCallbacksEndEveryThreadCleanly) {
 
   EXPECT_EQ(fault, "");
   EXPECT_EQ(progress.load(), CYCLES);
-  const std::string text = ReadFile(config);
+  const std::string text = ReadText(config);
   EXPECT_EQ(MissingForeignLine(text), "");
   for (int b : FileEeprom(text)) EXPECT_GE(b, 0);
   EXPECT_GT(f.resets, CYCLES / 3);

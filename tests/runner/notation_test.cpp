@@ -50,6 +50,24 @@ TEST(RunnerNotation, DurationsAreWholeMillisecondsOfKnownUnits) {
   EXPECT_EQ(vovsim::FormatDuration(2 * 86400000LL + 3600000), "2d 1:00:00.000");
 }
 
+// What the recorder writes reads back as the same duration, date and time.
+TEST(RunnerNotation, WrittenNotationsReadBack) {
+  for (const int64_t ms :
+       {int64_t{1}, int64_t{200}, int64_t{60000}, int64_t{3723045}, int64_t{90061001}}) {
+    SCOPED_TRACE(ms);
+    int64_t back = -1;
+    EXPECT_TRUE(vovsim::ParseDuration(vovsim::WriteDuration(ms), &back));
+    EXPECT_EQ(back, ms);
+  }
+  EXPECT_EQ(vovsim::WriteDuration(3723045), "1h 2min 3s 45ms");
+  EXPECT_EQ(vovsim::WriteDuration(0), "0ms");
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  EXPECT_TRUE(vovsim::ParseDate(vovsim::WriteDate(2013, 2, 5), &y, &mo, &d));
+  EXPECT_EQ(y * 10000 + mo * 100 + d, 20130205);
+  EXPECT_TRUE(vovsim::ParseTimeOfDay(vovsim::WriteTimeOfDay(7, 5), &h, &mi));
+  EXPECT_EQ(h * 100 + mi, 705);
+}
+
 TEST(RunnerNotation, TemperaturesHaveAtMostOneDecimal) {
   int t = 0;
   EXPECT_TRUE(vovsim::ParseTenths("25", &t));

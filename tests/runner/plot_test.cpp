@@ -73,9 +73,12 @@ std::string WithBadLines() {
 }
 
 bool XmlParses(const std::string &path) {
-  const std::string command =
-      "python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' '" + path + "'";
-  return std::system(command.c_str()) == 0;
+  return fwtest::RunCommand({.program = "python3",
+                             .args = {"-c",
+                                      "import sys, xml.etree.ElementTree as E; "
+                                      "E.parse(sys.argv[1])",
+                                      path}})
+             .status == 0;
 }
 
 #ifdef VOVSIM_HAVE_QTGUI
@@ -135,10 +138,10 @@ TEST_F(RunnerTest, PlotCountsAndNamesUnreadableLinesWithoutDrawingThem) {
 TEST_F(RunnerTest, PlotSvgIsDrawnByARealRendererAndThePngShowsTheLitLamp) {
   Write("day.txt", LOG);
   ASSERT_EQ(Vovsim({"plot", "day.txt", "-o", "day.svg"}).status, 0);
-  ASSERT_EQ(
-      std::system(("rsvg-convert -o '" + Path("rsvg.png") + "' '" + Path("day.svg") + "'").c_str()),
-      0)
-      << "rsvg-convert (Debian librsvg2-bin, scripts/setup.sh) could not draw the SVG";
+  const Outcome rsvg = Tool("rsvg-convert", {"-o", "rsvg.png", "day.svg"});
+  ASSERT_EQ(rsvg.status, 0)
+      << "rsvg-convert (Debian librsvg2-bin, scripts/setup.sh) could not draw the SVG\n"
+      << rsvg.out;
   EXPECT_EQ(Read("rsvg.png").substr(1, 3), "PNG");
 #ifdef VOVSIM_HAVE_QTGUI
   EXPECT_GT(LampPixels(Path("rsvg.png")), 100) << "the heater's lit span is not drawn";

@@ -46,17 +46,12 @@ const char FAILING[] =
     "  - wait: 5s\n"
     "  - expect-display: \"9999\"\n";
 
-bool HavePython() { return std::system("python3 -c '' 2>/dev/null") == 0; }
-
 class ReportTest : public RunnerTest {
  protected:
-  // Runs a python3 check in the test's folder; its output on failure.
-  int Python(const std::string &script, std::string *said) const {
+  // Runs a python3 check in the test's folder; its exit status and output.
+  Outcome Python(const std::string &script) const {
     Write("check.py", script);
-    const std::string command = "cd '" + dir_.Path() + "' && python3 check.py > said.txt 2>&1";
-    const int status = std::system(command.c_str());
-    *said = Read("said.txt");
-    return status;
+    return Tool("python3", {"check.py"});
   }
 };
 
@@ -74,9 +69,8 @@ TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
   EXPECT_FALSE(Contains(html, "href=\"http")) << "nothing is fetched";
   EXPECT_FALSE(Contains(html, "src=")) << "nothing is fetched";
   EXPECT_TRUE(Contains(html, "failing &lt;b&gt;")) << "the name is escaped";
-  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
-  std::string said;
-  const int status = Python(
+  if (!fwtest::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const Outcome check = Python(
       "import html.parser, re, xml.etree.ElementTree as E\n"
       "text = open('report.html', encoding='utf-8').read()\n"
       "class P(html.parser.HTMLParser):\n"
@@ -127,9 +121,8 @@ TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
       "assert 'expected \"9999\"' in title and 'seen' in title, title\n"
       "label = failed[0].find(ns + 'text').text\n"
       "assert label.startswith('line 6: expected \"9999\", seen'), label\n"
-      "print('ok')\n",
-      &said);
-  EXPECT_EQ(status, 0) << said;
+      "print('ok')\n");
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 // rsvg-convert draws the picture; where the Heater lamp's lit span is, the PNG shows the
@@ -153,12 +146,11 @@ TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
   };
   const double x = number("x"), y = number("y"), w = number("width"), h = number("height");
   ASSERT_GT(w, 4.0);
-  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+  if (!fwtest::HaveProgram("rsvg-convert"))
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
-  const std::string convert =
-      "cd '" + dir_.Path() + "' && rsvg-convert known.svg -o known.png > rsvg.txt 2>&1";
-  ASSERT_EQ(std::system(convert.c_str()), 0) << Read("rsvg.txt");
-  EXPECT_EQ(Read("rsvg.txt"), "");
+  const Outcome convert = Tool("rsvg-convert", {"known.svg", "-o", "known.png"});
+  ASSERT_EQ(convert.status, 0) << convert.out;
+  EXPECT_EQ(convert.out, "");
 #ifdef VOVSIM_HAVE_QTGUI
   QImage png;
   ASSERT_TRUE(png.load(QString::fromStdString(Path("known.png"))));
@@ -175,7 +167,7 @@ TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
 
 // A month at speed 1000 is drawn from its changes: the report stays a few megabytes.
 TEST_F(ReportTest, SimulatedMonthStaysAFewMegabytes) {
-  const std::string month = std::string(VOVSIM_SOURCE_DIR) + "/sim/headless/perf/month.yaml";
+  const std::string month = std::string(VOVSIM_SOURCE_DIR) + "/benchmarks/perf/month.yaml";
   const Outcome o = Vovsim({"run", month, "--report", "month.html"});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string html = Read("month.html");
@@ -245,16 +237,16 @@ TEST_F(ReportTest, DecodedSignalsSurviveTheWaveformConverters) {
   EXPECT_TRUE(Contains(vcd, "$dumpvars\nb00000000 !\n")) << "the raw values first, as before";
   EXPECT_TRUE(Contains(vcd, "b100 <\n$end\n")) << "the mode starts as off (4)";
   const Dump direct = ReadDump(vcd);
-  if (std::system("command -v vcd2fst >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
-  const std::string convert = "cd '" + dir_.Path() +
-                              "' && vcd2fst known.vcd known.fst > vcd2fst.txt 2>&1 && "
-                              "fst2vcd known.fst > back.vcd 2> fst2vcd.txt";
-  ASSERT_EQ(std::system(convert.c_str()), 0) << Read("vcd2fst.txt") << Read("fst2vcd.txt");
-  const std::string said = Read("vcd2fst.txt");
+  if (!fwtest::HaveProgram("vcd2fst")) GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
+  const Outcome toFst = Tool("vcd2fst", {"known.vcd", "known.fst"});
+  ASSERT_EQ(toFst.status, 0) << toFst.out;
+  const Outcome toVcd =
+      fwtest::RunCommand({.program = "fst2vcd", .args = {"known.fst"}, .dir = dir_.Path()});
+  ASSERT_EQ(toVcd.status, 0) << toVcd.err;
+  const std::string said = toFst.out;
   EXPECT_FALSE(Contains(said, "arning")) << said;
   EXPECT_FALSE(Contains(said, "rror")) << said;
-  const Dump back = ReadDump(Read("back.vcd"));
+  const Dump back = ReadDump(toVcd.out);
   // Times in microseconds of virtual time. Before power-on every lamp shows lit; in
   // automatic mode (from about 8 s) the heater is on below 26.0, off after the ramp.
   struct Expect {

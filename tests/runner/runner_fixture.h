@@ -1,5 +1,5 @@
-// runner_fixture.h - runs the vovsim program on scenarios written into a temporary folder
-// and captures its exit status and output.
+// runner_fixture.h - runs the vovsim program (and the tools that check its files) on
+// scenarios written into a temporary folder and captures exit status and output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,27 +7,40 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace runnertest {
 
-struct Outcome {
-  int status = -1;  // exit status, -1 when the program did not exit normally
-  std::string out, err;
-};
+// The exit status (-1 when the program did not exit by itself) and the output.
+using fwtest::Outcome;
+
+inline bool Contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
 
 class RunnerTest : public ::testing::Test {
  protected:
   // Writes a file into the test's folder and returns its path.
-  std::string Write(const std::string &name, const std::string &text) const;
+  std::string Write(const std::string &name, const std::string &text) const {
+    return dir_.Write(name, text);
+  }
   std::string Path(const std::string &name) const { return dir_.File(name); }
-  std::string Read(const std::string &name) const;
-  // Runs vovsim with these arguments in the test's folder.
-  Outcome Vovsim(const std::vector<std::string> &args) const;
+  std::string Read(const std::string &name) const { return dir_.Read(name); }
+  // vovsim with these arguments, to run in the test's folder.
+  fwtest::Command VovsimCommand(const std::vector<std::string> &args) const {
+    return {.program = VOVSIM_PROGRAM, .args = args, .dir = dir_.Path()};
+  }
+  Outcome Vovsim(const std::vector<std::string> &args) const {
+    return fwtest::RunCommand(VovsimCommand(args));
+  }
+  // Another program in the test's folder, its standard error in its output.
+  Outcome Tool(const std::string &program, const std::vector<std::string> &args) const {
+    return fwtest::RunCommand(
+        {.program = program, .args = args, .dir = dir_.Path(), .errToOut = true});
+  }
 
   fwtest::TempDir dir_{"vovsim-test"};
 };
-
-bool Contains(const std::string &text, const std::string &part);
 
 }  // namespace runnertest

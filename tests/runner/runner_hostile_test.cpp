@@ -2,21 +2,17 @@
 // where outputs go, scenarios that are no files or too large, names that would break the
 // terminal, the JUnit XML or the value change dump, time zones outside the zone folder,
 // and runs ended by SIGINT, SIGTERM or the runner's death.
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,7 +25,8 @@ namespace runnertest {
 namespace {
 
 using namespace std::chrono_literals;
-using Env = std::vector<std::pair<std::string, std::string>>;
+using Env = fwtest::EnvChanges;
+using fwtest::FolderNames;
 
 const char PASSING[] =
     "name: case\n"
@@ -45,14 +42,6 @@ const char LONG[] =
     "  - power: on\n"
     "  - wait: 365d\n";
 
-std::set<std::string> Entries(const std::string &dir) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto &e : std::filesystem::directory_iterator(dir, ec))
-    names.insert(e.path().filename().string());
-  return names;
-}
-
 bool HasRawControl(const std::string &text) {
   for (const char c : text)
     if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) return true;
@@ -62,66 +51,21 @@ bool HasRawControl(const std::string &text) {
 class HostileRunnerTest : public RunnerTest {
  protected:
   // Starts vovsim in the test's folder with extra environment variables, in a process
-  // group of its own; output goes to .stdout and .stderr.
-  pid_t Start(const std::vector<std::string> &args, const Env &env = {}) const {
-    const std::string outPath = Path(".stdout"), errPath = Path(".stderr");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setpgid(0, 0);
-      if (chdir(dir_.Path().c_str()) != 0) _exit(127);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0) _exit(127);
-      dup2(out, 1);
-      dup2(err, 2);
-      for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char *> argv;
-      argv.push_back(const_cast<char *>(VOVSIM_PROGRAM));
-      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(VOVSIM_PROGRAM, argv.data());
-      _exit(127);
-    }
-    if (pid > 0) setpgid(pid, pid);
-    return pid;
-  }
-
-  // Waits for the program at most `limit`; a program still running then is killed and
-  // reported as status -1, so that a runner that blocks fails the test instead of hanging.
-  Outcome Finish(pid_t pid, std::chrono::seconds limit = 60s) const {
-    Outcome o;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid) {
-        if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
-        break;
-      }
-      if (std::chrono::steady_clock::now() > end) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        o.err = "(still running after the time limit: killed)\n";
-        break;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    o.out = Read(".stdout");
-    o.err += Read(".stderr");
-    return o;
+  // group of its own. Its Wait(limit) kills a program still running at the limit and
+  // reports status -1, so that a runner that blocks fails the test instead of hanging.
+  fwtest::Child Start(const std::vector<std::string> &args, const Env &env = {}) const {
+    fwtest::Command command = VovsimCommand(args);
+    command.env = env;
+    command.ownGroup = true;
+    return fwtest::Child(command);
   }
 
   Outcome Run(const std::vector<std::string> &args, const Env &env = {}) const {
-    return Finish(Start(args, env));
+    return Start(args, env).Wait(60s);
   }
 
-  // The test's folder without the captured output.
-  std::set<std::string> Listing() const {
-    std::set<std::string> names = Entries(dir_.Path());
-    names.erase(".stdout");
-    names.erase(".stderr");
-    return names;
-  }
+  // The test's folder (the captured output is not in it).
+  std::vector<std::string> Listing() const { return FolderNames(dir_.Path()); }
 
   void Fifo(const std::string &name) const { ASSERT_EQ(mkfifo(Path(name).c_str(), 0600), 0); }
   void Link(const std::string &to, const std::string &name) const {
@@ -193,7 +137,7 @@ TEST_F(HostileRunnerTest, OutputThatIsNoFileIsRefusedBeforeAnythingRunsAndNothin
   Link("folder", "link-to-folder");
   Link("nowhere", "dangling");
   Link("case.yaml", "link-to-scenario");
-  const std::set<std::string> before = Listing();
+  const std::vector<std::string> before = Listing();
   for (const char *option : {"--config", "--log", "--vcd", "--junit"}) {
     for (const OutputCase &c : OUTPUTS) {
       SCOPED_TRACE(std::string(option) + " " + c.name);
@@ -203,7 +147,7 @@ TEST_F(HostileRunnerTest, OutputThatIsNoFileIsRefusedBeforeAnythingRunsAndNothin
       EXPECT_TRUE(Contains(o.err, "nothing was run")) << o.err;
       EXPECT_EQ(o.out, "");
       EXPECT_EQ(Listing(), before);
-      EXPECT_TRUE(Entries(Path("folder")).empty());
+      EXPECT_TRUE(FolderNames(Path("folder")).empty());
       EXPECT_EQ(Read("case.yaml"), PASSING);
     }
   }
@@ -255,7 +199,7 @@ TEST_F(HostileRunnerTest, ParamsCreatesNothingAndSaysWhatAFolderIs) {
   const Outcome o = Run({"params"}, env);
   EXPECT_EQ(o.status, 2);
   EXPECT_TRUE(Contains(o.err, "no such configuration file")) << o.err;
-  EXPECT_TRUE(Entries(home).empty()) << "params created " << *Entries(home).begin();
+  EXPECT_TRUE(FolderNames(home).empty()) << "params created " << *FolderNames(home).begin();
 
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
   Fifo("fifo");
@@ -301,7 +245,7 @@ TEST_F(HostileRunnerTest, ScenarioThatIsNoRegularFileOrTooLargeIsRefusedWithoutB
   };
   for (const auto &[file, seen] : cases) {
     SCOPED_TRACE(file);
-    const Outcome o = Finish(Start({"run", file}), 20s);
+    const Outcome o = Start({"run", file}).Wait(20s);
     EXPECT_EQ(o.status, 2) << o.err;
     EXPECT_TRUE(Contains(o.err, seen)) << o.err;
     EXPECT_TRUE(Contains(o.err, "nothing was run")) << o.err;
@@ -332,14 +276,14 @@ TEST_F(HostileRunnerTest, ReportsStayWellFormedWhateverTheNamesHold) {
   EXPECT_TRUE(Contains(o.err, "bad\\xFF\\xC3(\\x1B[31m\\x07\\x0A.yaml:5: expect-display")) << o.err;
   const std::string xml = Read("report.xml");
   ASSERT_TRUE(Contains(xml, "<testsuites")) << xml;
-  if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
-  const std::string check =
-      "cd '" + dir_.Path() +
-      "' && python3 -c \"import xml.etree.ElementTree as E; r = E.parse('report.xml').getroot(); "
-      "c = r.findall('.//testcase'); assert len(c) == 2, c; "
-      "assert '<b>&' in c[0].get('name'), c[0].get('name'); "
-      "assert c[0].find('failure') is not None\"";
-  EXPECT_EQ(std::system(check.c_str()), 0) << xml;
+  if (!fwtest::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const Outcome check =
+      Tool("python3", {"-c",
+                       "import xml.etree.ElementTree as E; r = E.parse('report.xml').getroot(); "
+                       "c = r.findall('.//testcase'); assert len(c) == 2, c; "
+                       "assert '<b>&' in c[0].get('name'), c[0].get('name'); "
+                       "assert c[0].find('failure') is not None"});
+  EXPECT_EQ(check.status, 0) << xml << check.out;
 }
 
 // A name that would end the dump's comment and declare signals of its own.
@@ -353,12 +297,10 @@ TEST_F(HostileRunnerTest, ScenarioNameCannotInjectIntoTheValueChangeDump) {
   for (size_t at = vcd.find("$var"); at != std::string::npos; at = vcd.find("$var", at + 1)) ++vars;
   EXPECT_EQ(vars, 28u) << vcd.substr(0, 600);  // 6 raw signals and 22 decoded ones
   EXPECT_FALSE(Contains(vcd, "evil $end")) << vcd.substr(0, 600);
-  if (std::system("command -v vcd2fst >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
-  const std::string convert =
-      "cd '" + dir_.Path() + "' && vcd2fst run.vcd run.fst > vcd2fst.txt 2>&1";
-  ASSERT_EQ(std::system(convert.c_str()), 0) << Read("vcd2fst.txt");
-  const std::string said = Read("vcd2fst.txt");
+  if (!fwtest::HaveProgram("vcd2fst")) GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
+  const Outcome convert = Tool("vcd2fst", {"run.vcd", "run.fst"});
+  ASSERT_EQ(convert.status, 0) << convert.out;
+  const std::string said = convert.out;
   EXPECT_FALSE(Contains(said, "arning")) << said;
   EXPECT_FALSE(Contains(said, "rror")) << said;
 }
@@ -406,26 +348,27 @@ TEST_F(HostileRunnerTest, SignalEndsTheRunPromptlyWithoutLeftoversOrOrphans) {
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
   for (const Interruption &c : cases) {
     SCOPED_TRACE(c.name);
-    const pid_t pid = Start({"run", "long.yaml", "--config", "out.cfg", "--log", "out.log", "--vcd",
-                             "out.vcd", "--junit", "out.xml"},
-                            {{"TMPDIR", tmp}});
-    ASSERT_GT(pid, 0);
+    fwtest::Child runner = Start({"run", "long.yaml", "--config", "out.cfg", "--log", "out.log",
+                                  "--vcd", "out.vcd", "--junit", "out.xml"},
+                                 {{"TMPDIR", tmp}});
+    ASSERT_TRUE(runner.Started()) << runner.Wait().err;
     // The scenario runs once the runner has a child and the child its private folder.
     std::vector<pid_t> children;
     const auto end = std::chrono::steady_clock::now() + 20s;
-    while ((children.empty() || Entries(tmp).empty()) && std::chrono::steady_clock::now() < end) {
+    while ((children.empty() || FolderNames(tmp).empty()) &&
+           std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(10ms);
-      children = ChildrenOf(pid);
+      children = ChildrenOf(runner.Pid());
     }
     ASSERT_EQ(children.size(), 1u);
     std::this_thread::sleep_for(300ms);
     const auto sent = std::chrono::steady_clock::now();
-    kill(c.group ? -pid : pid, c.signal);
-    const Outcome o = Finish(pid, 10s);
+    runner.Signal(c.signal, c.group);
+    const Outcome o = runner.Wait(10s);
     EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_TRUE(Ends(children[0], 5000ms)) << "the scenario's process outlived the runner";
-    EXPECT_TRUE(Entries(tmp).empty()) << *Entries(tmp).begin();
+    EXPECT_TRUE(FolderNames(tmp).empty()) << *FolderNames(tmp).begin();
     // The run was cut short: no output is there, not even a part of one.
     for (const std::string &name : Listing())
       EXPECT_TRUE(name == "long.yaml" || name == "tmp") << "left behind: " << name;
@@ -437,23 +380,23 @@ TEST_F(HostileRunnerTest, SignalEndsEveryParallelScenarioProcess) {
   for (const char *name : {"a.yaml", "b.yaml", "c.yaml"}) Write(name, LONG);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-  const pid_t pid = Start({"run", "a.yaml", "b.yaml", "c.yaml", "-j", "3", "--log", "out.log"},
-                          {{"TMPDIR", tmp}});
-  ASSERT_GT(pid, 0);
+  fwtest::Child runner = Start({"run", "a.yaml", "b.yaml", "c.yaml", "-j", "3", "--log", "out.log"},
+                               {{"TMPDIR", tmp}});
+  ASSERT_TRUE(runner.Started()) << runner.Wait().err;
   std::vector<pid_t> children;
   const auto end = std::chrono::steady_clock::now() + 20s;
   while (children.size() < 3 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(10ms);
-    children = ChildrenOf(pid);
+    children = ChildrenOf(runner.Pid());
   }
   ASSERT_EQ(children.size(), 3u);
   std::this_thread::sleep_for(300ms);
-  kill(pid, SIGTERM);
-  const Outcome o = Finish(pid, 10s);
+  runner.Signal(SIGTERM);
+  const Outcome o = runner.Wait(10s);
   EXPECT_EQ(o.status, 143) << o.err;
   for (const pid_t child : children)
     EXPECT_TRUE(Ends(child, 5000ms)) << "a scenario's process outlived the runner";
-  EXPECT_TRUE(Entries(tmp).empty()) << *Entries(tmp).begin();
+  EXPECT_TRUE(FolderNames(tmp).empty()) << *FolderNames(tmp).begin();
   for (const std::string &name : Listing())
     EXPECT_TRUE(name == "a.yaml" || name == "b.yaml" || name == "c.yaml" || name == "tmp")
         << "left behind: " << name;
@@ -463,20 +406,20 @@ TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDies) {
   Write("long.yaml", LONG);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-  const pid_t pid = Start({"run", "long.yaml", "--log", "out.log"}, {{"TMPDIR", tmp}});
+  fwtest::Child runner = Start({"run", "long.yaml", "--log", "out.log"}, {{"TMPDIR", tmp}});
   std::vector<pid_t> children;
   const auto end = std::chrono::steady_clock::now() + 20s;
   while (children.empty() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(10ms);
-    children = ChildrenOf(pid);
+    children = ChildrenOf(runner.Pid());
   }
   ASSERT_EQ(children.size(), 1u);
   std::this_thread::sleep_for(300ms);
-  kill(pid, SIGKILL);
-  Finish(pid, 10s);
+  runner.Signal(SIGKILL);
+  runner.Wait(10s);
   EXPECT_TRUE(Ends(children[0], 5000ms)) << "the scenario's process outlived the runner";
-  std::set<std::string> names = Listing();
-  EXPECT_EQ(names.count("out.log"), 0u);
+  const std::vector<std::string> names = Listing();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "out.log"), 0);
   for (const std::string &name : names)
     EXPECT_EQ(name.find(".vovsim-"), std::string::npos) << "left behind: " << name;
 }

@@ -3,7 +3,7 @@
 // flashers.
 #include <vector>
 
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
 #include "runtime_fixture.h"
 
 namespace rttest {

@@ -4,7 +4,7 @@
 #include "data/data.h"
 #include "fw_harness.h"
 #include "fwcore.h"
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
 #include "runtime_fixture.h"
 
 namespace rttest {

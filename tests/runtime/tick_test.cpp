@@ -5,7 +5,7 @@
 #include "control/control.h"
 #include "data/data.h"
 #include "fwcore.h"
-#include "host/testing.h"
+#include "runtime/fw_testing.h"
 #include "runtime_fixture.h"
 
 namespace rttest {

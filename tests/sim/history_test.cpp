@@ -17,6 +17,8 @@
 #include "fwcore.h"
 #include "host/testing.h"
 #include "panel_fixture.h"
+#include "temp_dir.h"
+#include "time_split.h"
 
 namespace {
 
@@ -27,21 +29,15 @@ using simtest::ReadFile;
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "histtest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
     fwtest_ResetAll();
     // The simulated clock stands at 1 February 2013, 09:00:05 while nothing runs.
-    const int64_t t = fwtest::LocalSeconds(2013, 2, 1, 9, 0, 5);
-    fwcore_UseVirtualClock(static_cast<uint32_t>(t), static_cast<int32_t>(t >> 32));
+    fwtest::UseVirtualClock(fwtest::LocalSeconds(2013, 2, 1, 9, 0, 5));
     fwcore_Open("");
     fwcore_Init(1);
   }
   void TearDown() override {
     fwcore_Close();
     fwtest_ResetAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   std::vector<LogLine> Lines(const CBFHistory &h) const { return ParseLog(ReadFile(h.FileName())); }
   // The file names the log would choose during the next few wall-clock seconds.
@@ -59,7 +55,8 @@ class HistoryTest : public ::testing::Test {
     }
     return names;
   }
-  std::string dir;
+  fwtest::TempDir scratch_{"histtest"};
+  const std::string dir = scratch_.Path();
 };
 
 TEST_F(HistoryTest, OpenAndCloseWriteLogOnAndLogOffAsTabSeparatedLines) {
@@ -117,8 +114,8 @@ TEST_F(HistoryTest, EveryEventHasItsNameAndColumnFormats) {
     EXPECT_EQ(l.date, "2013.02.01");
     EXPECT_EQ(l.time, "09:00:05");
     EXPECT_EQ(l.name, cases[i].name);
-    EXPECT_EQ(l.col1, cases[i].col1);
-    EXPECT_EQ(l.col2, cases[i].col2);
+    EXPECT_EQ(l.column1, cases[i].col1);
+    EXPECT_EQ(l.column2, cases[i].col2);
   }
   EXPECT_EQ(ReadFile(h.FileName()).find('\r'), std::string::npos);
 }
@@ -136,7 +133,7 @@ TEST_F(HistoryTest, RepeatTestDropsALineWhoseValuesEqualTheEventsLastLine) {
   EXPECT_TRUE(h.Write(LOG_EERD, 4, 0x1F));
   EXPECT_TRUE(h.Write(LOG_EERD, 4, 0x20));  // same address, other byte
   std::vector<std::string> got;
-  for (const auto &l : Lines(h)) got.push_back(l.name + " " + l.col1 + " " + l.col2);
+  for (const auto &l : Lines(h)) got.push_back(l.name + " " + l.column1 + " " + l.column2);
   EXPECT_EQ(got, (std::vector<std::string>{"LogON 1 ", "Heater 1 ", "Heater 0 ",
                                            "EERD (4) Addr4_L 0x1F", "EERD (6) Addr6_L 0x1F",
                                            "EERD (4) Addr4_L 0x1F", "EERD (4) Addr4_L 0x20"}));
@@ -282,12 +279,12 @@ TEST_F(HistoryTest, LinesFromTwoThreadsNeverInterleave) {
     ASSERT_EQ(l.time, "09:00:05");
     if (l.name == "EERD") {
       ++eerd;
-      ASSERT_EQ(l.col1.rfind('(', 0), 0u) << l.col1;
-      ASSERT_EQ(l.col2.size(), 4u) << l.col2;
+      ASSERT_EQ(l.column1.rfind('(', 0), 0u) << l.column1;
+      ASSERT_EQ(l.column2.size(), 4u) << l.column2;
     } else if (l.name == "Light") {
       ++light;
-      ASSERT_TRUE(l.col1 == "0" || l.col1 == "1") << l.col1;
-      ASSERT_EQ(l.col2, "");
+      ASSERT_TRUE(l.column1 == "0" || l.column1 == "1") << l.column1;
+      ASSERT_EQ(l.column2, "");
     } else {
       ASSERT_TRUE(l.name == "LogON" || l.name == "LogOFF") << l.name;
     }

@@ -33,10 +33,9 @@ int64_t ClockTextValue(const std::string &date, const std::string &time) {
 
 // A log line's "yyyy.mm.dd" and "hh:mm:ss" the same way.
 int64_t StampValue(const LogLine &l) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(l.date.c_str(), "%d.%d.%d", &y, &mo, &d) != 3) return -1;
-  if (std::sscanf(l.time.c_str(), "%d:%d:%d", &h, &mi, &s) != 3) return -1;
-  return ((((y * 13LL + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + s;
+  LocalDateTime t;
+  if (!ReadLogStamp(l.date, l.time, t)) return -1;
+  return ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
 }
 
 // ---------------------------------------------------------------- the clock
@@ -229,9 +228,8 @@ class ServingWidgets : public simtest::RecordingWidgets {
 // power button disabled; the clock texts go on; once the thread has ended the button is
 // enabled again and shows "On", and the log ends with "LogOFF".
 TEST(PanelOffTest, OffDuringTheAnimationReturnsAtOnceAndFinishesWhenTheFirmwareHasEnded) {
-  char tmpl[] = "/tmp/simoff-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl;
+  const fwtest::TempDir scratch("simoff");
+  const std::string &root = scratch.Path();
   fwtest_ResetAll();
   ServingWidgets widgets;
   {
@@ -268,7 +266,6 @@ TEST(PanelOffTest, OffDuringTheAnimationReturnsAtOnceAndFinishesWhenTheFirmwareH
   }
   fwcore_Close();
   fwtest_ResetAll();
-  std::system(("rm -rf " + root).c_str());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "PanelLayout.h"
@@ -77,7 +76,7 @@ TEST_F(PanelTest, HeaterClickInAutomaticModePausesAndTogglesTheHeaterLamp) {
                       {15500, [&] { heaterAfter = panel->HeaterLamp(); }}});
   const auto states = LogOf("State");
   ASSERT_GT(states.size(), statesBefore);
-  EXPECT_EQ(states[statesBefore].col1, "3");
+  EXPECT_EQ(states[statesBefore].column1, "3");
   EXPECT_EQ(states.size(), statesBefore + 1) << "exactly one key event";
   EXPECT_NE(heaterBefore, heaterAfter);
   EXPECT_EQ(widgets.picture[IDC_LAMP_HEATER], heaterAfter ? PIC_YELLOW : PIC_OFF);
@@ -103,9 +102,9 @@ TEST_F(PanelTest, AutoTempWaterSettlesAtTheHeatersTarget) {
   int highest = 0;
   RunFirmware(60000);
   for (const auto &l : LogOf("AquaT")) {
-    int whole = 0, tenth = 0;
-    ASSERT_EQ(std::sscanf(l.col1.c_str(), "%d.%d", &whole, &tenth), 2) << l.col1;
-    highest = std::max(highest, whole * 10 + tenth);
+    uint16_t tenths = 0, unused = 0;
+    ASSERT_TRUE(ReadLogColumns(LOG_AQUA_T, l.column1, l.column2, tenths, unused)) << l.column1;
+    highest = std::max<int>(highest, tenths);
   }
   const int water = widgets.trackbar[IDC_AQUA_TEMP].pos;
   EXPECT_GE(water, 250);

@@ -73,7 +73,7 @@ TEST_F(PanelTest, GetterAnswersTheSlidersAndSensorBoxesAndLogsThem) {
   EXPECT_EQ(CBFSimDlg::OnGetter(0, 1, 2), 0);  // no panel
 
   std::vector<std::string> got;
-  for (const auto &l : Log()) got.push_back(l.name + " " + l.col1);
+  for (const auto &l : Log()) got.push_back(l.name + " " + l.column1);
   EXPECT_EQ(got, (std::vector<std::string>{"LogON 1", "AquaT 23.2", "AirT 15.0", "AirT 45.0",
                                            "AirT 25.0", "Sensor2 1", "Sensor1 1"}));
 }

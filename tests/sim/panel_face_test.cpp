@@ -67,7 +67,7 @@ TEST_F(PanelTest, GroupAByteSetsLampsHeaterAndFanAndOffersSixLampEvents) {
   // Of the six offers, those equal to the log's last values (0) are dropped.
   auto names = [&] {
     std::vector<std::string> got;
-    for (const auto &l : Log()) got.push_back(l.name + " " + l.col1);
+    for (const auto &l : Log()) got.push_back(l.name + " " + l.column1);
     return got;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"LogON 1", "Light 1", "Heater 1"}));

@@ -23,32 +23,15 @@ std::string ReadFile(const std::string &path) {
 
 std::vector<LogLine> ParseLog(const std::string &text) {
   std::vector<LogLine> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    std::vector<std::string> f;
-    size_t p = 0;
-    for (;;) {
-      const size_t tab = line.find('\t', p);
-      f.push_back(line.substr(p, tab == std::string::npos ? std::string::npos : tab - p));
-      if (tab == std::string::npos) break;
-      p = tab + 1;
-    }
-    f.resize(5);
-    lines.push_back({f[0], f[1], f[2], f[3], f[4]});
-    start = end + 1;
-  }
+  std::istringstream in(text);
+  ForEachLogText(in, [&lines](const std::string &line) {
+    SplitLogLine(line, lines.emplace_back());
+    return true;
+  });
   return lines;
 }
 
 void PanelTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "simtest-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  root = tmpl;
-  configDir = root + "/config";
-  stateDir = root + "/state";
   setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
   setenv("XDG_STATE_HOME", stateDir.c_str(), 1);
   fwtest_ResetAll();
@@ -58,8 +41,6 @@ void PanelTest::TearDown() {
   panel.reset();
   fwcore_Close();
   fwtest_ResetAll();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
 }
 
 void PanelTest::MakePanel(std::optional<std::string> config, bool virtualClock) {

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "CBFSimDlg.h"
+#include "LogLine.h"
 #include "VirtualHost.h"
 #include "recording_widgets.h"
+#include "temp_dir.h"
 
 namespace simtest {
 
-// One log line split at its tabs: date, time, name, column 1, column 2.
-struct LogLine {
-  std::string date, time, name, col1, col2;
-};
+// The lines of a log's text split at their tabs: date, time, name, column 1, column 2.
+using ::LogLine;
 std::vector<LogLine> ParseLog(const std::string &text);
 std::string ReadFile(const std::string &path);
 
@@ -61,7 +61,9 @@ class PanelTest : public ::testing::Test {
   // Log lines of one event.
   std::vector<LogLine> LogOf(const std::string &name) const;
 
-  std::string root, configDir, stateDir;
+  fwtest::TempDir scratch{"simtest"};
+  const std::string root = scratch.Path();
+  const std::string configDir = root + "/config", stateDir = root + "/state";
   vhost::VirtualHost host{std::make_unique<RecordingWidgets>()};
   RecordingWidgets &widgets = static_cast<RecordingWidgets &>(host.Widgets());
   std::unique_ptr<CBFSimDlg> panel;

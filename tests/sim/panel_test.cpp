@@ -101,8 +101,8 @@ TEST_F(PanelTest, PowerOnAndOffLogAndSaveSettingsOnlyAtPowerOff) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log.front().name, "LogON");
   EXPECT_EQ(log.back().name, "LogOFF");
-  EXPECT_EQ(log.back().col1, "1");
-  EXPECT_EQ(log.back().col2, "");
+  EXPECT_EQ(log.back().column1, "1");
+  EXPECT_EQ(log.back().column2, "");
 
   struct Key {
     const char *key;
@@ -157,7 +157,7 @@ TEST_F(PanelTest, InformerPwmAndEepromCallbacksBecomeLogLines) {
   CBFSimDlg::OnEeRead(0, 1, 1);
   CBFSimDlg::OnEeWrite(0, 1, 1);
   std::vector<std::string> got;
-  for (const auto &l : Log()) got.push_back(l.name + " " + l.col1 + " " + l.col2);
+  for (const auto &l : Log()) got.push_back(l.name + " " + l.column1 + " " + l.column2);
   EXPECT_EQ(got,
             (std::vector<std::string>{"LogON 1 ", "State 3 ", "Service 0x0010 ", "Alarm 0x0104 ",
                                       "Moon 500 ", "EERD (4) Addr4_L 0x1F", "EEWR Addr5_H 0x00"}));

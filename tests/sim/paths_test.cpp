@@ -9,15 +9,13 @@
 #include <string>
 
 #include "SimPaths.h"
+#include "temp_dir.h"
 
 namespace {
 
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pathtest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
     Save("HOME", home);
     Save("XDG_CONFIG_HOME", config);
     Save("XDG_STATE_HOME", state);
@@ -27,8 +25,6 @@ class PathsTest : public ::testing::Test {
     Restore("HOME", home);
     Restore("XDG_CONFIG_HOME", config);
     Restore("XDG_STATE_HOME", state);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   static void Save(const char *name, std::optional<std::string> &slot) {
     const char *v = std::getenv(name);
@@ -45,7 +41,8 @@ class PathsTest : public ::testing::Test {
     if (stat(path.c_str(), &st) != 0) return -1;
     return st.st_mode & 0777;
   }
-  std::string dir;
+  fwtest::TempDir scratch_{"pathtest"};
+  const std::string dir = scratch_.Path();
   std::optional<std::string> home, config, state;
 };
 

@@ -1,7 +1,6 @@
 // eeprom_image.cpp - EEPROM images and configuration texts for tests.
 #include "eeprom_image.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "data/data.h"
@@ -36,17 +35,6 @@ std::string EeSection(const EeImage &image) {
 
 std::string ConfigText(const EeImage &image, const std::string &before) {
   return before + EeSection(image);
-}
-
-void WriteText(const std::string &path, const std::string &text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 }  // namespace fwtest

@@ -27,9 +27,4 @@ std::string EeSection(const EeImage &image);
 // A configuration file's text: `before` (for example a [UserData] section), then the image.
 std::string ConfigText(const EeImage &image, const std::string &before = "");
 
-// Writes text to a file, replacing what it held.
-void WriteText(const std::string &path, const std::string &text);
-// A file's whole text ("" when it cannot be read).
-std::string ReadText(const std::string &path);
-
 }  // namespace fwtest

@@ -15,16 +15,18 @@ namespace {
 
 // Every test program runs in UTC unless a test chooses otherwise.
 struct UtcZone {
-  UtcZone() {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
+  UtcZone() { SetZone("UTC"); }
 } const UtcZoneAtStart;
 
 }  // namespace
 
 int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
   return SecondsOfLocal(LocalDateTime{year, month, day, hour, minute, second});
+}
+
+void SetZone(const char *tz) {
+  setenv("TZ", tz, 1);
+  tzset();
 }
 
 int KeyLevel(int key) {

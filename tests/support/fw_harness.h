@@ -50,8 +50,11 @@ struct PortEvent {
   int mask;
 };
 
-// Seconds since 1970 UTC of a local date and time (the harness runs with TZ=UTC).
+// Seconds since 1970 UTC of a local date and time in the current time zone (UTC unless a
+// test sets another).
 int64_t LocalSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// Sets the process's time zone (POSIX TZ text).
+void SetZone(const char *tz);
 
 // Key levels on analog channel 0 for key codes 1..12, as the front panel produces them.
 int KeyLevel(int key);

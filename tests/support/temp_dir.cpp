@@ -1,4 +1,4 @@
-// temp_dir.cpp - scratch folders for tests.
+// temp_dir.cpp - scratch folders and whole-file reads and writes for tests.
 #include "temp_dir.h"
 
 #include <sys/stat.h>
@@ -6,14 +6,35 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
-#include <vector>
 
 namespace fwtest {
 
+void WriteText(const std::string &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> FolderNames(const std::string &folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TempDir::TempDir(const std::string &prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
   path_ = pattern;
 }
 
@@ -29,14 +50,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::string TempDir::Write(const std::string &name, const std::string &text) const {
+  std::string path = File(name);
+  WriteText(path, text);
+  return path;
+}
+
 std::string TempDir::Listing() const {
-  std::vector<std::string> names;
-  for (const auto &e : std::filesystem::directory_iterator(path_)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
   std::string out;
-  for (const auto &n : names) out += (out.empty() ? "" : " ") + n;
+  for (const std::string &n : FolderNames(path_)) out += (out.empty() ? "" : " ") + n;
   return out;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/control.h"
-#include "host/hal.h"
+#include "runtime/hal.h"
 #include "ui_fixture.h"
 
 namespace uitest {

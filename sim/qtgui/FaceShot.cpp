@@ -1,0 +1,165 @@
+// FaceShot.cpp - drawing the device face into an image. The drawing is deterministic: the
+// same face gives the same pixels, so pictures compare exactly.
+#include "FaceShot.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <memory>
+
+#include "CSegmentDisplay.h"
+#include "DialogUnits.h"
+#include "LampPictures.h"
+#include "PainterSurface.h"
+#include "PanelLayout.h"
+#include "QtPictures.h"
+#include "SafeFiles.h"
+
+namespace qtwin {
+namespace {
+
+using vovsim::FacePicture;
+
+// The "Controller" group box of the panel holds the whole face.
+constexpr int FACE_W = 176, FACE_H = 196;  // dialog units
+
+std::unique_ptr<QGuiApplication> &App() {
+  static std::unique_ptr<QGuiApplication> app;
+  return app;
+}
+
+// Fonts need the toolkit's application object; the offscreen platform opens no window.
+void EnsureApp() {
+  if (App() || QGuiApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "vovsim";
+  static char *argv[] = {name, nullptr};
+  App() = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Legends in the dialog font's size and the faces the window prefers (the layout's texts
+// fit the common Arial-metric faces, a condensed face where none is installed), without
+// grey edge pixels.
+QFont FaceFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
+  font.setPixelSize(FONT_PIXELS);
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+int LampIndexOf(int id) { return vhost::LampOfControl(id); }
+
+QImage RenderFace(const FacePicture &face) {
+  EnsureApp();
+  QImage image(DluX(FACE_W), DluY(FACE_H), QImage::Format_ARGB32);
+  image.fill(QColor(240, 240, 240));
+  QPainter painter(&image);
+  painter.setFont(FaceFont());
+
+  // The group box: a frame below its caption.
+  const QRect box = DluRect(0, 0, FACE_W, FACE_H).adjusted(0, 0, -1, -1);
+  painter.setPen(QColor(160, 160, 160));
+  painter.drawRect(box.adjusted(2, 6, -2, -2));
+  const QRect caption(10, 0, 64, 13);
+  painter.fillRect(caption, QColor(240, 240, 240));
+  painter.setPen(Qt::black);
+  painter.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Controller"));
+
+  for (int i = 0; i < layout::PANEL.count; ++i) {
+    const layout::Control &c = layout::PANEL.controls[i];
+    if (c.x + c.w > FACE_W || c.y + c.h > FACE_H) continue;
+    const QRect r = DluRect(c.x, c.y, c.w, c.h);
+    switch (c.kind) {
+      case layout::Kind::Lamp: {
+        const int lamp = LampIndexOf(c.id);
+        const QImage picture =
+            ImageOf(LampPicture(lamp >= 0 ? face.lampPictures[lamp] : c.picture));
+        painter.drawImage(r.x() + (r.width() - picture.width()) / 2,
+                          r.y() + (r.height() - picture.height()) / 2, picture);
+        break;
+      }
+      case layout::Kind::PushButton:
+      case layout::Kind::DefaultButton:
+        painter.fillRect(r.adjusted(0, 0, -1, -1), QColor(225, 225, 225));
+        painter.setPen(QColor(112, 112, 112));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::black);
+        painter.drawText(r, Qt::AlignCenter, QString::fromUtf8(c.text));
+        break;
+      case layout::Kind::Text:
+        painter.setPen(Qt::black);
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(c.text));
+        break;
+      default: break;
+    }
+  }
+
+  // The digits last, as the panel paints its display: antialiased strokes, round ends.
+  if (face.display != nullptr) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    PainterSurface surface(painter);
+    face.display->Draw(surface);
+  }
+  painter.end();
+  return image;
+}
+
+class RasterCamera final : public vovsim::FaceCamera {
+ public:
+  bool Save(const FacePicture &face, const std::string &path, std::string *error) override {
+    const QImage image = RenderFace(face);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+      *error = "cannot encode the picture for " + path;
+      return false;
+    }
+    return vovsim::WriteOutput(path, std::string(png.constData(), static_cast<size_t>(png.size())),
+                               error);
+  }
+
+  long Compare(const FacePicture &face, const std::string &reference, std::string *error) override {
+    const QImage image = RenderFace(face);
+    QImage ref(QString::fromStdString(reference));
+    if (ref.isNull()) {
+      *error = "cannot read the picture " + reference;
+      return -1;
+    }
+    ref = ref.convertToFormat(QImage::Format_ARGB32);
+    if (ref.size() != image.size()) {
+      *error = reference + " is " + std::to_string(ref.width()) + " x " +
+               std::to_string(ref.height()) + " pixels, the face " + std::to_string(image.width()) +
+               " x " + std::to_string(image.height());
+      return -1;
+    }
+    long differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+      const auto *b = reinterpret_cast<const QRgb *>(ref.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) differing += a[x] != b[x];
+    }
+    return differing;
+  }
+};
+
+}  // namespace
+
+vovsim::FaceCamera &FaceShots() {
+  static RasterCamera camera;
+  return camera;
+}
+
+void ShutdownFaceShots() { App().reset(); }
+
+}  // namespace qtwin

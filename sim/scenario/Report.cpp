@@ -1,0 +1,103 @@
+// Report.cpp - result lines and the run's summary.
+#include "Report.h"
+
+#include <cstdio>
+
+#include "TextEscape.h"
+#include "Values.h"
+
+namespace vovsim {
+namespace {
+
+std::string Speed(int64_t virtualMs, double wallSeconds) {
+  char text[64];
+  if (wallSeconds <= 0) return "speed not measurable";
+  std::snprintf(text, sizeof text, "%.0f virtual ms per wall ms",
+                static_cast<double>(virtualMs) / (wallSeconds * 1000));
+  return text;
+}
+
+}  // namespace
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", s);
+  return text;
+}
+
+const char *Verdict(Outcome o) {
+  switch (o) {
+    case Outcome::Passed: return "PASS";
+    case Outcome::Failed: return "FAIL";
+    case Outcome::TimedOut: return "TIME";
+  }
+  return "FAIL";
+}
+
+// The panel's timer gives the firmware 15 ticks at once every 15 ms, and its control
+// logic counts at most one second per main-loop pass: ticks worth more than a second
+// arrive together and count as one.
+std::string SpeedNote(int speed) {
+  if (speed <= 1) return "";
+  constexpr double MOST_DEVICE_SECONDS = 1000.0 / 15.0;
+  const double device = speed < MOST_DEVICE_SECONDS ? speed : MOST_DEVICE_SECONDS;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "speed %d: a virtual second is %d s of the device's clock and up to %.1f device "
+                "seconds",
+                speed, speed, device);
+  return text;
+}
+
+std::string ResultLine(const ScenarioReport &r) {
+  const RunResult &x = r.result;
+  char memory[32];
+  std::snprintf(memory, sizeof memory, "%.1f MB", static_cast<double>(x.peakRssKb) / 1024.0);
+  return std::string(Verdict(x.outcome)) + "  " + Printable(r.file) + "  " + Printable(r.name) +
+         "  (" + std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) +
+         " virtual in " + Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) +
+         ", peak memory " + memory + (r.speed > 1 ? "; " + SpeedNote(r.speed) : "") + ")";
+}
+
+void PrintResult(const ScenarioReport &r) {
+  std::fputs(Printable(r.result.notes, true).c_str(), stdout);
+  std::printf("%s\n", ResultLine(r).c_str());
+  std::fflush(stdout);
+  if (r.result.outcome != Outcome::Passed)
+    std::fprintf(stderr, "%s\n", Printable(r.result.message, true).c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+int ExitStatus(const std::vector<ScenarioReport> &reports) {
+  int status = EXIT_PASSED;
+  for (const ScenarioReport &r : reports) {
+    if (r.result.outcome == Outcome::Failed) status = EXIT_FAILED;
+    if (r.result.outcome == Outcome::TimedOut && status == EXIT_PASSED) status = EXIT_TIMED_OUT;
+  }
+  return status;
+}
+
+std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
+  int passed = 0, failed = 0, timedOut = 0, unavailable = 0;
+  int64_t virtualMs = 0;
+  double wall = 0;
+  for (const ScenarioReport &r : reports) {
+    passed += r.result.outcome == Outcome::Passed;
+    failed += r.result.outcome == Outcome::Failed;
+    timedOut += r.result.outcome == Outcome::TimedOut;
+    unavailable += r.result.unavailable;
+    virtualMs += r.result.virtualMs;
+    wall += r.result.wallSeconds;
+  }
+  std::string line = "vovsim: " + std::to_string(reports.size()) + " scenario" +
+                     (reports.size() == 1 ? "" : "s") + ": " + std::to_string(passed) + " passed";
+  if (failed > 0) line += ", " + std::to_string(failed) + " failed";
+  if (timedOut > 0) line += ", " + std::to_string(timedOut) + " out of time";
+  if (unavailable > 0) line += ", " + std::to_string(unavailable) + " screenshot steps unavailable";
+  line += "; " + FormatDuration(virtualMs) + " of virtual time in " + Seconds(wall) +
+          " s of wall time: " + Speed(virtualMs, wall);
+  return line;
+}
+
+}  // namespace vovsim

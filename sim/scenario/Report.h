@@ -1,0 +1,43 @@
+// Report.h - what a run of scenarios tells its user, in the runner and in the window that
+// plays one: one line per scenario, the failure report and the speed summary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "RunResult.h"
+#include "Scenario.h"
+
+namespace vovsim {
+
+// Exit statuses of a run: every expectation held, one failed, a scenario cannot be read
+// (nothing ran), the virtual-time limit ran out first.
+constexpr int EXIT_PASSED = 0, EXIT_FAILED = 1, EXIT_UNREADABLE = 2, EXIT_TIMED_OUT = 3;
+
+struct ScenarioReport {
+  std::string file;
+  std::string name;
+  RunResult result;
+  int speed = 1;  // the header's clock speed
+};
+
+// Wall-clock seconds with three decimals, "1.250".
+std::string Seconds(double s);
+// "PASS", "FAIL" or "TIME".
+const char *Verdict(Outcome o);
+
+// "speed 100: a virtual second is 100 s of the device's clock and up to 66.7 device
+// seconds"; empty at speed 1.
+std::string SpeedNote(int speed);
+
+// "PASS  FILE  NAME  (steps, virtual time in wall time: speed, peak memory)".
+std::string ResultLine(const ScenarioReport &r);
+// Prints a scenario's notes and its result line on stdout, and what failed on stderr.
+void PrintResult(const ScenarioReport &r);
+// The run's exit status: EXIT_FAILED if a scenario failed, else EXIT_TIMED_OUT if one ran
+// out of time, else EXIT_PASSED.
+int ExitStatus(const std::vector<ScenarioReport> &reports);
+
+// "N scenarios: ... passed, ... failed; virtual time in wall time: speed".
+std::string SummaryLine(const std::vector<ScenarioReport> &reports);
+}  // namespace vovsim

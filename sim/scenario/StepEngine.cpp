@@ -1,0 +1,115 @@
+// StepEngine.cpp - a scenario's steps in order, on any host.
+#include "StepEngine.h"
+
+#include <sys/stat.h>
+
+#include "Values.h"
+#include "fwcore.h"
+
+namespace vovsim {
+
+StepEngine::StepEngine(const Scenario &scenario, RunListener *listener,
+                       std::function<void(int line)> markLog)
+    : sc_(scenario), listener_(listener), markLog_(std::move(markLog)) {}
+
+const Step *StepEngine::Current() const {
+  return pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
+}
+
+std::string StepEngine::Where() const {
+  const Step *s = Current();
+  return s != nullptr ? sc_.file + ":" + std::to_string(s->line) : sc_.file;
+}
+
+void StepEngine::Advance(StepRun &run, const std::function<bool()> &hold) {
+  while (!done_ && !(hold && hold())) {
+    if (pc_ >= sc_.steps.size()) {
+      done_ = true;
+      return;
+    }
+    const Step &s = sc_.steps[pc_];
+    bool complete = false;
+    if (!started_) {
+      started_ = true;
+      stepStart_ = run.Now();
+      current_ = s.action;
+      if (listener_ != nullptr) listener_->StepStarted(s, run.Now());
+      complete = std::visit(
+          [this, &s, &run](auto &a) {
+            if constexpr (std::decay_t<decltype(a)>::MARKS_LOG) {
+              if (markLog_) markLog_(s.line);
+            }
+            return a.Begin(run);
+          },
+          current_);
+    } else {
+      complete = std::visit([&run](auto &a) { return a.Poll(run); }, current_);
+    }
+    if (done_ || !complete) return;
+    CompleteStep(run.Now());
+  }
+}
+
+void StepEngine::CompleteStep(int64_t now) {
+  if (listener_ != nullptr) listener_->StepEnded(sc_.steps[pc_], now, true, "");
+  ++pc_;
+  started_ = false;
+  ++result_.steps;
+}
+
+void StepEngine::Fail(const std::string &what, const std::string &whenAndClock, int64_t now) {
+  if (done_) return;
+  const Step *s = Current();
+  result_.outcome = Outcome::Failed;
+  result_.message =
+      s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
+                   : sc_.file + ": " + what;
+  result_.message += whenAndClock;
+  done_ = true;
+  if (s != nullptr && listener_ != nullptr) listener_->StepEnded(*s, now, false, result_.message);
+}
+
+int64_t StepEngine::Wake(const StepRun &run) const {
+  if (!started_) return run.Now() + 1;
+  return std::visit([&run](const auto &a) { return a.Wake(run); }, current_);
+}
+
+int64_t StepEngine::WakeRunning(const StepRun &run) const {
+  return std::visit(
+      [&run](const auto &a) {
+        if constexpr (requires { a.WakeRunning(run); })
+          return a.WakeRunning(run);
+        else
+          return a.Wake(run);
+      },
+      current_);
+}
+
+void RunLog::Note(const CBFHistory &log) {
+  if (!log.IsOpen()) return;
+  const std::string name = log.FileName();
+  if (files_.empty() || files_.back() != name) files_.push_back(name);
+}
+
+void RunLog::Mark(const CBFHistory *log) {
+  struct stat st {};
+  if (log != nullptr && log->IsOpen() && !files_.empty()) {
+    markFile_ = files_.size() - 1;
+    markOffset_ = ::stat(files_.back().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  } else {
+    markFile_ = files_.size();
+    markOffset_ = 0;
+  }
+}
+
+void RunLog::ForEachLine(const std::function<bool(const LogLine &)> &take) const {
+  for (size_t f = markFile_; f < files_.size(); ++f)
+    if (!ForEachLogLine(files_[f], f == markFile_ ? markOffset_ : 0, take)) return;
+}
+
+std::string WhenAndClock(int64_t now) {
+  return "\n  at " + FormatDuration(now) + " of virtual time, device clock " +
+         FormatLocal(fwcore_GetRtcTime());
+}
+
+}  // namespace vovsim
