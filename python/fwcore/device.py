@@ -4,6 +4,7 @@ virtual time by the scenario runner's own steps (libfwpanel), and looked at betw
 
 import ctypes
 import datetime
+import inspect
 import json
 import os
 import sys
@@ -44,7 +45,7 @@ class Param(namedtuple("Param", "index name kind value text minimum maximum defa
         return self.maximum == 0xFFFF or self.minimum <= self.value <= self.maximum
 
 
-LAMP_WORDS = {0: "dark", 1: "lit", 2: "blinking"}
+LAMP_WORDS = {0: "dark", 1: "lit", 2: "blinking", 3: "changing"}
 
 
 def _yaml(value):
@@ -220,10 +221,11 @@ class Device:
         path, line = _caller()
         start = self.now_ms
         try:
-            predicate.__call__(self)
-            ask = lambda: predicate(self)  # noqa: E731
-        except TypeError:
-            ask = predicate
+            takes_device = bool(inspect.signature(predicate).parameters)
+        except (TypeError, ValueError):
+            takes_device = False
+        def ask():
+            return predicate(self) if takes_device else predicate()
         while not ask():
             if self.now_ms - start >= within_ms:
                 raise StepFailed(f"{path}:{line}: run_until\n  not true within {within_ms} ms, "
@@ -237,6 +239,12 @@ class Device:
         path, line = _caller()
         self._run(f"wait-display: {{text: {_yaml(text)}, within: {int(within_ms)}ms}}",
                   path, line)
+
+    def expect_display(self, text):
+        """Checks the display as a scenario's expect-display does: a glyph in the dark
+        phase of its blinking is waited for, up to a blink period."""
+        path, line = _caller()
+        self._run(f"expect-display: {_yaml(text)}", path, line)
 
     # ---- What the panel shows ----
 
@@ -259,7 +267,9 @@ class Device:
     @property
     def lamps(self):
         """Each lamp's legend with "lit", "dark" or "blinking", as the runner judges them
-        over its window of the last 3.2 s (blinking: two changes or more)."""
+        over its window of the last 3.2 s: lit and dark without a change, blinking with two
+        changes or more; "changing" after one change, when it is too soon to tell a steady
+        lamp from the first flash of a blinking one."""
         d = self._handle()
         return {self._panel.fwpanel_GetLampName(i).decode():
                 LAMP_WORDS[self._panel.fwpanel_GetLamp(d, i)]

@@ -247,10 +247,12 @@ void PanelSession::ForEachLogLine(const std::function<bool(const vovsim::LogLine
 
 // ---------------------------------------------------------------- what the caller sees
 
-// Blinking is two changes or more within the window, as the runner's lamp steps judge.
+// As the runner's lamp steps judge: on and off hold for the whole window without a
+// change, blinking is two changes or more within it.
 LampWord PanelSession::Lamp(int lamp) const {
   const vovsim::LampPhases ph = Phases(lamps_[lamp], Now() - vovsim::LAMP_WINDOW_MS);
   if (ph.changes >= 2) return LampWord::Blinking;
+  if (ph.changes == 1) return LampWord::Changing;
   return w_.LampLit(lamp) ? LampWord::Lit : LampWord::Dark;
 }
 

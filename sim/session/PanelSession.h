@@ -27,8 +27,10 @@
 
 namespace session {
 
-// What a lamp showed over the runner's judging window that ends now.
-enum class LampWord { Dark = 0, Lit = 1, Blinking = 2 };
+// What a lamp showed over the runner's judging window that ends now: steady, blinking
+// (two changes or more), or changing (one change: too soon to tell a steady lamp from
+// the first flash of a blinking one).
+enum class LampWord { Dark = 0, Lit = 1, Blinking = 2, Changing = 3 };
 
 // One line of the event log: its stamp (zeros when it does not read as one) and fields.
 struct LogRecord {

@@ -74,8 +74,9 @@ FWPANEL_API const char *fwpanel_GetDisplay(fwpanel_Device *device);
  * "Service"); "" for any other. */
 FWPANEL_API int fwpanel_GetLampCount(void);
 FWPANEL_API const char *fwpanel_GetLampName(int lamp);
-/* Lamp 0..15 over the runner's judging window that ends now (3.2 s): 2 = blinking (two
- * changes or more), 1 = lit, 0 = dark; -1 for any other lamp. */
+/* Lamp 0..15 over the runner's judging window that ends now (3.2 s), as its lamp steps
+ * judge: 1 = lit and 0 = dark without a change, 2 = blinking (two changes or more),
+ * 3 = changing (one change: too soon to tell); -1 for any other lamp. */
 FWPANEL_API int fwpanel_GetLamp(const fwpanel_Device *device, int lamp);
 /* The panel's control `name`: "water" and "air" in tenths of a degree, "sensor1",
  * "sensor2" and "autotemp" 0 or 1, "speed" the speed factor. 1 = *value written; 0 =
