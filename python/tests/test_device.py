@@ -165,3 +165,15 @@ def test_the_device_after_an_error_and_closing():
         d.display
     with pytest.raises(fwcore.Error, match="water: 99 is outside the slider's range"):
         fwcore.Device(water=99)
+
+
+def test_the_readmes_example_runs():
+    readme = (ROOT / "README.md").read_text()
+    section = readme[readme.index("## The device from Python"):]
+    code = section[section.index("```python\n") + 10:section.index("```\n")]
+    space = {}
+    exec(compile(code, "README.md", "exec"), space)
+    tests = [f for name, f in space.items() if name.startswith("test_")]
+    assert tests, "the example defines a test"
+    for test in tests:
+        test()
