@@ -13,6 +13,8 @@ packages=(
   tzdata gtkwave
   librsvg2-bin
   python3-yaml python3-jsonschema
+  # The Python binding (python/): its tests and its packaging.
+  python3-pytest python3-setuptools
 )
 
 missing=()

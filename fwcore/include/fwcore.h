@@ -176,6 +176,26 @@ FWCORE_API int fwcore_UseVirtualClock(uint32_t seconds_low, int32_t seconds_high
  * thread runs, the virtual clock is off, step is null, or a run is already active. */
 FWCORE_API int fwcore_RunVirtual(VirtualStepCallback step, intptr_t ctx);
 
+/* ---- Version and parameter table (for hosts that cannot read fwcore_params.h) ---- */
+
+/* The library's version, "MAJOR.MINOR.PATCH" (libFwCore.so.MAJOR changes only when this
+ * interface breaks). The pointer stays valid while the library is loaded. */
+FWCORE_API const char *fwcore_GetVersion(void);
+/* The same version as one number, MAJOR * 10000 + MINOR * 100 + PATCH. */
+FWCORE_API int fwcore_GetVersionNumber(void);
+/* The number of parameters in the EEPROM image, FWCORE_PARAM_COUNT (97). */
+FWCORE_API int fwcore_GetParamCount(void);
+/* Row index of fwcore_params.h: its name ("EE_ID_TARGET_AQUA_TEMP"), kind ("NUMBER",
+ * "CHOICE", "FLAGS", "DATE", "TIME", "DAYS", "HOURS", "SECONDS", "TEMPERATURE"), minimum,
+ * maximum (0xFFFF: any value is valid), factory value and editing step, each through its
+ * pointer unless that is null. The texts stay valid while the library is loaded.
+ * 1 = done; 0 = no such parameter (nothing written). */
+FWCORE_API int fwcore_GetParamInfo(int index, const char **name, const char **kind, int *min,
+                                   int *max, int *def, int *step);
+/* The 16-bit value of parameter index in the EEPROM image (bytes 2 * index and
+ * 2 * index + 1; no callback, not counted); -1 for no such parameter. */
+FWCORE_API int fwcore_GetParamValue(int index);
+
 FWCORE_END_DECLS
 
 #endif /* FWCORE_H */

@@ -268,6 +268,11 @@ bool LoadScenario(const std::string &path, Scenario *out, std::string *error) {
     *error = Printable(*error);
     return false;
   }
+  return ReadScenario(path, text, out, error);
+}
+
+bool ReadScenario(const std::string &path, const std::string &text, Scenario *out,
+                  std::string *error) {
   *out = Scenario{};
   try {
     Loader loader(path, text);

@@ -34,6 +34,9 @@ constexpr int64_t DEFAULT_WITHIN_MS = 10000;  // wait-display and wait-lamp with
 
 // Reads and checks a scenario. On failure returns false with "FILE:LINE: what is wrong".
 bool LoadScenario(const std::string &path, Scenario *out, std::string *error);
+// The same for a scenario's text that `path` names (relative names resolve beside it).
+bool ReadScenario(const std::string &path, const std::string &text, Scenario *out,
+                  std::string *error);
 
 // The name of a key code ("Light" .. "Pause", the panel's button captions), or "".
 std::string KeyName(int key);
