@@ -104,10 +104,12 @@ if [ -n "$debs" ]; then
   control_file libfwcore1 symbols | grep -q "^ fwcore_Init@Base " || fail "libfwcore1 has no symbols file"
   control_file libfwcore1 shlibs | grep -q "^libFwCore 1 libfwcore1" || fail "libfwcore1 has no shlibs file"
   control_file libfwcore1 triggers | grep -q '^activate-noawait ldconfig' || fail "libfwcore1 has no ldconfig trigger"
-  for deb in "$debs"/*.deb; do
+  # The loader's cache follows through libc's trigger: the library and the programs need
+  # no maintainer scripts (python3-fwcore's byte-compile its modules).
+  for package in libfwcore1 libfwcore-dev ridivaruvov; do
     for script in preinst postinst prerm postrm; do
-      if dpkg-deb --ctrl-tarfile "$deb" | tar -t 2>/dev/null | grep -qx "./$script"; then
-        fail "$(basename "$deb") has a $script script"
+      if dpkg-deb --ctrl-tarfile "$(ls "$debs/$package"_"$version"_*.deb)" | tar -t 2>/dev/null | grep -qx "./$script"; then
+        fail "$package has a $script script"
       fi
     done
   done
