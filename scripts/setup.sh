@@ -1,43 +1,79 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs when any is missing.
+# Installs the Debian packages the project needs when any is missing: the build
+# dependencies in debian/control (Build-Depends, the one list of what the build needs,
+# installed with apt-get build-dep) and the packages that only the tests, the checks and
+# the development tools need (the list below).
 # Runs apt-get only as root or through password-less sudo; otherwise says what is missing.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libyaml-cpp-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation
-  clang-format clang-tidy
-  dpkg-dev lintian pkgconf man-db desktop-file-utils
-  tzdata gtkwave
+# ---------------------------------------------------------------- for the tests alone
+# One package a line.
+test_packages=(
+  dpkg-dev
+  clang
+  libclang-rt-dev
+  clang-format
+  clang-tidy
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  xvfb
+  xauth
+  fonts-dejavu-core
+  fonts-liberation
+  lintian
+  pkgconf
+  man-db
+  desktop-file-utils
+  appstream
   librsvg2-bin
-  python3-yaml python3-jsonschema
-  # The Python binding (python/): its tests and its packaging.
-  python3-pytest python3-setuptools
+  file
+  tzdata
+  gtkwave
+  python3-yaml
+  python3-jsonschema
+  debootstrap
+  # The Python binding (python/): its tests.
+  python3-pytest
 )
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${test_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
+# dpkg-checkbuilddeps (dpkg-dev) tells whether debian/control's build dependencies are met.
+build_deps_met=0
+if command -v dpkg-checkbuilddeps >/dev/null 2>&1 &&
+   dpkg-checkbuilddeps >/dev/null 2>&1; then
+  build_deps_met=1
+fi
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ $build_deps_met -eq 1 ]; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
+wanted="${missing[*]}"
+[ $build_deps_met -eq 1 ] || wanted="the build dependencies of debian/control${wanted:+, $wanted}"
+echo "setup: installing $wanted"
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=()
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
   SUDO=(sudo -n)
 else
-  echo "setup: missing packages: ${missing[*]}" >&2
-  echo "setup: run as root (or with sudo): apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  echo "setup: missing: $wanted" >&2
+  echo "setup: run as root (or with sudo):" >&2
+  [ $build_deps_met -eq 1 ] || echo "  apt-get build-dep -y --no-install-recommends ./" >&2
+  [ ${#missing[@]} -eq 0 ] || echo "  apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ $build_deps_met -eq 0 ]; then
+  "${SUDO[@]}" apt-get build-dep -y -q --no-install-recommends ./
+fi
+if [ ${#missing[@]} -ne 0 ]; then
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
