@@ -38,9 +38,10 @@ struct HostLifecycle {
   RecordAtomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
 };
 
-// Ports, analog converter and PWM; the plain fields are guarded by HostLock.
+// Ports, analog converter and PWM; the plain fields are guarded by HostLock. Each port
+// byte is an atomic of its own: a pin write is one atomic operation, without the lock.
 struct HostIo {
-  uint8_t ports[HOST_PORTS] = {};
+  RecordAtomic<uint8_t> ports[HOST_PORTS] = {};
   uint8_t adcSelect = 0;
   int16_t adc[HOST_ADC_CHANNELS] = {};
   uint16_t pwm[HOST_PWM_CHANNELS] = {};

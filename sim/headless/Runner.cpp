@@ -104,6 +104,10 @@ bool ScenarioRun::Prepare(std::string *error) {
   host_.StartLibraryClock(seconds);
 
   panel_ = std::make_unique<CBFSimDlg>(w_, config, place_.LogDir());
+  // The log's lines go to its file in blocks when a check or --log reads them, else not
+  // at all: the file is the run's own, and nobody looks at it in the meantime.
+  panel_->History().SetWriting(opt_.logFile.empty() && !ReadsLog(sc_) ? LogWriting::None
+                                                                      : LogWriting::Blocks);
   host_.Attach(panel_.get());
   panel_->OnInitDialog();
   SetPickers(h, start, w_);
@@ -391,9 +395,13 @@ void ScenarioRun::SampleSignals() {
 
 void ScenarioRun::NoteLogFile() { log_.Note(panel_->History()); }
 
-void ScenarioRun::MarkLog() { log_.Mark(panel_ ? &panel_->History() : nullptr); }
+void ScenarioRun::MarkLog() {
+  if (panel_) panel_->History().Flush();
+  log_.Mark(panel_ ? &panel_->History() : nullptr);
+}
 
 void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
+  if (panel_) panel_->History().Flush();
   log_.ForEachLine(take);
 }
 

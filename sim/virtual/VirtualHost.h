@@ -90,7 +90,7 @@ class VirtualHost {
 
  private:
   static int StepCallback(intptr_t ctx, int64_t elapsed);
-  int OnVirtualMs(int64_t elapsed);
+  [[gnu::noinline]] int OnVirtualMs(int64_t now);
 
   std::unique_ptr<VirtualWidgets> w_;
   CBFSimDlg *panel_ = nullptr;
@@ -101,6 +101,8 @@ class VirtualHost {
   // During a run: its start on the host's clock, its driver, the next millisecond the
   // driver asked for, and whether it asked to end.
   int64_t runStartNow_ = 0, wake_ = 0;
+  // Before this millisecond of the run neither a timer nor the driver needs a look.
+  int64_t quietUntil_ = INT64_MIN;
   Driver *driver_ = nullptr;
   bool ending_ = false;
 };
