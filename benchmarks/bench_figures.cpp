@@ -7,7 +7,7 @@
 // target is missed.
 //   bench_figures [benchmark flags] [--figures_json=PATH]
 //                 [--runner=VOVSIM --runner_scenario=FILE --runner_days=DAYS]
-//                 [--runner_rounds=N]
+//                 [--runner_rounds=N] [--off_year_scenario=FILE]
 //                 [--profile=panel|bare|ticks|load|save|like|limit[:COUNT]]
 //                                                        (fixed runs for callgrind)
 #include <benchmark/benchmark.h>
@@ -258,6 +258,18 @@ RunnerFigures MeasureRunner(const std::string &runner, const std::string &scenar
   return f;
 }
 
+// Figure 6: wall seconds of the median of three runs of a year's wait with the device
+// off (the panel's timers run on, the firmware does not).
+double OffYearSeconds(const std::string &runner, const std::string &scenario) {
+  std::vector<double> seconds;
+  for (int i = 0; i < 3; ++i) {
+    const double s = TimeRunner(runner, {"run", scenario});
+    if (s <= 0) return NAN;
+    seconds.push_back(s);
+  }
+  return Median(seconds);
+}
+
 // ---------------------------------------------------------------- the table
 
 struct Figure {
@@ -267,6 +279,7 @@ struct Figure {
   bool perSecond;         // items per second, else microseconds per iteration
   double target;          // 0: no target
   bool fraction = false;  // kept as a fraction, shown as a percentage
+  bool atMost = false;    // the target is a most, not a least
   double value = NAN;
 };
 
@@ -290,7 +303,10 @@ std::vector<Figure> Figures() {
        "", false, 0},
       {"runner_share_of_bound", "4f runner / figure 1 / 86,400 (unlike work), %", "", false, 0},
       {"eeprom_load_us", "5a EEPROM image load (256 keys), us", "BM_EepromLoad", false, 0},
-      {"eeprom_save_us", "5b EEPROM image save (256 keys), us", "BM_EepromSave", false, 0},
+      {"eeprom_save_us", "5b EEPROM image save (256 keys, flushed to disk), us", "BM_EepromSave",
+       false, 0},
+      {"off_year_seconds", "6  vovsim, a 365-day wait with the device off, s", "", false, 1.0,
+       false, true},
   };
 }
 
@@ -350,7 +366,7 @@ std::string Shown(const Figure &f) {
   }
   if (f.value >= 1000) return Grouped(f.value);
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", f.value);
+  std::snprintf(text, sizeof text, f.value < 10 ? "%.3f" : "%.1f", f.value);
   return text;
 }
 
@@ -373,7 +389,7 @@ std::string TakeFlag(int &argc, char **argv, const char *name) {
 std::string JsonNumber(double v, bool fraction = false) {
   if (std::isnan(v)) return "null";
   char text[32];
-  std::snprintf(text, sizeof text, fraction ? "%.4f" : "%.1f", v);
+  std::snprintf(text, sizeof text, fraction || std::fabs(v) < 10 ? "%.4f" : "%.1f", v);
   return text;
 }
 
@@ -401,6 +417,7 @@ int main(int argc, char **argv) {
   const std::string runnerScenario = TakeFlag(argc, argv, "runner_scenario");
   const std::string runnerDays = TakeFlag(argc, argv, "runner_days");
   const std::string runnerRounds = TakeFlag(argc, argv, "runner_rounds");
+  const std::string offYear = TakeFlag(argc, argv, "off_year_scenario");
   const std::string profile = TakeFlag(argc, argv, "profile");
   if (!profile.empty()) return Profile(profile);
   benchmark::Initialize(&argc, argv);
@@ -431,6 +448,8 @@ int main(int argc, char **argv) {
     figure("like_for_like_passes_per_second") = r.likePassesPerSecond;
     figure("firmware_alone_passes_per_second") = r.limitPassesPerSecond;
   }
+  if (!runner.empty() && !offYear.empty())
+    figure("off_year_seconds") = OffYearSeconds(runner, offYear);
   // At speed 1000 a device day is 86,400 virtual milliseconds, each one main-loop pass.
   // Figure 1 runs at speed 1 with one tick per pass, other work than the runner's: kept
   // for comparison with earlier figures.
@@ -442,12 +461,12 @@ int main(int argc, char **argv) {
   for (const Figure &f : figures) {
     std::string target = "";
     if (f.target > 0) {
-      const bool met = !std::isnan(f.value) && f.value >= f.target;
+      const bool met =
+          !std::isnan(f.value) && (f.atMost ? f.value <= f.target : f.value >= f.target);
       missed = missed || !met;
-      target =
-          ">= " +
-          (f.fraction ? Shown(Figure{"", "", "", false, 0, true, f.target}) : Grouped(f.target)) +
-          (met ? "  ok" : "  MISSED");
+      Figure bound = f;
+      bound.value = f.target;
+      target = (f.atMost ? "<= " : ">= ") + Shown(bound) + (met ? "  ok" : "  MISSED");
     }
     std::printf("%-56s %16s %14s\n", f.text, Shown(f).c_str(), target.c_str());
   }

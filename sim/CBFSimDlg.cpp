@@ -262,6 +262,19 @@ bool CBFSimDlg::OnTimer(int id) {
   }
 }
 
+bool CBFSimDlg::IdleTimer(int id) const {
+  switch (id) {
+    case TIMER_STATUS: return true;
+    case TIMER_AUTO_TEMP: return autoTemp_ == 0;
+    default: return false;
+  }
+}
+
+void CBFSimDlg::SkipExpiries(int id, int64_t count) {
+  if (id == TIMER_AUTO_TEMP && count > 0)
+    stepCounter_ = static_cast<int32_t>((stepCounter_ + count % AUTO_TEMP_STEPS) % AUTO_TEMP_STEPS);
+}
+
 void CBFSimDlg::OnPaint(IDrawSurface &surface) const { Display().Draw(surface); }
 
 // PWM duties, temperatures, EEPROM traffic and the simulated clock, from one clock read.

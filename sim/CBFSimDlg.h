@@ -81,6 +81,13 @@ class CBFSimDlg {
   void OnVScroll(int id);
   // A timer expiry; false for ids the panel does not handle.
   bool OnTimer(int id);
+  // True when a run of expiries of timer `id`, handled now, would leave nothing but what
+  // its last one leaves and a count (the status texts, which the last refresh overwrites;
+  // the Auto Temp step while Auto Temp is off, which only counts): a host in virtual time
+  // may then skip all but the last (SkipExpiries) instead of firing each.
+  bool IdleTimer(int id) const;
+  // What `count` expiries of an idle timer leave besides their last one's work.
+  void SkipExpiries(int id, int64_t count);
   // Paints the display; the binding paints the rest of the window after it.
   void OnPaint(IDrawSurface &surface) const;
 
@@ -216,6 +223,7 @@ class CBFSimDlg {
   uint8_t latchB_ = 0;
   uint32_t logMask_ = LOG_MASK_ALL;
   // Auto Temp steps 1..10, 0, 1, ...; lives as long as the program's one panel.
+  static constexpr int AUTO_TEMP_STEPS = 11;
   int32_t stepCounter_ = 0;
   Rect placeholder_{};
   bool callbacksRegistered_ = false;

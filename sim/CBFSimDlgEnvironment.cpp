@@ -139,7 +139,7 @@ int CBFSimDlg::Getter(uint16_t request) {
 // with the fan lit every eleventh step of the fan rows goes down.
 void CBFSimDlg::AutoTempStep() {
   ++stepCounter_;
-  if (stepCounter_ > 10) stepCounter_ = 0;
+  if (stepCounter_ >= AUTO_TEMP_STEPS) stepCounter_ = 0;
   if (autoTemp_ == 0) return;
 
   const int a = w_.GetTrackbarPos(IDC_AIR_TEMP);

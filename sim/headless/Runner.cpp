@@ -154,8 +154,9 @@ void ScenarioRun::Loop() {
     yield_ = false;
     Advance();
     if (done_ || panel_->Running()) continue;
-    // Off: on to the next timer expiry or step deadline.
-    int64_t next = w_.NextTimerDue();
+    // Off: on to the next timer expiry that does more than the status texts (whose last
+    // refresh before it fires there) or step deadline.
+    int64_t next = host_.NextBusyTimerDue();
     if (engine_.Current() != nullptr) next = std::min(next, Wake());
     if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {

@@ -49,8 +49,30 @@ void VirtualHost::Attach(CBFSimDlg *panel) {
   w_->Attach(panel);
 }
 
+namespace {
+
+bool PanelIdleTimer(const void *panel, int id) {
+  return static_cast<const CBFSimDlg *>(panel)->IdleTimer(id);
+}
+void PanelSkipExpiries(void *panel, int id, int64_t n) {
+  static_cast<CBFSimDlg *>(panel)->SkipExpiries(id, n);
+}
+
+}  // namespace
+
+int64_t VirtualHost::NextBusyTimerDue() const {
+  if (panel_ == nullptr) return w_->NextTimerDue();
+  return w_->NextBusyTimerDue(&PanelIdleTimer, panel_);
+}
+
+void VirtualHost::SkipIdleExpiries(int64_t to) {
+  const int64_t horizon = std::min(to, NextBusyTimerDue());
+  w_->SkipIdleExpiries(horizon, &PanelIdleTimer, panel_, &PanelSkipExpiries, panel_);
+}
+
 void VirtualHost::AdvanceTo(int64_t to) {
   for (;;) {
+    if (panel_ != nullptr) SkipIdleExpiries(to);
     w_->SetNow(std::max(Now(), std::min(w_->NextTimerDue(), to)));
     SyncLibraryClock();
     if (panel_ != nullptr) w_->FireDueTimers(*panel_, Now());
