@@ -36,6 +36,7 @@ struct HostLifecycle {
   RecordAtomic<int32_t> stopTimeoutMs{HOST_STOP_TIMEOUT_MS};
   RecordAtomic<int32_t> delayDivisor{1};         // tests only: real pauses shortened
   RecordAtomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
+  RecordAtomic<uint8_t> configFlush{1};          // replacements reach the disk
 };
 
 // Ports, analog converter and PWM; the plain fields are guarded by HostLock. Each port

@@ -97,6 +97,9 @@ bool ScenarioRun::Prepare(std::string *error) {
     *error = "the firmware library could not be opened";
     return false;
   }
+  // The configuration file is the run's own and goes with its folder: its replacements
+  // need not wait for the disk (--config writes its copy flushed).
+  fwcore_SetConfigFlush(0);
   if (!StoreHeaderSettings(h, config, error)) return false;
   const LocalDateTime start = HeaderStart(h);
   const int64_t seconds =
@@ -119,6 +122,10 @@ bool ScenarioRun::Prepare(std::string *error) {
   }
   if (!opt_.vcdFile.empty() || listener_ != nullptr)
     fwcore_SetupInformerNotify(&InformerCallback, reinterpret_cast<intptr_t>(this));
+  // What the window shows before anything happens starts the listener's record as it
+  // starts the dump: the lamps lit by the layout (dark lamps are no change).
+  if (listener_ != nullptr)
+    for (int i = 0; i < LAMP_COUNT; ++i) listener_->LampChanged(0, i, w_.LampLit(i));
   if (!opt_.vcdFile.empty()) {
     uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
         fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
