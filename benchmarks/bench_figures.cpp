@@ -1,11 +1,15 @@
 // bench_figures - the simulator's headline figures: main-loop passes per second with the
 // front panel's callbacks and with none, timer ticks per second with the panel's port
-// decoding, device days per wall second in the headless runner, and the EEPROM image's
-// load and save. Prints them as a table after the benchmarks' own lines and writes them
-// as JSON (--figures_json=PATH); the exit status is 1 when a target is missed.
+// decoding, device days per wall second in the headless runner against the same work
+// without the runner (the like-for-like bound) and against the firmware alone at that
+// speed (the limit), and the EEPROM image's load and save. Prints them as a table after the
+// benchmarks' own lines and writes them as JSON (--figures_json=PATH); the exit status is 1 when a
+// target is missed.
 //   bench_figures [benchmark flags] [--figures_json=PATH]
 //                 [--runner=VOVSIM --runner_scenario=FILE --runner_days=DAYS]
-//                 [--profile=panel|bare|ticks|load|save[:COUNT]]   (fixed runs for callgrind)
+//                 [--runner_rounds=N] [--off_year_scenario=FILE]
+//                 [--profile=panel|bare|ticks|load|save|like|limit[:COUNT]]
+//                                                        (fixed runs for callgrind)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelLayout.h"
 #include "fwcore.h"
 #include "rig.h"
 #include "runtime/hal.h"
@@ -32,6 +37,7 @@ namespace {
 
 constexpr int64_t WARMUP_MS = 12000;
 constexpr double PASSES_PER_DEVICE_DAY = 86400;  // at speed 1000, one pass per virtual ms
+constexpr int RUNNER_SPEED = 1000;
 
 // One main-loop pass per benchmark iteration: the pass and its tick are the iteration.
 bool NextPass(void *ctx) { return static_cast<benchmark::State *>(ctx)->KeepRunning(); }
@@ -119,12 +125,20 @@ int Profile(const std::string &request) {
         fwcore_Stop();
       }
     }
+  } else if (what == "like") {
+    rig::PanelRig panel(RUNNER_SPEED);
+    rig::RunPasses(WARMUP_MS, &CountedMore, &counted,
+                   rig::Ticks{TIMER_TICK_PERIOD_MS, &rig::PanelBurst, &panel.Panel()});
+  } else if (what == "limit") {
+    rig::BareRig bare(RUNNER_SPEED);
+    rig::RunPasses(WARMUP_MS, &CountedMore, &counted,
+                   rig::Ticks{TIMER_TICK_PERIOD_MS, &rig::BareBurst, nullptr});
   } else if (what == "ticks") {
     rig::PanelRig panel;
     rig::WarmUp(WARMUP_MS);
     for (int64_t i = 0; i < n; ++i) fwcore_Timer1_ISR();
   } else {
-    std::fprintf(stderr, "--profile=panel|bare|ticks|load|save[:count]\n");
+    std::fprintf(stderr, "--profile=panel|bare|ticks|load|save|like|limit[:count]\n");
     return 2;
   }
   return 0;
@@ -154,22 +168,106 @@ double TimeRunner(const std::string &runner, const std::vector<std::string> &arg
          static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
 }
 
-// Figure 4: the scenario (a power-on and a long wait at speed 1000) run three times with
-// its event log kept; device days per wall second of the median run, NAN on a failure.
-double RunnerDaysPerSecond(const std::string &runner, const std::string &scenario, double days) {
+double Seconds(const timespec &a, const timespec &b) {
+  return static_cast<double>(b.tv_sec - a.tv_sec) +
+         static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
+}
+
+// A timed stretch of passes after the warm-up: the clock starts at the first pass asked.
+struct TimedPasses {
+  int64_t left;
+  bool started = false;
+  timespec start{};
+};
+bool TimedMore(void *ctx) {
+  auto *t = static_cast<TimedPasses *>(ctx);
+  if (!t->started) {
+    t->started = true;
+    clock_gettime(CLOCK_MONOTONIC, &t->start);
+  }
+  return --t->left >= 0;
+}
+
+// Main-loop passes per wall second at the runner's speed with the tick in the panel's
+// bursts: with the panel's callbacks (the like-for-like bound) or with none (the limit).
+double BurstPassesPerSecond(bool panel, int64_t passes) {
+  TimedPasses timed{passes};
+  if (panel) {
+    rig::PanelRig rig(RUNNER_SPEED);
+    rig::RunPasses(WARMUP_MS, &TimedMore, &timed,
+                   rig::Ticks{TIMER_TICK_PERIOD_MS, &rig::PanelBurst, &rig.Panel()});
+  } else {
+    rig::BareRig rig(RUNNER_SPEED);
+    rig::RunPasses(WARMUP_MS, &TimedMore, &timed,
+                   rig::Ticks{TIMER_TICK_PERIOD_MS, &rig::BareBurst, nullptr});
+  }
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  return static_cast<double>(passes) / Seconds(timed.start, end);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Figure 4 and its two comparisons, measured in turns so that the machine's load falls on
+// all three alike: each round runs the scenario (a power-on and a long wait at speed 1000,
+// its event log kept) in the runner, then the same count of passes on the panel's
+// callbacks without the runner, then on the firmware alone. The medians of the rounds.
+struct RunnerFigures {
+  double daysPerSecond = NAN;
+  double likePassesPerSecond = NAN;
+  double limitPassesPerSecond = NAN;
+  double shareOfLike = NAN;   // runner / like-for-like, a fraction
+  double shareOfLimit = NAN;  // runner / firmware alone, a fraction
+};
+
+RunnerFigures MeasureRunner(const std::string &runner, const std::string &scenario, double days,
+                            int rounds) {
   rig::TempFolder folder;
   const std::vector<std::string> args = {"run", scenario, "--log", folder.Path() + "/month.log"};
-  std::vector<double> seconds;
-  for (int i = 0; i < 3; ++i) {
+  const auto passes = static_cast<int64_t>(days * PASSES_PER_DEVICE_DAY);
+  std::vector<double> dps, like, limit, shareLike, shareLimit;
+  RunnerFigures f;
+  for (int i = 0; i < rounds; ++i) {
     const double s = TimeRunner(runner, args);
     if (s <= 0) {
       std::fprintf(stderr, "bench_figures: %s run %s failed\n", runner.c_str(), scenario.c_str());
-      return NAN;
+      return f;
     }
+    const double l = BurstPassesPerSecond(true, passes);
+    const double m = BurstPassesPerSecond(false, passes);
+    dps.push_back(days / s);
+    like.push_back(l);
+    limit.push_back(m);
+    shareLike.push_back(days / s / (l / PASSES_PER_DEVICE_DAY));
+    shareLimit.push_back(days / s / (m / PASSES_PER_DEVICE_DAY));
+    std::fprintf(stderr,
+                 "round %d: runner %.1f days/s, like-for-like %.2f M passes/s (%.1f %%), firmware "
+                 "alone %.2f M passes/s (%.1f %%)\n",
+                 i + 1, days / s, l / 1e6, 100 * shareLike.back(), m / 1e6,
+                 100 * shareLimit.back());
+  }
+  f.daysPerSecond = Median(dps);
+  f.likePassesPerSecond = Median(like);
+  f.limitPassesPerSecond = Median(limit);
+  f.shareOfLike = Median(shareLike);
+  f.shareOfLimit = Median(shareLimit);
+  return f;
+}
+
+// Figure 6: wall seconds of the median of three runs of a year's wait with the device
+// off (the panel's timers run on, the firmware does not).
+double OffYearSeconds(const std::string &runner, const std::string &scenario) {
+  std::vector<double> seconds;
+  for (int i = 0; i < 3; ++i) {
+    const double s = TimeRunner(runner, {"run", scenario});
+    if (s <= 0) return NAN;
     seconds.push_back(s);
   }
-  std::sort(seconds.begin(), seconds.end());
-  return days / seconds[1];
+  return Median(seconds);
 }
 
 // ---------------------------------------------------------------- the table
@@ -180,6 +278,8 @@ struct Figure {
   const char *benchmark;  // source benchmark ("" for the runner)
   bool perSecond;         // items per second, else microseconds per iteration
   double target;          // 0: no target
+  bool fraction = false;  // kept as a fraction, shown as a percentage
+  bool atMost = false;    // the target is a most, not a least
   double value = NAN;
 };
 
@@ -193,10 +293,20 @@ std::vector<Figure> Figures() {
        true, 10000000},
       {"runner_days_per_second", "4  device days per wall second, runner at speed 1000", "", false,
        0},
-      {"runner_share_of_bound", "4b runner's share of its bound, figure 1 / 86,400, %", "", false,
-       85},
+      {"runner_share_of_like_for_like", "4b runner / the same passes and callbacks alone, %", "",
+       false, 0.90, true},
+      {"runner_share_of_firmware_limit", "4c runner / the firmware alone at its speed, %", "",
+       false, 0.80, true},
+      {"like_for_like_passes_per_second",
+       "4d passes/s, panel callbacks, speed 1000, 15-tick bursts", "", false, 0},
+      {"firmware_alone_passes_per_second", "4e passes/s, no callbacks, speed 1000, 15-tick bursts",
+       "", false, 0},
+      {"runner_share_of_bound", "4f runner / figure 1 / 86,400 (unlike work), %", "", false, 0},
       {"eeprom_load_us", "5a EEPROM image load (256 keys), us", "BM_EepromLoad", false, 0},
-      {"eeprom_save_us", "5b EEPROM image save (256 keys), us", "BM_EepromSave", false, 0},
+      {"eeprom_save_us", "5b EEPROM image save (256 keys, flushed to disk), us", "BM_EepromSave",
+       false, 0},
+      {"off_year_seconds", "6  vovsim, a 365-day wait with the device off, s", "", false, 1.0,
+       false, true},
   };
 }
 
@@ -249,9 +359,14 @@ std::string Grouped(double v) {
 
 std::string Shown(const Figure &f) {
   if (std::isnan(f.value)) return "n/a";
+  if (f.fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", 100 * f.value);
+    return text;
+  }
   if (f.value >= 1000) return Grouped(f.value);
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", f.value);
+  std::snprintf(text, sizeof text, f.value < 10 ? "%.3f" : "%.1f", f.value);
   return text;
 }
 
@@ -271,10 +386,10 @@ std::string TakeFlag(int &argc, char **argv, const char *name) {
   return value;
 }
 
-std::string JsonNumber(double v) {
+std::string JsonNumber(double v, bool fraction = false) {
   if (std::isnan(v)) return "null";
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
+  std::snprintf(text, sizeof text, fraction || std::fabs(v) < 10 ? "%.4f" : "%.1f", v);
   return text;
 }
 
@@ -282,12 +397,13 @@ std::string JsonNumber(double v) {
 void WriteJson(const std::string &path, const std::vector<Figure> &figures) {
   std::ofstream out(path);
   out << "{\n";
-  for (const Figure &f : figures) out << "  \"" << f.key << "\": " << JsonNumber(f.value) << ",\n";
+  for (const Figure &f : figures)
+    out << "  \"" << f.key << "\": " << JsonNumber(f.value, f.fraction) << ",\n";
   out << "  \"targets\": {";
   const char *separator = "";
   for (const Figure &f : figures) {
     if (f.target <= 0) continue;
-    out << separator << "\"" << f.key << "\": " << JsonNumber(f.target);
+    out << separator << "\"" << f.key << "\": " << JsonNumber(f.target, f.fraction);
     separator = ", ";
   }
   out << "}\n}\n";
@@ -300,6 +416,8 @@ int main(int argc, char **argv) {
   const std::string runner = TakeFlag(argc, argv, "runner");
   const std::string runnerScenario = TakeFlag(argc, argv, "runner_scenario");
   const std::string runnerDays = TakeFlag(argc, argv, "runner_days");
+  const std::string runnerRounds = TakeFlag(argc, argv, "runner_rounds");
+  const std::string offYear = TakeFlag(argc, argv, "off_year_scenario");
   const std::string profile = TakeFlag(argc, argv, "profile");
   if (!profile.empty()) return Profile(profile);
   benchmark::Initialize(&argc, argv);
@@ -316,21 +434,39 @@ int main(int argc, char **argv) {
     if (it == reporter.results.end()) continue;
     f.value = f.perSecond ? it->second.perSecond : it->second.micros;
   }
+  auto figure = [&figures](const char *key) -> double & {
+    for (Figure &f : figures)
+      if (std::strcmp(f.key, key) == 0) return f.value;
+    std::abort();
+  };
   if (!runner.empty() && !runnerScenario.empty() && !runnerDays.empty()) {
-    figures[3].value = RunnerDaysPerSecond(runner, runnerScenario, std::stod(runnerDays));
+    const int rounds = runnerRounds.empty() ? 5 : std::max(1, std::stoi(runnerRounds));
+    const RunnerFigures r = MeasureRunner(runner, runnerScenario, std::stod(runnerDays), rounds);
+    figure("runner_days_per_second") = r.daysPerSecond;
+    figure("runner_share_of_like_for_like") = r.shareOfLike;
+    figure("runner_share_of_firmware_limit") = r.shareOfLimit;
+    figure("like_for_like_passes_per_second") = r.likePassesPerSecond;
+    figure("firmware_alone_passes_per_second") = r.limitPassesPerSecond;
   }
-  // At speed 1000 a device day is 86,400 virtual milliseconds, each one main-loop pass,
-  // so no runner can go beyond figure 1 / 86,400 device days per wall second.
-  figures[4].value = 100 * figures[3].value / (figures[0].value / PASSES_PER_DEVICE_DAY);
+  if (!runner.empty() && !offYear.empty())
+    figure("off_year_seconds") = OffYearSeconds(runner, offYear);
+  // At speed 1000 a device day is 86,400 virtual milliseconds, each one main-loop pass.
+  // Figure 1 runs at speed 1 with one tick per pass, other work than the runner's: kept
+  // for comparison with earlier figures.
+  figure("runner_share_of_bound") = 100 * figure("runner_days_per_second") /
+                                    (figure("passes_per_second") / PASSES_PER_DEVICE_DAY);
 
   bool missed = false;
   std::printf("\n%-56s %16s %14s\n", "Figure", "Value", "Target");
   for (const Figure &f : figures) {
     std::string target = "";
     if (f.target > 0) {
-      const bool met = !std::isnan(f.value) && f.value >= f.target;
+      const bool met =
+          !std::isnan(f.value) && (f.atMost ? f.value <= f.target : f.value >= f.target);
       missed = missed || !met;
-      target = ">= " + Grouped(f.target) + (met ? "  ok" : "  MISSED");
+      Figure bound = f;
+      bound.value = f.target;
+      target = (f.atMost ? "<= " : ">= ") + Shown(bound) + (met ? "  ok" : "  MISSED");
     }
     std::printf("%-56s %16s %14s\n", f.text, Shown(f).c_str(), target.c_str());
   }

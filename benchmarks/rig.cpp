@@ -47,11 +47,12 @@ void ClosedLibrary() {
 
 }  // namespace
 
-PanelRig::PanelRig() {
+PanelRig::PanelRig(int speed) {
   fwtest_ResetAll();
   host_.StartLibraryClock(StartSeconds());
   panel_ = std::make_unique<CBFSimDlg>(host_.Widgets(), folder_.Path() + "/fwcore_Vovororu.cfg",
                                        folder_.Path() + "/log");
+  if (speed != 1) fwcore_SetConfigInt(CBFSimDlg::KEY_TIME_SCALE, speed);
   host_.Attach(panel_.get());
   panel_->OnInitDialog();
   panel_->OnCommand(IDOK);
@@ -62,12 +63,12 @@ PanelRig::~PanelRig() {
   ClosedLibrary();
 }
 
-BareRig::BareRig() {
+BareRig::BareRig(int speed) {
   FreshLibraryOnVirtualClock();
   fwcore_Open((folder_.Path() + "/fwcore_Vovororu.cfg").c_str());
   fwcore_Init(1);
   const int64_t start = StartSeconds();
-  fwcore_RtcInit(static_cast<uint32_t>(start), static_cast<int32_t>(start >> 32), 1);
+  fwcore_RtcInit(static_cast<uint32_t>(start), static_cast<int32_t>(start >> 32), speed);
 }
 
 BareRig::~BareRig() { ClosedLibrary(); }
@@ -78,11 +79,14 @@ struct PassRun {
   int64_t warmupMs;
   MorePasses more;
   void *ctx;
+  Ticks ticks;
 };
+
+void OneTick(void *) { fwcore_Timer1_ISR(); }
 
 int PassStep(intptr_t ctx, int64_t elapsed) {
   const auto *run = reinterpret_cast<const PassRun *>(ctx);
-  fwcore_Timer1_ISR();
+  if (elapsed % run->ticks.everyMs == 0) run->ticks.fire(run->ticks.fireCtx);
   if (elapsed <= run->warmupMs) return elapsed == run->warmupMs && run->more == nullptr ? 1 : 0;
   return run->more(run->ctx) ? 0 : 1;
 }
@@ -90,8 +94,18 @@ int PassStep(intptr_t ctx, int64_t elapsed) {
 }  // namespace
 
 void RunPasses(int64_t warmupMs, MorePasses more, void *ctx) {
-  PassRun run{warmupMs, more, ctx};
+  RunPasses(warmupMs, more, ctx, Ticks{1, &OneTick, nullptr});
+}
+
+void RunPasses(int64_t warmupMs, MorePasses more, void *ctx, const Ticks &ticks) {
+  PassRun run{warmupMs, more, ctx, ticks};
   fwcore_RunVirtual(&PassStep, reinterpret_cast<intptr_t>(&run));
+}
+
+void PanelBurst(void *panel) { static_cast<CBFSimDlg *>(panel)->OnTimer(TIMER_TICK); }
+
+void BareBurst(void *) {
+  for (int i = 0; i < TICKS_PER_TIMER_TICK; ++i) fwcore_Timer1_ISR();
 }
 
 void WarmUp(int64_t warmupMs) { RunPasses(warmupMs, nullptr, nullptr); }

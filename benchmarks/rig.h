@@ -36,7 +36,8 @@ int64_t StartSeconds();
 // the tick itself: the panel's timers do not fire.
 class PanelRig {
  public:
-  PanelRig();
+  // At `speed` (the panel's stored speed, as the runner's scenarios give it).
+  explicit PanelRig(int speed = 1);
   ~PanelRig();
   PanelRig(const PanelRig &) = delete;
   PanelRig &operator=(const PanelRig &) = delete;
@@ -53,7 +54,8 @@ class PanelRig {
 // virtual clock on and initialised, with no host callback registered.
 class BareRig {
  public:
-  BareRig();
+  // The clock at `speed`.
+  explicit BareRig(int speed = 1);
   ~BareRig();
   BareRig(const BareRig &) = delete;
   BareRig &operator=(const BareRig &) = delete;
@@ -69,6 +71,19 @@ class BareRig {
 // readings of both sensors.
 using MorePasses = bool (*)(void *ctx);
 void RunPasses(int64_t warmupMs, MorePasses more, void *ctx);
+// The same with the tick fed as the panel's timer feeds it: every `everyMs` virtual
+// milliseconds fire(fireCtx) runs, which gives the burst of ticks (the panel's timer 1
+// gives 15 every 15 ms and then redraws the display).
+struct Ticks {
+  int everyMs;
+  void (*fire)(void *ctx);
+  void *fireCtx;
+};
+void RunPasses(int64_t warmupMs, MorePasses more, void *ctx, const Ticks &ticks);
+// The panel's burst: its timer 1 handler (15 ticks and the display's redraw).
+void PanelBurst(void *panel);
+// The same 15 ticks with nothing else.
+void BareBurst(void *);
 // Power-up and warm-up only: the firmware stands in its main loop when this returns.
 void WarmUp(int64_t warmupMs = 12000);
 

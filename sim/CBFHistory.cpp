@@ -16,6 +16,8 @@ namespace {
 
 // Attempts at a free file name: the plain name, then _1 .. _999.
 constexpr int NAME_ATTEMPTS = 1000;
+// Lines gathered in blocks are written once they reach this size.
+constexpr size_t BLOCK_BYTES = 64 * 1024;
 
 std::tm LocalTime(int64_t seconds) {
   std::tm tm{};
@@ -30,6 +32,7 @@ CBFHistory::CBFHistory(std::string folder) : folder_(std::move(folder)) { Reset(
 
 CBFHistory::~CBFHistory() {
   std::lock_guard<std::mutex> guard(lock_);
+  FlushLocked();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -39,6 +42,7 @@ void CBFHistory::Reset() {
   for (std::atomic<uint32_t> &last : last_) last.store(0, std::memory_order_relaxed);
   stampValid_ = false;
   open_.store(0, std::memory_order_relaxed);
+  UpdateQuiet();
 }
 
 std::string CBFHistory::FileName() const {
@@ -109,11 +113,13 @@ bool CBFHistory::Open() {
       RecordProblemLocked(folder_.empty() ? "no log folder for" : "cannot create", error);
       return false;
     }
+    FlushLocked();
     if (fd_ >= 0) ::close(fd_);  // left behind by a Reset of an open log
     fd_ = fd;
     writeFailed_ = false;
   }
   open_.store(1, std::memory_order_relaxed);
+  UpdateQuiet();
   Write(LOG_ON, 1, 0);
   return true;
 }
@@ -122,12 +128,42 @@ void CBFHistory::Close() {
   if (!IsOpen()) return;
   Write(LOG_OFF, 1, 0);
   open_.store(0, std::memory_order_relaxed);
+  UpdateQuiet();
   std::lock_guard<std::mutex> guard(lock_);
+  FlushLocked();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
+void CBFHistory::SetWriting(LogWriting writing) {
+  std::lock_guard<std::mutex> guard(lock_);
+  FlushLocked();
+  writing_ = writing;
+  if (writing == LogWriting::Blocks) gathered_.reserve(BLOCK_BYTES + LOG_LINE_BUFFER);
+}
+
+void CBFHistory::Flush() {
+  std::lock_guard<std::mutex> guard(lock_);
+  FlushLocked();
+}
+
+void CBFHistory::FlushLocked() {
+  if (gathered_.empty()) return;
+  WriteOutLocked(gathered_.data(), gathered_.size());
+  gathered_.clear();
+}
+
 void CBFHistory::WriteLineLocked(const char *line, size_t length) {
+  if (fd_ < 0) return;
+  if (writing_ == LogWriting::Blocks) {
+    gathered_.append(line, length);
+    if (gathered_.size() >= BLOCK_BYTES) FlushLocked();
+    return;
+  }
+  WriteOutLocked(line, length);
+}
+
+void CBFHistory::WriteOutLocked(const char *line, size_t length) {
   if (fd_ < 0) return;
   size_t done = 0;
   while (done < length) {
@@ -158,30 +194,31 @@ const LocalDateTime &CBFHistory::StampLocked(int64_t seconds) {
   return stamp_;
 }
 
-bool CBFHistory::Write(int event, uint16_t value1, uint16_t value2) {
+bool CBFHistory::Offer(int event, uint32_t values) {
+  const auto value1 = static_cast<uint16_t>(values >> 16);
+  const auto value2 = static_cast<uint16_t>(values & 0xFFFF);
   if (ILogObserver *observer = observer_.load(std::memory_order_acquire))
     observer->OnLogEvent(event, value1, value2);
   if (!IsOpen()) return false;
   if (event < 0 || event >= LOG_EVENT_COUNT) return false;
   if (((mask_.load(std::memory_order_relaxed) >> event) & 1u) == 0) return false;
 
-  // The firmware offers its alarm code, sensor inputs and temperatures several times per
-  // pass, nearly always unchanged. Such a repeat is recognised from one atomic read and
-  // costs no lock: it drops exactly as it would have under the lock, placed just before
-  // the write that stored those values, whose line is then the last one of its event.
-  const uint32_t values = (static_cast<uint32_t>(value1) << 16) | value2;
+  // A repeat is recognised from one atomic read and costs no lock: it drops exactly as it
+  // would have under the lock, placed just before the write that stored those values,
+  // whose line is then the last one of its event.
   if (last_[event].load(std::memory_order_relaxed) == values) return true;
   WriteChanged(event, values);
   return true;
 }
 
-// Kept apart from Write, so that a dropped repeat never sets up the line buffers.
+// Kept apart from Offer, so that a dropped repeat never sets up the line buffers.
 void CBFHistory::WriteChanged(int event, uint32_t values) {
   const auto value1 = static_cast<uint16_t>(values >> 16);
   const auto value2 = static_cast<uint16_t>(values & 0xFFFF);
   std::lock_guard<std::mutex> guard(lock_);
   if (last_[event].load(std::memory_order_relaxed) == values) return;
   last_[event].store(values, std::memory_order_relaxed);
+  if (writing_ == LogWriting::None) return;
 
   const char *eeName = event == LOG_EERD || event == LOG_EEWR ? fwcore_GetEeName(value1) : nullptr;
   char line[LOG_LINE_BUFFER];

@@ -23,6 +23,13 @@ class ILogObserver {
   ~ILogObserver() = default;
 };
 
+// How a log's lines reach its file: each with a write of its own, so that the file is
+// whole at every moment (the window's log, which the user may open at any time); gathered
+// and written in blocks, whenever Flush is called and at the end (a run whose log is read
+// only at its checks and at its end); or not at all (a run whose log nobody reads). The
+// repeat test and what the observer sees are the same in each.
+enum class LogWriting : uint8_t { EachLine, Blocks, None };
+
 class CBFHistory {
  public:
   // A closed log writing into `folder`, all eighteen events selected.
@@ -35,7 +42,10 @@ class CBFHistory {
   // Forgets the last values of every event and marks the log closed.
   void Reset();
   // Selects the events to write; "LogON" and "LogOFF" are always written.
-  void SetMask(uint32_t mask) { mask_.store(mask | 3u, std::memory_order_relaxed); }
+  void SetMask(uint32_t mask) {
+    mask_.store(mask | 3u, std::memory_order_relaxed);
+    UpdateQuiet();
+  }
   uint32_t Mask() const { return mask_.load(std::memory_order_relaxed); }
 
   // Starts a new file "BF_yyyymmdd_hhmmss.txt" named after the local wall clock ("_1",
@@ -45,13 +55,34 @@ class CBFHistory {
   bool Open();
   // Writes "LogOFF" and ends the current file, if one is open.
   void Close();
+  // How lines are written from now on (EachLine at first); lines gathered so far are
+  // written first.
+  void SetWriting(LogWriting writing);
+  // Writes the lines gathered in blocks; nothing in the other ways.
+  void Flush();
   // Offers one event: false when no file is open, the event is not selected or not an
   // event; true when its line was written or dropped because both values equal the
   // event's last line. Safe from any thread; lines never interleave.
-  bool Write(int event, uint16_t value1, uint16_t value2);
+  // Inline: the firmware offers its alarm code, sensor inputs and temperatures several
+  // times per pass, nearly always unchanged, and such a repeat costs a few comparisons at
+  // the caller.
+  bool Write(int event, uint16_t value1, uint16_t value2) {
+    const uint32_t values = (static_cast<uint32_t>(value1) << 16) | value2;
+    if (Repeats(event, values)) return true;
+    return Offer(event, values);
+  }
+
+  // True for an offer nobody observes whose line would be dropped as a repeat: the log is
+  // open, the event selected and both values equal its last line's.
+  bool Repeats(int event, uint16_t value1, uint16_t value2) const {
+    return Repeats(event, (static_cast<uint32_t>(value1) << 16) | value2);
+  }
 
   // One observer of every offered event, or none (nullptr); it must outlive the offers.
-  void SetObserver(ILogObserver *observer) { observer_.store(observer, std::memory_order_release); }
+  void SetObserver(ILogObserver *observer) {
+    observer_.store(observer, std::memory_order_release);
+    UpdateQuiet();
+  }
 
   bool IsOpen() const { return open_.load(std::memory_order_relaxed) != 0; }
   const std::string &Folder() const { return folder_; }
@@ -67,9 +98,25 @@ class CBFHistory {
   std::string ProblemSummary() const;
 
  private:
-  [[gnu::noinline]] void WriteChanged(int event, uint32_t values);
+  bool Repeats(int event, uint32_t values) const {
+    return static_cast<unsigned>(event) < LOG_EVENT_COUNT &&
+           ((quiet_.load(std::memory_order_relaxed) >> event) & 1u) != 0 &&
+           last_[event].load(std::memory_order_relaxed) == values;
+  }
+  // The events whose repeats Repeats may drop: the selected ones while the log is open
+  // and nobody observes the offers; none otherwise.
+  void UpdateQuiet() {
+    const bool quiet = open_.load(std::memory_order_relaxed) != 0 &&
+                       observer_.load(std::memory_order_relaxed) == nullptr;
+    quiet_.store(quiet ? mask_.load(std::memory_order_relaxed) : 0u, std::memory_order_relaxed);
+  }
+  // The whole of Write: the observer told, the tests made, the line written.
+  [[gnu::noinline]] bool Offer(int event, uint32_t values);
+  void WriteChanged(int event, uint32_t values);
   void RecordProblemLocked(const char *what, int error);
   void WriteLineLocked(const char *line, size_t length);
+  void WriteOutLocked(const char *text, size_t length);
+  void FlushLocked();
   const LocalDateTime &StampLocked(int64_t seconds);
 
   mutable std::mutex lock_;
@@ -84,8 +131,11 @@ class CBFHistory {
   std::string fileName_;
   std::atomic<uint8_t> open_{0};
   int fd_ = -1;
+  LogWriting writing_ = LogWriting::EachLine;
+  std::string gathered_;  // lines not yet written, in blocks
   std::atomic<uint32_t> mask_{LOG_MASK_ALL};
   std::atomic<ILogObserver *> observer_{nullptr};
+  std::atomic<uint32_t> quiet_{0};
   bool writeFailed_ = false;
   std::atomic<uint32_t> problems_{0};
   std::string problem_;

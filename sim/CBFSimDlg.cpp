@@ -262,7 +262,20 @@ bool CBFSimDlg::OnTimer(int id) {
   }
 }
 
-void CBFSimDlg::OnPaint(IDrawSurface &surface) const { display_.Draw(surface); }
+bool CBFSimDlg::IdleTimer(int id) const {
+  switch (id) {
+    case TIMER_STATUS: return true;
+    case TIMER_AUTO_TEMP: return autoTemp_ == 0;
+    default: return false;
+  }
+}
+
+void CBFSimDlg::SkipExpiries(int id, int64_t count) {
+  if (id == TIMER_AUTO_TEMP && count > 0)
+    stepCounter_ = static_cast<int32_t>((stepCounter_ + count % AUTO_TEMP_STEPS) % AUTO_TEMP_STEPS);
+}
+
+void CBFSimDlg::OnPaint(IDrawSurface &surface) const { Display().Draw(surface); }
 
 // PWM duties, temperatures, EEPROM traffic and the simulated clock, from one clock read.
 void CBFSimDlg::RefreshStatus() {
@@ -358,13 +371,8 @@ void CBFSimDlg::OnEeRead(intptr_t ctx, int address, int value) {
 
 // Informer codes: 0 the new operating mode, 1 the service code, 2 the alarm code.
 void CBFSimDlg::OnInformer(intptr_t ctx, int code, int value) {
-  if (ctx == 0) return;
-  auto *dlg = reinterpret_cast<CBFSimDlg *>(ctx);
-  const auto v = static_cast<uint16_t>(value);
-  switch (static_cast<uint16_t>(code)) {
-    case 0: dlg->history_.Write(LOG_STATE, v, 0); break;
-    case 1: dlg->history_.Write(LOG_SERVICE, v, 0); break;
-    case 2: dlg->history_.Write(LOG_ALARM, v, 0); break;
-    default: break;
-  }
+  static constexpr int EVENTS[3] = {LOG_STATE, LOG_SERVICE, LOG_ALARM};
+  const auto c = static_cast<uint16_t>(code);
+  if (ctx == 0 || c > 2) return;
+  reinterpret_cast<CBFSimDlg *>(ctx)->history_.Write(EVENTS[c], static_cast<uint16_t>(value), 0);
 }

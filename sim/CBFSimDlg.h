@@ -81,6 +81,13 @@ class CBFSimDlg {
   void OnVScroll(int id);
   // A timer expiry; false for ids the panel does not handle.
   bool OnTimer(int id);
+  // True when a run of expiries of timer `id`, handled now, would leave nothing but what
+  // its last one leaves and a count (the status texts, which the last refresh overwrites;
+  // the Auto Temp step while Auto Temp is off, which only counts): a host in virtual time
+  // may then skip all but the last (SkipExpiries) instead of firing each.
+  bool IdleTimer(int id) const;
+  // What `count` expiries of an idle timer leave besides their last one's work.
+  void SkipExpiries(int id, int64_t count);
   // Paints the display; the binding paints the rest of the window after it.
   void OnPaint(IDrawSurface &surface) const;
 
@@ -126,8 +133,12 @@ class CBFSimDlg {
   int TimeScale() const { return timeScale_; }
   int Sensor1() const { return sensor1_.load(std::memory_order_relaxed); }
   int Sensor2() const { return sensor2_.load(std::memory_order_relaxed); }
-  uint16_t RawWater() const { return rawWater_.load(std::memory_order_relaxed); }
-  uint16_t RawAir() const { return rawAir_.load(std::memory_order_relaxed); }
+  uint16_t RawWater() const {
+    return static_cast<uint16_t>(waterAnswer_.load(std::memory_order_relaxed));
+  }
+  uint16_t RawAir() const {
+    return static_cast<uint16_t>(airAnswer_.load(std::memory_order_relaxed));
+  }
   int HeaterLamp() const { return heaterLamp_; }
   int FanLamp() const { return fanLamp_; }
   int AutoTemp() const { return autoTemp_; }
@@ -138,9 +149,15 @@ class CBFSimDlg {
   // makes it: the dialog's logic without showing it.
   void SelectLogEvents(uint32_t mask);
   int StepCounter() const { return stepCounter_; }
-  const CSegmentDisplay &Display() const { return display_; }
+  const CSegmentDisplay &Display() const {
+    ShowLatchedDigits();
+    return display_;
+  }
   // The face as the port writes show it: digits, lamp groups and what was seen of them.
-  const face::DeviceFace &Face() const { return face_; }
+  const face::DeviceFace &Face() const {
+    ShowLatchedDigits();
+    return face_;
+  }
   CBFHistory &History() { return history_; }
   const std::string &ConfigPath() const { return configPath_; }
 
@@ -166,10 +183,15 @@ class CBFSimDlg {
   void SelectLog();
   void UseLogMask(uint32_t mask);
   void ReportLogProblems();
-  void PortWrite(uint8_t port, uint8_t value, uint8_t mask);
+  [[gnu::noinline]] void LatchPort1(uint8_t raised);
+  // The digit bytes latched since the last look, into the display and the face.
+  void ShowLatchedDigits() const;
   void ApplyGroupA(uint8_t b);
   void ApplyGroupB(uint8_t b);
   int Getter(uint16_t request);
+  static uint32_t AnswerOf(uint16_t raw);
+  [[gnu::noinline]] int OfferAnswer(int event, uint32_t answer);
+  [[gnu::noinline]] int OfferInputs(int32_t s1, int32_t s2);
   void RegisterCallbacks(bool on);
   // Settings and clock.
   void LoadSettings();
@@ -179,14 +201,19 @@ class CBFSimDlg {
 
   IPanelWidgets &w_;
   std::string configPath_;
-  face::DeviceFace face_;  // decodes the display port
-  CSegmentDisplay display_;
+  // The display port decoded: the lamp groups as they are latched, the digits when someone
+  // looks (a digit is latched in four of every six ticks, and read once per redraw).
+  mutable face::DeviceFace face_;
+  mutable CSegmentDisplay display_;
+  uint8_t latchedDigits_[4] = {};
+  uint8_t latchedSeen_[4] = {};  // every byte latched per position, since the start
   uint8_t running_ = 0;
   // Read by the getter on the firmware thread.
   std::atomic<int32_t> sensor1_{0};
   std::atomic<int32_t> sensor2_{0};
-  std::atomic<uint16_t> rawWater_{0};
-  std::atomic<uint16_t> rawAir_{0};
+  // Each sensor's answer: the raw value in the low half, the tenths it logs in the high.
+  std::atomic<uint32_t> waterAnswer_{0};
+  std::atomic<uint32_t> airAnswer_{0};
   int32_t timeScale_ = 1;
   int32_t heaterLamp_ = 0;
   int32_t fanLamp_ = 0;
@@ -196,6 +223,7 @@ class CBFSimDlg {
   uint8_t latchB_ = 0;
   uint32_t logMask_ = LOG_MASK_ALL;
   // Auto Temp steps 1..10, 0, 1, ...; lives as long as the program's one panel.
+  static constexpr int AUTO_TEMP_STEPS = 11;
   int32_t stepCounter_ = 0;
   Rect placeholder_{};
   bool callbacksRegistered_ = false;

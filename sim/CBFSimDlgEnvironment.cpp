@@ -31,6 +31,23 @@ uint16_t CBFSimDlg::TenthsOfRaw(uint16_t raw) {
   return static_cast<uint16_t>(static_cast<int>(raw / 25.6));
 }
 
+uint32_t CBFSimDlg::AnswerOf(uint16_t raw) {
+  return raw | (static_cast<uint32_t>(TenthsOfRaw(raw)) << 16);
+}
+
+// Apart from the getter, so that the getter's usual answer (a repeat the log drops) needs
+// no stack frame: the answers offered to the log, and returned.
+int CBFSimDlg::OfferAnswer(int event, uint32_t answer) {
+  history_.Write(event, static_cast<uint16_t>(answer >> 16), 0);
+  return static_cast<uint16_t>(answer);
+}
+
+int CBFSimDlg::OfferInputs(int32_t s1, int32_t s2) {
+  history_.Write(LOG_SENSOR1, static_cast<uint16_t>(s1), 0);
+  history_.Write(LOG_SENSOR2, static_cast<uint16_t>(s2), 0);
+  return (s1 != 0 ? 1 : 0) | (s2 != 0 ? 2 : 0);
+}
+
 // One click holds the key's voltage for 200 ms; a second click within that time
 // replaces the voltage and restarts the release.
 void CBFSimDlg::PressKey(int key) {
@@ -75,9 +92,11 @@ bool CBFSimDlg::OnKeyUp(int id) {
 
 void CBFSimDlg::OnHScroll(int id) {
   if (id == IDC_AQUA_TEMP)
-    rawWater_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP)), std::memory_order_relaxed);
+    waterAnswer_.store(AnswerOf(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP))),
+                       std::memory_order_relaxed);
   else if (id == IDC_AIR_TEMP)
-    rawAir_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AIR_TEMP)), std::memory_order_relaxed);
+    airAnswer_.store(AnswerOf(RawOfTenths(w_.GetTrackbarPos(IDC_AIR_TEMP))),
+                     std::memory_order_relaxed);
   if (actions_ != nullptr && (id == IDC_AQUA_TEMP || id == IDC_AIR_TEMP)) actions_->Scrolled(id);
 }
 
@@ -92,20 +111,23 @@ int CBFSimDlg::OnGetter(intptr_t ctx, int request, int /*argument*/) {
 int CBFSimDlg::Getter(uint16_t request) {
   switch (request) {
     case REQUEST_BUS1: {
-      const uint16_t raw = rawWater_.load(std::memory_order_relaxed);
-      history_.Write(LOG_AQUA_T, TenthsOfRaw(raw), 0);
-      return raw;
+      const uint32_t answer = waterAnswer_.load(std::memory_order_relaxed);
+      if (!history_.Repeats(LOG_AQUA_T, static_cast<uint16_t>(answer >> 16), 0))
+        return OfferAnswer(LOG_AQUA_T, answer);
+      return static_cast<uint16_t>(answer);
     }
     case REQUEST_BUS0: {
-      const uint16_t raw = rawAir_.load(std::memory_order_relaxed);
-      history_.Write(LOG_AIR_T, TenthsOfRaw(raw), 0);
-      return raw;
+      const uint32_t answer = airAnswer_.load(std::memory_order_relaxed);
+      if (!history_.Repeats(LOG_AIR_T, static_cast<uint16_t>(answer >> 16), 0))
+        return OfferAnswer(LOG_AIR_T, answer);
+      return static_cast<uint16_t>(answer);
     }
     case REQUEST_INPUTS: {
       const int32_t s1 = sensor1_.load(std::memory_order_relaxed);
       const int32_t s2 = sensor2_.load(std::memory_order_relaxed);
-      history_.Write(LOG_SENSOR1, static_cast<uint16_t>(s1), 0);
-      history_.Write(LOG_SENSOR2, static_cast<uint16_t>(s2), 0);
+      if (!history_.Repeats(LOG_SENSOR1, static_cast<uint16_t>(s1), 0) ||
+          !history_.Repeats(LOG_SENSOR2, static_cast<uint16_t>(s2), 0))
+        return OfferInputs(s1, s2);
       return (s1 != 0 ? 1 : 0) | (s2 != 0 ? 2 : 0);
     }
     default: return 0;
@@ -117,7 +139,7 @@ int CBFSimDlg::Getter(uint16_t request) {
 // with the fan lit every eleventh step of the fan rows goes down.
 void CBFSimDlg::AutoTempStep() {
   ++stepCounter_;
-  if (stepCounter_ > 10) stepCounter_ = 0;
+  if (stepCounter_ >= AUTO_TEMP_STEPS) stepCounter_ = 0;
   if (autoTemp_ == 0) return;
 
   const int a = w_.GetTrackbarPos(IDC_AIR_TEMP);
@@ -139,5 +161,6 @@ void CBFSimDlg::AutoTempStep() {
     w += change;
     w_.SetTrackbarPos(IDC_AQUA_TEMP, Clamp(w, TEMP_MIN, TEMP_MAX));
   }
-  rawWater_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP)), std::memory_order_relaxed);
+  waterAnswer_.store(AnswerOf(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP))),
+                     std::memory_order_relaxed);
 }

@@ -35,28 +35,41 @@ constexpr LampBit GROUP_B[8] = {
 
 }  // namespace
 
-// The device face decodes the write; only a select pin of port 2 being raised latches
-// port 1's byte, and every other write (port 1 itself, a pin cleared, the start-up's
-// zero bytes) costs a comparison or two. What it latched goes to the display and lamps.
-// Inline: the firmware calls it for every port write of every tick.
-inline void CBFSimDlg::PortWrite(uint8_t port, uint8_t value, uint8_t mask) {
-  if (port != 2) return;
+// Only a select pin of port 2 being raised latches port 1's byte, and every other write
+// (port 1 itself, a pin cleared, the start-up's zero bytes) costs a comparison or two. A
+// latched digit byte is kept for the next look at the display; a latched lamp group goes
+// to the lamps and the log at once. Inline: the firmware calls it for every port write of
+// every tick, and only a latch sets up a stack frame.
+void CBFSimDlg::OnIoPort(intptr_t ctx, int port, int value, int mask) {
   const auto raised = static_cast<uint8_t>(value & mask & face::SELECT_ANY);
-  if (raised == 0) return;
-  const uint8_t latched = fwcore_GetPortByte(1);
-  face_.Latch(raised, latched);
-  if (raised & 0xF0) {
-    for (int d = 0; d < 4; ++d)
-      if (raised & face::SELECT_DIGIT[d]) display_.SetDigit(d, latched);
-  }
-  if (raised & face::SELECT_GROUP_A) ApplyGroupA(face_.GroupA());
-  if (raised & face::SELECT_GROUP_B) ApplyGroupB(face_.GroupB());
+  if (ctx == 0 || port != 2 || raised == 0) return;
+  reinterpret_cast<CBFSimDlg *>(ctx)->LatchPort1(raised);
 }
 
-void CBFSimDlg::OnIoPort(intptr_t ctx, int port, int value, int mask) {
-  if (ctx == 0) return;
-  reinterpret_cast<CBFSimDlg *>(ctx)->PortWrite(
-      static_cast<uint8_t>(port), static_cast<uint8_t>(value), static_cast<uint8_t>(mask));
+void CBFSimDlg::LatchPort1(uint8_t raised) {
+  const uint8_t latched = fwcore_GetPortByte(1);
+  if (raised >= face::SELECT_DIGIT[0] && (raised & (raised - 1)) == 0) {  // one digit: the usual
+    const int d = __builtin_ctz(raised) - 4;
+    latchedDigits_[d] = latched;
+    latchedSeen_[d] |= latched;
+    return;
+  }
+  for (int d = 0; d < 4; ++d) {
+    if (raised & face::SELECT_DIGIT[d]) {
+      latchedDigits_[d] = latched;
+      latchedSeen_[d] |= latched;
+    }
+  }
+  const auto groups = static_cast<uint8_t>(raised & (face::SELECT_GROUP_A | face::SELECT_GROUP_B));
+  if (groups == 0) return;
+  face_.Latch(groups, latched);
+  if (groups & face::SELECT_GROUP_A) ApplyGroupA(face_.GroupA());
+  if (groups & face::SELECT_GROUP_B) ApplyGroupB(face_.GroupB());
+}
+
+void CBFSimDlg::ShowLatchedDigits() const {
+  face_.ShowDigits(latchedDigits_, latchedSeen_);
+  for (int d = 0; d < 4; ++d) display_.SetDigit(d, latchedDigits_[d]);
 }
 
 // A changed group A byte repaints its eight lamps, hands the heater and fan states to

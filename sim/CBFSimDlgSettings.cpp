@@ -58,8 +58,10 @@ void CBFSimDlg::LoadSettings() {
                     Clamp(fwcore_GetConfigInt(KEY_AQUA_TEMP, 250), TEMP_MIN, TEMP_MAX));
   w_.SetTrackbarPos(IDC_AIR_TEMP,
                     Clamp(fwcore_GetConfigInt(KEY_AIR_TEMP, 230), TEMP_MIN, TEMP_MAX));
-  rawWater_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP)), std::memory_order_relaxed);
-  rawAir_.store(RawOfTenths(w_.GetTrackbarPos(IDC_AIR_TEMP)), std::memory_order_relaxed);
+  waterAnswer_.store(AnswerOf(RawOfTenths(w_.GetTrackbarPos(IDC_AQUA_TEMP))),
+                     std::memory_order_relaxed);
+  airAnswer_.store(AnswerOf(RawOfTenths(w_.GetTrackbarPos(IDC_AIR_TEMP))),
+                   std::memory_order_relaxed);
   const LocalDateTime picked =
       PickerTimeOf(fwcore_GetConfigInt(KEY_RTC_YMD, 0), fwcore_GetConfigInt(KEY_RTC_HM, 0));
   w_.SetDateTime(IDC_DATE, picked);

@@ -45,6 +45,14 @@ class DeviceFace {
   uint8_t OnPortWrite(int port, int value, int mask, uint8_t port1);
   // The same for a write already known to raise the select pins `raised`.
   void Latch(uint8_t raised, uint8_t port1);
+  // The digits as a decoder that keeps its latches elsewhere has them: the bytes now, and
+  // every byte latched per position (added to what was seen).
+  void ShowDigits(const uint8_t digits[4], const uint8_t seen[4]) {
+    for (int d = 0; d < 4; ++d) {
+      digits_[d] = digits[d];
+      seenDigits_[d] |= seen[d];
+    }
+  }
 
   uint8_t Digit(int position) const { return digits_[position & 3]; }
   const uint8_t *Digits() const { return digits_; }

@@ -9,10 +9,13 @@ namespace {
 // Bit n of a 16-bit code; bits beyond the code's width select nothing.
 uint16_t CodeBit(uint8_t bit) { return static_cast<uint16_t>(bit < 16 ? 1u << bit : 0u); }
 
-// The store writes nothing for a bit that is already as wanted.
-void SetCodeBit(uint8_t param, uint16_t mask) { fw_ParamSet(param, mask, 0xFFFF); }
+// A bit already as wanted is left alone: the store would write nothing for it. The
+// firmware raises or clears its standing alarms in every pass, nearly always unchanged.
+void SetCodeBit(uint8_t param, uint16_t mask) {
+  if ((ParamMirror[param] & mask) != mask) fw_ParamSet(param, mask, 0xFFFF);
+}
 void ClearCodeBit(uint8_t param, uint16_t mask) {
-  fw_ParamSet(param, 0, static_cast<uint16_t>(~mask));
+  if ((ParamMirror[param] & mask) != 0) fw_ParamSet(param, 0, static_cast<uint16_t>(~mask));
 }
 
 // A changed input is taken only once the last change's lock has run out: once a second.

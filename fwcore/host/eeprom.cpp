@@ -228,6 +228,8 @@ int fwcore_GetEeByte(int address) {
   return Host.ee.image[address];
 }
 
+void fwcore_SetConfigFlush(int flush) { Host.life.configFlush.store(flush != 0 ? 1 : 0, RELAXED); }
+
 // def without a file, for a refused key, or when the key is missing.
 int fwcore_GetConfigInt(const char *key, int def) {
   if (!HaveFile() || !ValidUserKey(key)) return def;

@@ -36,11 +36,13 @@ struct HostLifecycle {
   RecordAtomic<int32_t> stopTimeoutMs{HOST_STOP_TIMEOUT_MS};
   RecordAtomic<int32_t> delayDivisor{1};         // tests only: real pauses shortened
   RecordAtomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
+  RecordAtomic<uint8_t> configFlush{1};          // replacements reach the disk
 };
 
-// Ports, analog converter and PWM; the plain fields are guarded by HostLock.
+// Ports, analog converter and PWM; the plain fields are guarded by HostLock. Each port
+// byte is an atomic of its own: a pin write is one atomic operation, without the lock.
 struct HostIo {
-  uint8_t ports[HOST_PORTS] = {};
+  RecordAtomic<uint8_t> ports[HOST_PORTS] = {};
   uint8_t adcSelect = 0;
   int16_t adc[HOST_ADC_CHANNELS] = {};
   uint16_t pwm[HOST_PWM_CHANNELS] = {};

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/host_state.h"
+
 namespace ini {
 namespace {
 
@@ -415,7 +417,8 @@ bool ReplaceFile(const char *path, std::string_view text) {
     (void)owned;
     (void)moded;
   }
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  const bool flush = Host.life.configFlush.load(std::memory_order_relaxed) != 0;
+  bool ok = WriteAll(fd, text) && (!flush || fsync(fd) == 0);
   ok = (close(fd) == 0) && ok;
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -423,7 +426,7 @@ bool ReplaceFile(const char *path, std::string_view text) {
     return false;
   }
   // The rename itself reaches the disk with the folder.
-  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = flush ? open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);

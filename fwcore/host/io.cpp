@@ -8,29 +8,32 @@ namespace {
 
 constexpr std::memory_order RELAXED = std::memory_order_relaxed;
 
-// Sets or clears the mask's bits of a port under the lock; true when the byte changed.
+// Sets or clears the mask's bits of a port in one atomic step; true when the byte changed.
 bool StorePort(int port, uint8_t mask, bool set, uint8_t *result) {
-  std::lock_guard<SpinLock> lock(HostLock);
-  const uint8_t old = Host.io.ports[port];
-  const uint8_t next = set ? static_cast<uint8_t>(old | mask) : static_cast<uint8_t>(old & ~mask);
-  *result = next;
-  if (next == old) return false;
-  Host.io.ports[port] = next;
-  return true;
+  std::atomic<uint8_t> &byte = Host.io.ports[port];
+  const uint8_t old =
+      set ? byte.fetch_or(mask, RELAXED) : byte.fetch_and(static_cast<uint8_t>(~mask), RELAXED);
+  *result = set ? static_cast<uint8_t>(old | mask) : static_cast<uint8_t>(old & ~mask);
+  return *result != old;
 }
 
-// Stores a whole byte into a port under the lock; true when it changed.
+// Stores a whole byte into a port; true when it changed.
 bool StorePortByte(int port, uint8_t value) {
-  std::lock_guard<SpinLock> lock(HostLock);
-  if (Host.io.ports[port] == value) return false;
-  Host.io.ports[port] = value;
-  return true;
+  std::atomic<uint8_t> &byte = Host.io.ports[port];
+  if (byte.load(RELAXED) == value) return false;
+  return byte.exchange(value, RELAXED) != value;
 }
 
-// Reports a port change to the host, outside the lock.
+// Reports a port change to the host.
 void NotifyPort(int port, int value, int mask) {
   const IoPortCallback cb = Host.io.port.fn.load(RELAXED);
   if (cb != nullptr) cb(Host.io.port.ctx.load(RELAXED), port, value, mask);
+}
+
+// A pin of port 0..2 set or cleared, notifying (the firmware's own writes).
+void WritePortPin(int port, uint8_t mask, bool set) {
+  uint8_t byte = 0;
+  if (StorePort(port, mask, set, &byte)) NotifyPort(port, byte, mask);
 }
 
 // The context is stored first, so a call that sees the new function mostly gets its context.
@@ -47,15 +50,13 @@ extern "C" {
 // Ports outside 0..2 read as 0.
 unsigned char fwcore_GetPortByte(int port) {
   if (port < 0 || port >= HOST_PORTS) return 0;
-  std::lock_guard<SpinLock> lock(HostLock);
-  return Host.io.ports[port];
+  return Host.io.ports[port].load(RELAXED);
 }
 
 // Bits outside 0..7 read as 0.
 int fwcore_GetPortBit(int port, int bit) {
   if (port < 0 || port >= HOST_PORTS || bit < 0 || bit > 7) return 0;
-  std::lock_guard<SpinLock> lock(HostLock);
-  return (Host.io.ports[port] >> bit) & 1;
+  return (Host.io.ports[port].load(RELAXED) >> bit) & 1;
 }
 
 // Only a change made by a notifying write reaches the port callback.
@@ -127,11 +128,12 @@ void fwcore_SetupEeWriteNotify(EeAccessCallback cb, intptr_t ctx) {
 
 }  // extern "C"
 
-// A pin address names port (pin - 0x7C00) / 8, bit (pin - 0x7C00) % 8.
+// A pin address names port (pin - 0x7C00) / 8, bit (pin - 0x7C00) % 8; an address
+// beyond port 2 changes nothing.
 void hal_WritePin(PinAddress pin, uint8_t level) {
   const int offset = static_cast<int>(pin) - PIN_BASE;
-  if (offset < 0) return;
-  fwcore_SetPortBit(offset / 8, offset % 8, level, 1);
+  if (offset < 0 || offset >= 8 * HOST_PORTS) return;
+  WritePortPin(offset / 8, static_cast<uint8_t>(1u << (offset % 8)), level != 0);
 }
 
 // The firmware's pin, port and PWM writes all notify the host.

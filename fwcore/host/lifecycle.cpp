@@ -162,7 +162,7 @@ int fwcore_Init(int clear_io) {
   {
     std::lock_guard<SpinLock> lock(HostLock);
     if (clear_io != 0) {
-      memset(Host.io.ports, 0, sizeof Host.io.ports);
+      for (auto &port : Host.io.ports) port.store(0, std::memory_order_relaxed);
       memset(Host.io.adc, 0, sizeof Host.io.adc);
     }
     Host.io.adcSelect = 0;

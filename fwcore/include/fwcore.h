@@ -153,6 +153,14 @@ FWCORE_API int fwcore_SetConfigInt64(const char *key, uint32_t low, int32_t high
 /* The EEPROM image byte at 0..255 (no callback, not counted); 0 for any other address. */
 FWCORE_API int fwcore_GetEeByte(int address);
 
+/* ---- Configuration file: flushing ---- */
+
+/* flush nonzero (the default): every replacement of the configuration file (settings
+ * and EEPROM saves) reaches the disk, file and folder, before it counts as written; 0:
+ * it is renamed into place without waiting for the disk, for a scratch file that nobody
+ * keeps across a crash (a headless run's own). */
+FWCORE_API void fwcore_SetConfigFlush(int flush);
+
 /* ---- Simulated clock ---- */
 
 /* Speed > 0 sets the speed factor; base > 0 (seconds since 1970 UTC) sets the clock. */

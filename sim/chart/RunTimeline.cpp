@@ -122,7 +122,29 @@ TextTrack::Span TextOfSeg(const Seg &g) {
 
 // ---------------------------------------------------------------- on/off rows
 
+namespace {
+
+chart::LampState Other(chart::LampState steady) {
+  return steady == chart::LAMP_LIT ? chart::LAMP_DARK : chart::LAMP_LIT;
+}
+
+bool Blinks(chart::LampState s) {
+  return s == chart::LAMP_BLINK_LIT || s == chart::LAMP_BLINK_DARK;
+}
+
+}  // namespace
+
+void OnOffTrack::Restate(chart::LampState state) {
+  if (++lastToggles_ == 2) secondToggle_ = setAt_;
+  spans_.back().state = state;
+}
+
 void OnOffTrack::Add(int64_t t, chart::LampState s) {
+  // A blink that ends after its second toggle was two changes: its steady start again.
+  if (!spans_.empty() && lastToggles_ == 2 && Blinks(spans_.back().state) && t == secondToggle_)
+    spans_.back().state = firstState_;
+  lastToggles_ = 1;
+  firstState_ = s;
   if (!spans_.empty() && spans_.back().from == t) {
     spans_.back().state = s;
     if (spans_.size() >= 2 && spans_[spans_.size() - 2].state == s) spans_.pop_back();
@@ -148,6 +170,11 @@ void OnOffTrack::Add(int64_t t, chart::LampState s) {
 
 std::vector<OnOffTrack::Span> OnOffTrack::SpansTo(int64_t end) const {
   std::vector<Span> out = spans_;
+  if (!out.empty() && lastToggles_ == 2 && Blinks(out.back().state)) {
+    out.back().state = firstState_;
+    out.push_back(Span{secondToggle_, Other(firstState_)});
+    return out;
+  }
   Span quiet{};
   if (!out.empty() && track_.QuietSpan(end, out.back().from, quiet)) out.push_back(quiet);
   return out;

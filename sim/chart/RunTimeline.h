@@ -37,7 +37,10 @@ class OnOffTrack : private chart::LampSpans {
   using Span = chart::LampSpan;
 
   explicit OnOffTrack(int64_t gap = BLINK_GAP_MS) : track_(gap) {}
-  void Set(int64_t t, bool on) { track_.Set(t, on, *this); }
+  void Set(int64_t t, bool on) {
+    setAt_ = t;
+    track_.Set(t, on, *this);
+  }
   // The spans up to `end` (a blink with no toggle for longer than the gap ended at its
   // last toggle); each holds until the next one's `from`, the last until `end`.
   std::vector<Span> SpansTo(int64_t end) const;
@@ -46,12 +49,17 @@ class OnOffTrack : private chart::LampSpans {
 
  private:
   int64_t LastFrom() const override { return spans_.back().from; }
-  void Restate(chart::LampState state) override { spans_.back().state = state; }
+  void Restate(chart::LampState state) override;
   void Add(int64_t t, chart::LampState state) override;
 
   chart::LampTrack track_;
   std::vector<Span> spans_;
   int64_t fold_ = 1;  // spans shorter than this have been folded
+  // The last span's toggles (its start counts one): a "blink" of two toggles is a lamp
+  // that changed twice, and stays two steady spans, the second from `secondToggle_`.
+  int lastToggles_ = 0;
+  int64_t secondToggle_ = 0, setAt_ = 0;
+  chart::LampState firstState_ = chart::LAMP_DARK;
 };
 
 // Values that hold until the next one, as the text of the display.

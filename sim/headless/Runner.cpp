@@ -97,6 +97,9 @@ bool ScenarioRun::Prepare(std::string *error) {
     *error = "the firmware library could not be opened";
     return false;
   }
+  // The configuration file is the run's own and goes with its folder: its replacements
+  // need not wait for the disk (--config writes its copy flushed).
+  fwcore_SetConfigFlush(0);
   if (!StoreHeaderSettings(h, config, error)) return false;
   const LocalDateTime start = HeaderStart(h);
   const int64_t seconds =
@@ -104,6 +107,10 @@ bool ScenarioRun::Prepare(std::string *error) {
   host_.StartLibraryClock(seconds);
 
   panel_ = std::make_unique<CBFSimDlg>(w_, config, place_.LogDir());
+  // The log's lines go to its file in blocks when a check or --log reads them, else not
+  // at all: the file is the run's own, and nobody looks at it in the meantime.
+  panel_->History().SetWriting(opt_.logFile.empty() && !ReadsLog(sc_) ? LogWriting::None
+                                                                      : LogWriting::Blocks);
   host_.Attach(panel_.get());
   panel_->OnInitDialog();
   SetPickers(h, start, w_);
@@ -115,6 +122,10 @@ bool ScenarioRun::Prepare(std::string *error) {
   }
   if (!opt_.vcdFile.empty() || listener_ != nullptr)
     fwcore_SetupInformerNotify(&InformerCallback, reinterpret_cast<intptr_t>(this));
+  // What the window shows before anything happens starts the listener's record as it
+  // starts the dump: the lamps lit by the layout (dark lamps are no change).
+  if (listener_ != nullptr)
+    for (int i = 0; i < LAMP_COUNT; ++i) listener_->LampChanged(0, i, w_.LampLit(i));
   if (!opt_.vcdFile.empty()) {
     uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
         fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
@@ -150,8 +161,9 @@ void ScenarioRun::Loop() {
     yield_ = false;
     Advance();
     if (done_ || panel_->Running()) continue;
-    // Off: on to the next timer expiry or step deadline.
-    int64_t next = w_.NextTimerDue();
+    // Off: on to the next timer expiry that does more than the status texts (whose last
+    // refresh before it fires there) or step deadline.
+    int64_t next = host_.NextBusyTimerDue();
     if (engine_.Current() != nullptr) next = std::min(next, Wake());
     if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
@@ -391,9 +403,13 @@ void ScenarioRun::SampleSignals() {
 
 void ScenarioRun::NoteLogFile() { log_.Note(panel_->History()); }
 
-void ScenarioRun::MarkLog() { log_.Mark(panel_ ? &panel_->History() : nullptr); }
+void ScenarioRun::MarkLog() {
+  if (panel_) panel_->History().Flush();
+  log_.Mark(panel_ ? &panel_->History() : nullptr);
+}
 
 void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
+  if (panel_) panel_->History().Flush();
   log_.ForEachLine(take);
 }
 

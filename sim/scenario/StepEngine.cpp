@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <type_traits>
+#include <variant>
+
 #include "Values.h"
 #include "fwcore.h"
 
@@ -83,6 +86,30 @@ int64_t StepEngine::WakeRunning(const StepRun &run) const {
           return a.Wake(run);
       },
       current_);
+}
+
+namespace {
+
+// The kinds of step that never read the event log.
+template <typename T>
+constexpr bool LEAVES_LOG_ALONE =
+    std::is_same_v<T, PowerStep> || std::is_same_v<T, ResetStep> || std::is_same_v<T, PressStep> ||
+    std::is_same_v<T, HoldStep> || std::is_same_v<T, SetStep> || std::is_same_v<T, ClockStep> ||
+    std::is_same_v<T, SelectLogStep> || std::is_same_v<T, WaitStep> ||
+    std::is_same_v<T, ExpectDisplayStep> || std::is_same_v<T, WaitDisplayStep> ||
+    std::is_same_v<T, ExpectLampStep> || std::is_same_v<T, WaitLampStep> ||
+    std::is_same_v<T, RampStep> || std::is_same_v<T, ExpectParamStep> ||
+    std::is_same_v<T, ScreenshotStep>;
+
+}  // namespace
+
+bool ReadsLog(const Scenario &scenario) {
+  for (const Step &s : scenario.steps) {
+    const bool leaves = std::visit(
+        [](const auto &a) { return LEAVES_LOG_ALONE<std::decay_t<decltype(a)>>; }, s.action);
+    if (!leaves) return true;
+  }
+  return false;
 }
 
 void RunLog::Note(const CBFHistory &log) {

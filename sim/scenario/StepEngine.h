@@ -55,6 +55,10 @@ class StepEngine {
   RunResult result_;
 };
 
+// True when a step of the scenario may read the event log: a log check, or a step of a
+// kind not known to leave the log alone.
+bool ReadsLog(const Scenario &scenario);
+
 // The event logs of a run, one file per power-on, and the mark from which a log check
 // reads: the runner and the window's player keep them alike.
 class RunLog {

@@ -49,8 +49,30 @@ void VirtualHost::Attach(CBFSimDlg *panel) {
   w_->Attach(panel);
 }
 
+namespace {
+
+bool PanelIdleTimer(const void *panel, int id) {
+  return static_cast<const CBFSimDlg *>(panel)->IdleTimer(id);
+}
+void PanelSkipExpiries(void *panel, int id, int64_t n) {
+  static_cast<CBFSimDlg *>(panel)->SkipExpiries(id, n);
+}
+
+}  // namespace
+
+int64_t VirtualHost::NextBusyTimerDue() const {
+  if (panel_ == nullptr) return w_->NextTimerDue();
+  return w_->NextBusyTimerDue(&PanelIdleTimer, panel_);
+}
+
+void VirtualHost::SkipIdleExpiries(int64_t to) {
+  const int64_t horizon = std::min(to, NextBusyTimerDue());
+  w_->SkipIdleExpiries(horizon, &PanelIdleTimer, panel_, &PanelSkipExpiries, panel_);
+}
+
 void VirtualHost::AdvanceTo(int64_t to) {
   for (;;) {
+    if (panel_ != nullptr) SkipIdleExpiries(to);
     w_->SetNow(std::max(Now(), std::min(w_->NextTimerDue(), to)));
     SyncLibraryClock();
     if (panel_ != nullptr) w_->FireDueTimers(*panel_, Now());
@@ -68,6 +90,7 @@ bool VirtualHost::Run(Driver &driver) {
   runStartNow_ = Now();
   runStartLib_ = libMs_;
   wake_ = driver.NextWake(runStartNow_);
+  quietUntil_ = INT64_MIN;  // the first millisecond looks at the timers
   ending_ = false;
   const int ran = fwcore_RunVirtual(&StepCallback, reinterpret_cast<intptr_t>(this));
   driver_ = nullptr;
@@ -75,28 +98,38 @@ bool VirtualHost::Run(Driver &driver) {
 }
 
 int VirtualHost::StepCallback(intptr_t ctx, int64_t elapsed) {
-  return reinterpret_cast<VirtualHost *>(ctx)->OnVirtualMs(elapsed);
+  auto *host = reinterpret_cast<VirtualHost *>(ctx);
+  const int64_t now = host->runStartNow_ + elapsed;
+  host->w_->SetNow(now);
+  host->libMs_ = host->runStartLib_ + elapsed;
+  if (now < host->quietUntil_) return 0;
+  return host->OnVirtualMs(now);
 }
 
-// The millisecond `elapsed` of the run: nothing but the clocks unless a timer falls due
-// or the driver asked for it; nothing at all once the run is to end (in the window the
-// panel stops its timers and waits inside fwcore_Stop until the firmware's pass ends).
-int VirtualHost::OnVirtualMs(int64_t elapsed) {
-  const int64_t now = runStartNow_ + elapsed;
-  w_->SetNow(now);
-  libMs_ = runStartLib_ + elapsed;
+// The millisecond `now` of the run, once it reaches the next timer expiry or the driver's
+// wake: nothing but the clocks before (the timers change only in the work done here, so
+// the earlier of the two holds until the next call); nothing at all once the run is to
+// end (in the window the panel stops its timers and waits inside fwcore_Stop until the
+// firmware's pass ends).
+int VirtualHost::OnVirtualMs(int64_t now) {
   if (ending_) return 1;
-  if (now < wake_ && now < w_->NextTimerDue()) return 0;
+  if (now < wake_ && now < w_->NextTimerDue()) {
+    quietUntil_ = std::min(wake_, w_->NextTimerDue());
+    return 0;
+  }
   if (driver_->BeforeTimers(now)) {
     ending_ = true;
+    quietUntil_ = INT64_MIN;
     return 1;
   }
   w_->FireDueTimers(*panel_, now);
   if (driver_->AfterTimers(now)) {
     ending_ = true;
+    quietUntil_ = INT64_MIN;
     return 1;
   }
   wake_ = driver_->NextWake(now);
+  quietUntil_ = std::min(wake_, w_->NextTimerDue());
   return 0;
 }
 

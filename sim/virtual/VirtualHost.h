@@ -80,8 +80,12 @@ class VirtualHost {
   CBFSimDlg *Panel() const { return panel_; }
 
   // With the panel off: moves the clock to `to`, stopping at every timer expiry on the
-  // way, where the library's clock follows and the due timers fire.
+  // way, where the library's clock follows and the due timers fire; of the expiries of a
+  // timer the panel calls idle (CBFSimDlg::IdleTimer) only the last before the next
+  // other expiry (or `to`) fires, the others are skipped.
   void AdvanceTo(int64_t to);
+  // With the panel off: the next expiry of a timer that is not idle; INT64_MAX for none.
+  int64_t NextBusyTimerDue() const;
   // The power command (the library's clock as it stands); true when the panel is on.
   bool Power();
   // With the panel on: runs the firmware until the driver ends the run. False when the
@@ -90,7 +94,9 @@ class VirtualHost {
 
  private:
   static int StepCallback(intptr_t ctx, int64_t elapsed);
-  int OnVirtualMs(int64_t elapsed);
+  // Skips the idle timers' expiries up to the next other expiry or `to`.
+  void SkipIdleExpiries(int64_t to);
+  [[gnu::noinline]] int OnVirtualMs(int64_t now);
 
   std::unique_ptr<VirtualWidgets> w_;
   CBFSimDlg *panel_ = nullptr;
@@ -101,6 +107,8 @@ class VirtualHost {
   // During a run: its start on the host's clock, its driver, the next millisecond the
   // driver asked for, and whether it asked to end.
   int64_t runStartNow_ = 0, wake_ = 0;
+  // Before this millisecond of the run neither a timer nor the driver needs a look.
+  int64_t quietUntil_ = INT64_MIN;
   Driver *driver_ = nullptr;
   bool ending_ = false;
 };

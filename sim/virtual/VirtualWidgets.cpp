@@ -146,6 +146,28 @@ void VirtualWidgets::FireDueTimers(int64_t to, void (*fire)(void *ctx, int id), 
   now_ = to;
 }
 
+int64_t VirtualWidgets::NextBusyTimerDue(bool (*idle)(const void *, int), const void *ctx) const {
+  int64_t next = INT64_MAX;
+  for (int id = 1; id <= TIMER_COUNT; ++id)
+    if (timers_[id].running && timers_[id].due < next && !idle(ctx, id)) next = timers_[id].due;
+  return next;
+}
+
+void VirtualWidgets::SkipIdleExpiries(int64_t to, bool (*idle)(const void *, int), const void *ctx,
+                                      void (*skip)(void *, int, int64_t), void *skipCtx) {
+  bool moved = false;
+  for (int id = 1; id <= TIMER_COUNT; ++id) {
+    Timer &t = timers_[id];
+    if (!t.running || t.due > to || !idle(ctx, id)) continue;
+    const int64_t passed = (to - t.due) / t.period;  // expiries before the last one
+    if (passed == 0) continue;
+    skip(skipCtx, id, passed);
+    t.due += passed * t.period;
+    moved = true;
+  }
+  if (moved) UpdateNextDue();
+}
+
 // The window repaints the display after each timer-1 expiry; what it would paint is kept,
 // with the moments each position was last seen lit, for judging blinking text.
 void VirtualWidgets::RedrawDisplay() {

@@ -93,6 +93,14 @@ class VirtualWidgets : public IPanelWidgets {
   void FireDueTimers(CBFSimDlg &panel, int64_t to);
   // The same with another handler of the expiries: fire(ctx, id).
   void FireDueTimers(int64_t to, void (*fire)(void *ctx, int id), void *ctx);
+  // The earliest expiry of a running timer that `idle(ctx, id)` does not call idle;
+  // INT64_MAX when none.
+  int64_t NextBusyTimerDue(bool (*idle)(const void *ctx, int id), const void *ctx) const;
+  // For each running idle timer with more than one expiry by `to`: skip(ctx, id, n) is
+  // told of the n expiries passed over, and the timer stands at its last expiry by `to`,
+  // which FireDueTimers then fires. Nothing for timers that are not idle.
+  void SkipIdleExpiries(int64_t to, bool (*idle)(const void *ctx, int id), const void *ctx,
+                        void (*skip)(void *ctx, int id, int64_t n), void *skipCtx);
   bool TimerRunning(int id) const { return id >= 1 && id <= TIMER_COUNT && timers_[id].running; }
   int TimerPeriod(int id) const { return id >= 1 && id <= TIMER_COUNT ? timers_[id].period : 0; }
 

@@ -275,9 +275,12 @@ fwtest::Outcome RunVovsim(const std::string &scenario, long fileLimit) {
                              .fileSizeLimit = fileLimit});
 }
 
+// The log is written only for a run that reads it: here its last step.
 TEST_F(HostileFiles, TheRunnerReportsAFullDiskInOneLineInsteadOfDying) {
   const std::string scenario = dir.File("full.yaml");
-  WriteText(scenario, "name: full disk\nsteps:\n  - power: on\n  - wait: 5s\n  - power: off\n");
+  WriteText(scenario,
+            "name: full disk\nsteps:\n  - power: on\n  - wait: 5s\n  - power: off\n"
+            "  - expect-log: {event: LogON}\n");
   const fwtest::Outcome run = RunVovsim(scenario, 4096);
   const std::string &text = run.out;
   ASSERT_TRUE(run.Exited()) << text;

@@ -293,4 +293,36 @@ TEST_F(HistoryTest, LinesFromTwoThreadsNeverInterleave) {
   EXPECT_EQ(light, LINES);
 }
 
+// A run's log: in blocks, the lines reach the file at Flush (and at Close) and not
+// before; written not at all, the file stays empty; in both the repeats drop as before
+// and an observer sees every offer.
+TEST_F(HistoryTest, BlocksReachTheFileAtFlushAndNoneWritesNothing) {
+  struct Seen : ILogObserver {
+    int offers = 0;
+    void OnLogEvent(int, uint16_t, uint16_t) override { ++offers; }
+  };
+  for (const LogWriting writing : {LogWriting::Blocks, LogWriting::None}) {
+    SCOPED_TRACE(writing == LogWriting::Blocks ? "blocks" : "none");
+    CBFHistory h(dir);
+    h.SetWriting(writing);
+    Seen seen;
+    h.SetObserver(&seen);
+    ASSERT_TRUE(h.Open());
+    EXPECT_TRUE(h.Write(LOG_LIGHT, 1, 0));
+    EXPECT_TRUE(h.Write(LOG_LIGHT, 1, 0));  // a repeat, dropped
+    EXPECT_TRUE(h.Write(LOG_LIGHT, 0, 0));
+    EXPECT_EQ(seen.offers, 4);  // LogON and the three offers
+    EXPECT_EQ(ReadFile(h.FileName()), "");
+    h.Flush();
+    const std::string lines = writing == LogWriting::None ? ""
+                                                          : "2013.02.01\t09:00:05\tLogON\t1\t\n"
+                                                            "2013.02.01\t09:00:05\tLight\t1\t\n"
+                                                            "2013.02.01\t09:00:05\tLight\t0\t\n";
+    EXPECT_EQ(ReadFile(h.FileName()), lines);
+    h.Close();
+    EXPECT_EQ(ReadFile(h.FileName()),
+              writing == LogWriting::None ? "" : lines + "2013.02.01\t09:00:05\tLogOFF\t1\t\n");
+  }
+}
+
 }  // namespace

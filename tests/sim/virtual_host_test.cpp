@@ -121,4 +121,27 @@ TEST_F(VirtualHostRunTest, ARunCallsTheDriverOnlyAtExpiriesAndWhenAsked) {
   EXPECT_GE(widgets.redraws, 300 / TIMER_TICK_PERIOD_MS);
 }
 
+// Off for a year: of the status timer's 315 million expiries only the last refreshes
+// the texts, and the Auto Temp step (off) counts its 525,600 expiries without firing.
+TEST_F(VirtualHostRunTest, AYearOffSkipsTheIdleExpiriesAndEndsWhereFiringEachWould) {
+  MakePanel();
+  ASSERT_FALSE(panel->Running());
+  const int64_t start = host.Now();
+  const int counter = panel->StepCounter();
+  const int64_t rtc = fwcore_GetRtcTime();
+  constexpr int64_t YEAR_MS = 365LL * 86'400'000;
+  ASSERT_EQ(start % 60'000, 0);
+  host.AdvanceTo(start + YEAR_MS);
+  EXPECT_EQ(host.Now(), start + YEAR_MS);
+  EXPECT_EQ(panel->StepCounter(), (counter + YEAR_MS / 60'000) % 11);
+  EXPECT_EQ(fwcore_GetRtcTime(), rtc + YEAR_MS / 1000);
+  // The texts of the refresh at the year's end, as firing each expiry shows them.
+  const std::string date = widgets.Text(IDC_RTC_DATE), time = widgets.Text(IDC_RTC_TIME);
+  host.AdvanceTo(start + YEAR_MS + 50);  // no expiry
+  host.AdvanceTo(start + YEAR_MS + 100);
+  EXPECT_EQ(widgets.Text(IDC_RTC_DATE), date);
+  EXPECT_EQ(widgets.Text(IDC_RTC_TIME), time);
+  EXPECT_EQ(host.NextBusyTimerDue(), INT64_MAX);  // only idle timers run
+}
+
 }  // namespace
