@@ -13,6 +13,8 @@ packages=(
   tzdata gtkwave
   librsvg2-bin
   python3-yaml python3-jsonschema
+  # vovsim: .vcd.gz dumps; the report, CI and editor tests (Chromium headless, yamllint)
+  zlib1g-dev chromium yamllint
 )
 
 missing=()

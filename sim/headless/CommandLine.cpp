@@ -7,6 +7,7 @@
 
 #include "Signals.h"
 #include "Values.h"
+#include "Vcd.h"
 
 namespace vovsim::cli {
 
@@ -73,11 +74,49 @@ const OptionSpec OPTIONS[] = {
      [](const std::string &v, Args *a, std::string *) { a->options.logFile = v; return true; }},
     {{"--vcd", nullptr}, "FILE", false, RUN, Completion::File,
      "write a value change dump of ports 0-2, PWM 0-1, analog channel 0 and, decoded, the "
-     "lamps, the beeper, temperatures, levels and mode",
+     "lamps, the beeper, temperatures, levels and mode (FILE.vcd.gz: compressed)",
      "Writes a value change dump of ports 0 to 2, the PWM outputs 0 and 1 and analog\n"
      "channel 0 over virtual time, for a waveform viewer, and beside them the run decoded by\n"
-     "name: the lamps, the beeper, the two temperatures in degrees, the PWM levels and the mode.",
+     "name: the lamps, the beeper, the two temperatures in degrees, the PWM levels and the mode.\n"
+     "Each signal has at most one value per time stamp. A name ending in\n"
+     ".B .gz\n"
+     "is written gzip-compressed.",
      [](const std::string &v, Args *a, std::string *) { a->options.vcdFile = v; return true; }},
+    {{"--vcd-signals", nullptr}, "LIST", false, RUN, Completion::Nothing,
+     "the dump's signals: groups (all, raw, decoded, ports, pwm, adc, lamps, beeper, temps, "
+     "levels, mode) and signal names, separated by commas (default all)",
+     "The signals of the value change dump, separated by commas: the groups\n"
+     ".BR all ,\n"
+     ".B raw\n"
+     "(ports, PWM and analog channel),\n"
+     ".B decoded\n"
+     "(the rest),\n"
+     ".BR ports ,\n"
+     ".BR pwm ,\n"
+     ".BR adc ,\n"
+     ".BR lamps ,\n"
+     ".BR beeper ,\n"
+     ".BR temps ,\n"
+     ".B levels\n"
+     "and\n"
+     ".BR mode ,\n"
+     "or single signals by their names in the dump, such as\n"
+     ".B lamp_Heater\n"
+     "or\n"
+     ".BR port1 .\n"
+     "All of them by default. A name ending in\n"
+     ".B .gz\n"
+     "makes a gzip-compressed dump.",
+     [](const std::string &v, Args *a, std::string *problem) {
+       VcdWriter::SignalSet set = 0;
+       if (VcdWriter::ParseSignals(v, &set, problem)) {
+         a->options.vcdSignals = set;
+         a->vcdSignalsGiven = true;
+         return true;
+       }
+       *problem = "--vcd-signals: " + *problem;
+       return false;
+     }},
     {{"--shots", nullptr}, "DIR", false, RUN, Completion::Folder,
      "save the screenshots of the scenarios' screenshot steps",
      "Saves the pictures of the scenarios' screenshot steps into\n"

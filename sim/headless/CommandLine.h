@@ -38,6 +38,7 @@ struct Args {
   Shard shard;
   RunOptions options;
   std::string junit, report;
+  bool vcdSignalsGiven = false;
   // run and params
   std::string config;
   bool haveConfig = false;

@@ -123,7 +123,8 @@ bool ScenarioRun::Prepare(std::string *error) {
     initial[VcdWriter::WATER] = static_cast<uint32_t>(w_.GetTrackbarPos(IDC_AQUA_TEMP));
     initial[VcdWriter::AIR] = static_cast<uint32_t>(w_.GetTrackbarPos(IDC_AIR_TEMP));
     initial[VcdWriter::MODE] = static_cast<uint32_t>(mode_);
-    if (!vcd_.Open(opt_.vcdFile, "vovsim: " + sc_.header.name, initial, error)) return false;
+    if (!vcd_.Open(opt_.vcdFile, "vovsim: " + sc_.header.name, initial, error, opt_.vcdSignals))
+      return false;
   }
   MarkLog();
   return true;

@@ -13,6 +13,7 @@ namespace vovsim {
 struct RunOptions {
   std::string logFile;              // the panel's event log of the run ("" = not kept)
   std::string vcdFile;              // value change dump ("" = none)
+  uint32_t vcdSignals = ~0u;        // the dump's signals, VcdWriter::SignalSet bits
   std::string shotsDir;             // folder for saved screenshots ("" = pictures are not saved)
   std::string configFile;           // where the run's configuration file is kept ("" = not kept)
   std::string timelineFile;         // the run's timeline for the HTML report ("" = none)

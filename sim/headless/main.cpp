@@ -59,6 +59,8 @@ std::vector<vovsim::NamedOutput> OutputsOf(const vovsim::RunOptions &o) {
 }
 
 int Run(const Args &a) {
+  if (a.vcdSignalsGiven && a.options.vcdFile.empty())
+    return Usage("--vcd-signals needs --vcd FILE");
   // Everything is read and checked before anything runs.
   std::vector<vovsim::Scenario> scenarios(a.operands.size());
   bool unreadable = false;

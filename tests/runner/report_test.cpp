@@ -1,14 +1,9 @@
-// vovsim run --report and the decoded signals of --vcd: the report is HTML whose pictures
-// are well-formed SVG, each scenario in command-line order with its rows drawn from the
-// right number of changes and its failed step marked; a real renderer draws the picture
-// with the lamp lit where it was; the dump's decoded signals survive GTKWave's converters
-// with their values at known times.
+// vovsim run --report: the report is HTML whose pictures are well-formed SVG, each scenario
+// in command-line order with its rows drawn from the right number of changes and its
+// failed step marked; a real renderer draws the picture with the lamp lit where it was.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,23 +15,6 @@
 
 namespace runnertest {
 namespace {
-
-// Known changes: the water slider at 25.0 from the header, set to 26.0, then ramped by
-// five tenths; the air slider once; the Heater lamp lit by the thermostat below 26.0 and
-// dark above it.
-const char KNOWN[] =
-    "name: known\n"
-    "clock: {date: 2013-02-25, time: \"12:00\"}\n"
-    "water: 25.0\n"
-    "air: 23.0\n"
-    "steps:\n"
-    "  - power: on\n"
-    "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
-    "  - expect-lamp: {Heater: on}\n"
-    "  - set: {water: 26.0}\n"
-    "  - ramp: {water: 26.5, over: 5s}\n"
-    "  - wait-lamp: {Heater: off, within: 90s}\n"
-    "  - wait: 2s\n";
 
 const char FAILING[] =
     "name: failing <b>\n"
@@ -59,7 +37,7 @@ class ReportTest : public RunnerTest {
 // row's table counts what the run did, and the failed step is marked in red with what was
 // expected and what was seen.
 TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
-  Write("known.yaml", KNOWN);
+  Write("known.yaml", KNOWN_SCENARIO);
   Write("failing.yaml", FAILING);
   const Outcome o = Vovsim({"run", "known.yaml", "failing.yaml", "--report", "report.html"});
   ASSERT_EQ(o.status, 1) << o.err;
@@ -128,7 +106,7 @@ TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
 // rsvg-convert draws the picture; where the Heater lamp's lit span is, the PNG shows the
 // lamp's colour, and beside the plot the background.
 TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
-  Write("known.yaml", KNOWN);
+  Write("known.yaml", KNOWN_SCENARIO);
   ASSERT_EQ(Vovsim({"run", "known.yaml", "--report", "report.html"}).status, 0);
   const std::string html = Read("report.html");
   const size_t from = html.find("<svg"), to = html.find("</svg>");
@@ -173,105 +151,6 @@ TEST_F(ReportTest, SimulatedMonthStaysAFewMegabytes) {
   const std::string html = Read("month.html");
   EXPECT_LT(html.size(), 4u << 20) << html.size();
   EXPECT_TRUE(Contains(html, "changes, mostly")) << "sub-pixel changes were folded";
-}
-
-// Reading a dump back: the value of each named signal at a time.
-struct Dump {
-  std::map<std::string, std::string> ids;                                        // name -> id
-  std::map<std::string, std::vector<std::pair<long long, std::string>>> values;  // id -> changes
-  // The value at t as a number (bits read as binary); NaN when there is none.
-  double At(const std::string &name, long long t) const {
-    const auto id = ids.find(name);
-    if (id == ids.end()) return std::nan("");
-    const auto v = values.find(id->second);
-    if (v == values.end()) return std::nan("");
-    std::string value;
-    for (const auto &[when, what] : v->second)
-      if (when <= t) value = what;
-    if (value.empty()) return std::nan("");
-    if (value.find_first_not_of("01") == std::string::npos)
-      return static_cast<double>(std::stoll(value, nullptr, 2));
-    return std::stod(value);
-  }
-};
-
-Dump ReadDump(const std::string &text) {
-  Dump d;
-  std::istringstream in(text);
-  long long t = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string first;
-    words >> first;
-    if (first == "$var") {
-      std::string kind, width, id, name;
-      words >> kind >> width >> id >> name;
-      d.ids[name] = id;
-    } else if (!first.empty() && first[0] == '#') {
-      t = std::stoll(first.substr(1));
-    } else if (!first.empty() && (first[0] == 'b' || first[0] == 'r')) {
-      std::string id;
-      words >> id;
-      d.values[id].push_back({t, first.substr(1)});
-    } else if (!first.empty() && (first[0] == '0' || first[0] == '1')) {
-      d.values[first.substr(1)].push_back({t, first.substr(0, 1)});
-    }
-  }
-  return d;
-}
-
-// GTKWave's converter reads the dump without a warning, and back from FST the decoded
-// signals have their values at known times; the raw ones are there as before.
-TEST_F(ReportTest, DecodedSignalsSurviveTheWaveformConverters) {
-  Write("known.yaml", KNOWN);
-  ASSERT_EQ(Vovsim({"run", "known.yaml", "--vcd", "known.vcd"}).status, 0);
-  const std::string vcd = Read("known.vcd");
-  for (const char *var :
-       {"$var wire 8 ! port0 [7:0] $end", "$var wire 10 & adc0 [9:0] $end",
-        "$scope module decoded $end", "$var wire 1 ( lamp_User $end",
-        "$var wire 1 - lamp_Sens_1 $end", "$var wire 1 7 beeper $end",
-        "$var real 64 8 water_temp_C $end", "$var real 64 9 air_temp_C $end",
-        "$var wire 16 : moon_level [15:0] $end", "$var wire 16 ; main_light_level [15:0] $end",
-        "$var wire 3 < mode [2:0] $end"})
-    EXPECT_TRUE(Contains(vcd, var)) << var;
-  EXPECT_TRUE(Contains(vcd, "$dumpvars\nb00000000 !\n")) << "the raw values first, as before";
-  EXPECT_TRUE(Contains(vcd, "b100 <\n$end\n")) << "the mode starts as off (4)";
-  const Dump direct = ReadDump(vcd);
-  if (!fwtest::HaveProgram("vcd2fst")) GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
-  const Outcome toFst = Tool("vcd2fst", {"known.vcd", "known.fst"});
-  ASSERT_EQ(toFst.status, 0) << toFst.out;
-  const Outcome toVcd =
-      fwtest::RunCommand({.program = "fst2vcd", .args = {"known.fst"}, .dir = dir_.Path()});
-  ASSERT_EQ(toVcd.status, 0) << toVcd.err;
-  const std::string said = toFst.out;
-  EXPECT_FALSE(Contains(said, "arning")) << said;
-  EXPECT_FALSE(Contains(said, "rror")) << said;
-  const Dump back = ReadDump(toVcd.out);
-  // Times in microseconds of virtual time. Before power-on every lamp shows lit; in
-  // automatic mode (from about 8 s) the heater is on below 26.0, off after the ramp.
-  struct Expect {
-    const char *name;
-    long long t;
-    double value;
-  };
-  const Expect expected[] = {
-      {"water_temp_C", 0, 25.0},    {"air_temp_C", 0, 23.0},
-      {"lamp_Heater", 0, 1},        {"mode", 0, 0},
-      {"mode", 10000000, 1},        {"lamp_Heater", 10000000, 1},
-      {"lamp_Sens_1", 10000000, 1}, {"beeper", 10000000, 0},
-      {"lamp_Pause", 10000000, 0},
-  };
-  for (const Expect &e : expected) {
-    SCOPED_TRACE(std::string(e.name) + " at " + std::to_string(e.t));
-    EXPECT_EQ(back.At(e.name, e.t), e.value);
-    EXPECT_EQ(direct.At(e.name, e.t), e.value) << "as the runner wrote it";
-  }
-  // After the ramp (the run's end) the water stands at 26.5 and the heater is dark.
-  const long long end = 1LL << 50;
-  EXPECT_EQ(back.At("water_temp_C", end), 26.5);
-  EXPECT_EQ(back.At("lamp_Heater", end), 0);
-  EXPECT_GT(back.At("moon_level", end), 0);
-  EXPECT_EQ(back.At("main_light_level", end), 0);
 }
 
 }  // namespace
