@@ -2,6 +2,7 @@
 // virtual time, and reports whether every expectation held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,7 @@ struct RunOptions {
   int64_t timeoutMs = 0;            // virtual-time limit; 0 = none
   bool trace = false;               // print the display and the lit lamps at every change
   RunListener *listener = nullptr;  // told of the run's steps and changes; may be null
+  std::atomic<int64_t> *progressMs = nullptr;  // where the run keeps its virtual time, or null
 };
 
 // Runs the scenario in this process. The library's state must be as loaded: the caller

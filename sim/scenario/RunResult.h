@@ -76,6 +76,7 @@ enum class Outcome {
 struct RunResult {
   Outcome outcome = Outcome::Passed;
   std::string message;  // what failed: file, line, step, expected, seen, virtual time
+  int line = 0;         // the line of the step that failed or ran out of time; 0: none
   int64_t virtualMs = 0;
   double wallSeconds = 0;
   long peakRssKb = 0;
