@@ -17,9 +17,8 @@ packages=(
   zlib1g-dev chromium yamllint
 )
 
-# ---- npm: the consumers of the report, CI and editor tests (a YAML language server, a JSON
-# Schema validator with a YAML 1.2 reader, a TAP parser), pinned by tests/editors'
-# package-lock.json and installed into tests/editors/node_modules, which git ignores. The
+# ---- npm: the consumers of the editor and CI tests (a YAML language server, a TAP parser),
+# pinned by tests/editors' package-lock.json and installed into tests/editors/node_modules, which git ignores. The
 # tests that need them skip with a message where npm is absent.
 editors="$(cd "$(dirname "$0")/.." && pwd)/tests/editors"
 if command -v npm >/dev/null 2>&1; then
