@@ -84,9 +84,10 @@ void BM_DrawYear(benchmark::State &state) {
     if (t % 60000 == 0) r.ClockSample(t, 1362121200 + t);
   }
   const vovsim::ScenarioReport report{"year.yaml", "A year", vovsim::RunResult{}};
+  const vovsim::Scenario scenario{"year.yaml", {}, {}};
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::string html = vovsim::TimelineFragment(r, report);
+    const std::string html = vovsim::TimelineFragment(r, report, scenario, "t1-");
     bytes = html.size();
     benchmark::DoNotOptimize(html.data());
   }

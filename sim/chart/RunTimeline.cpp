@@ -249,8 +249,11 @@ void RunRecorder::Heard(int64_t now) {
 
 void RunRecorder::StepStarted(const Step &step, int64_t now) {
   Heard(now);
-  if (readsLibraryClock) ClockSample(now, fwcore_GetRtcTime());
   StepMark m;
+  if (readsLibraryClock) {
+    m.startClock = fwcore_GetRtcTime();
+    ClockSample(now, m.startClock);
+  }
   m.start = m.end = now;
   m.line = step.line;
   m.source = step.source;
@@ -262,10 +265,13 @@ void RunRecorder::StepStarted(const Step &step, int64_t now) {
 void RunRecorder::StepEnded(const Step &step, int64_t now, bool passed,
                             const std::string &message) {
   Heard(now);
-  if (readsLibraryClock) ClockSample(now, fwcore_GetRtcTime());
+  const int64_t clockNow = readsLibraryClock ? fwcore_GetRtcTime() : -1;
+  if (readsLibraryClock) ClockSample(now, clockNow);
   if (steps.empty() || steps.back().line != step.line) StepStarted(step, now);
   StepMark &m = steps.back();
   m.end = now;
+  m.endClock = clockNow;
+  m.ended = true;
   m.passed = passed;
   m.message = message;
 }
@@ -367,6 +373,12 @@ void RunRecorder::PwmChanged(int64_t now, int channel, int duty) {
   (channel == 0 ? moon : mainLight).Set(now, duty * 100.0 / MOON_FULL_DUTY);
 }
 
+void RunRecorder::ShotTaken(int64_t now, const ShotPictures &shot) {
+  Heard(now);
+  shots.push_back(shot);
+  if (!steps.empty()) shots.back().line = steps.back().line;
+}
+
 void RunRecorder::ModeChanged(int64_t now, int value) {
   Heard(now);
   mode.Set(now, static_cast<uint32_t>(value));
@@ -385,6 +397,16 @@ std::string DisplayText(uint32_t digits) {
     if ((d & face::SEG_POINT) != 0) text += '.';
   }
   return text;
+}
+
+// The line that says what was expected and what was seen, from a failure's message.
+std::string FailureLine(const std::string &message) {
+  const size_t nl = message.find('\n');
+  if (nl == std::string::npos) return message;
+  size_t from = nl + 1;
+  while (from < message.size() && message[from] == ' ') ++from;
+  const size_t to = message.find('\n', from);
+  return message.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
 // ---------------------------------------------------------------- the clock's axis
@@ -518,16 +540,6 @@ timeline::Series SeriesOf(const PointTrack &track, const char *name, uint32_t co
   s.points = track.Points();
   s.end = end;
   return s;
-}
-
-// The line that says what was expected and what was seen, from a failure's message.
-std::string FailureLine(const std::string &message) {
-  const size_t nl = message.find('\n');
-  if (nl == std::string::npos) return message;
-  size_t from = nl + 1;
-  while (from < message.size() && message[from] == ' ') ++from;
-  const size_t to = message.find('\n', from);
-  return message.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
 // The steps as marks: a mark per step where they stand a pixel apart or more; closer

@@ -94,10 +94,12 @@ class PointTrack {
 
 struct StepMark {
   int64_t start = 0, end = 0;
+  int64_t startClock = -1, endClock = -1;  // the device clock then, seconds since 1970; -1 unknown
   int line = 0;
   std::string source;
   bool action = false;  // acts on the device (power, press, set, wait, ...)
   bool passed = true;
+  bool ended = false;   // the step came to its end (passed or failed)
   std::string message;  // why it failed
 };
 
@@ -116,6 +118,7 @@ class RunRecorder : public RunListener {
   void TemperatureChanged(int64_t now, int sensor, int tenths) override;
   void PwmChanged(int64_t now, int channel, int duty) override;
   void ModeChanged(int64_t now, int mode) override;
+  void ShotTaken(int64_t now, const ShotPictures &shot) override;
 
   // Applies what the display's blinking hides until `end` (the run's end): call once,
   // before drawing.
@@ -136,6 +139,7 @@ class RunRecorder : public RunListener {
   PointTrack water, air;       // degrees
   PointTrack moon, mainLight;  // percent of the moon's full duty, 1020
   std::vector<StepMark> steps;
+  std::vector<ShotPictures> shots;  // each with its step's line
   struct Sample {
     int64_t t, deviceMs;
   };
@@ -155,6 +159,9 @@ class RunRecorder : public RunListener {
 
 // The names of port 0's pins ("Beeper" for bit 5; nullptr for a pin without a use).
 const char *Port0PinName(int bit);
+
+// The line of a failure's message that says what was expected and what was seen.
+std::string FailureLine(const std::string &message);
 
 // The display's text for four digit bytes: the characters, a '.' after a lit point.
 std::string DisplayText(uint32_t digits);

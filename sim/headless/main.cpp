@@ -3,6 +3,7 @@
 // command line is wrong, 3 the virtual-time limit ran out first, 128 + the signal (130,
 // 143) when SIGINT or SIGTERM ended the run.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -131,6 +132,8 @@ int Refuse(const Args &a, const std::vector<std::string> &files,
 }
 
 int Run(const Args &a, vovsim::RunInfo info) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  info.options = a.given;
   if (a.vcdSignalsGiven && a.options.vcdFile.empty())
     return Usage("--vcd-signals needs --vcd FILE");
   // Folders stand for their scenario files; everything is read and checked before
@@ -247,18 +250,32 @@ int Run(const Args &a, vovsim::RunInfo info) {
       },
       progress.get());
   progress.reset();
-  info.wallSeconds = std::difftime(std::time(nullptr), info.started);
+  info.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  // JUnit and TAP first, so that the HTML report links to what was written.
+  const bool casesWritten = WriteCaseReports(a, cases, info);
   bool reportFailed = false;
-  if (!a.report.empty() && !vovsim::WriteHtmlReport(a.report, reports, timelines, &error)) {
-    std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
-    reportFailed = true;
+  if (!a.report.empty()) {
+    vovsim::ReportContext context{info, {}, {}};
+    if (!a.junit.empty()) context.run.push_back({"JUnit (" + a.junit + ")", a.junit});
+    if (!a.tap.empty()) context.run.push_back({"TAP (" + a.tap + ")", a.tap});
+    for (size_t i : share) {
+      std::vector<vovsim::ReportLink> links = {{"scenario", files[i]}};
+      if (!runs[i].logFile.empty()) links.push_back({"log", runs[i].logFile});
+      if (!runs[i].vcdFile.empty()) links.push_back({"VCD", runs[i].vcdFile});
+      if (!runs[i].configFile.empty()) links.push_back({"configuration", runs[i].configFile});
+      context.scenario.push_back(std::move(links));
+    }
+    if (!vovsim::WriteHtmlReport(a.report, reports, timelines, context, &error)) {
+      std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
+      reportFailed = true;
+    }
   }
   vovsim::signals::RemoveRunFolder();
   std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
 
   int status = vovsim::ExitStatus(reports);
-  if (reportFailed && status == EXIT_PASSED) status = EXIT_FAILED;
-  if (!WriteCaseReports(a, cases, info) && status == EXIT_PASSED) status = EXIT_FAILED;
+  if ((reportFailed || !casesWritten) && status == EXIT_PASSED) status = EXIT_FAILED;
   return status;
 }
 
