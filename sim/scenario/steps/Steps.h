@@ -373,14 +373,14 @@ struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
   static constexpr const char *DESCRIPTION =
       "Draws the device face: `save` writes it into --shots DIR, `compare-with` (relative to the "
       "scenario) compares it pixel for pixel.";
-  static constexpr const char
-      *EXAMPLES = "{\"save\": \"power-up.png\"}, {\"compare-with\": "
-                  "\"faces/power-up-all-lit.png\"}";  // of the
-                                                      // argument,
-                                                      // as
-                                                      // JSON
-  std::string save;                                   // file name inside the shots folder
-  std::string compareWith;                            // resolved path of the reference picture
+  static constexpr const char *EXAMPLES =
+      "{\"save\": \"power-up.png\"}, {\"compare-with\": "
+      "\"faces/power-up-all-lit.png\"}";  // of the
+                                          // argument,
+                                          // as
+                                          // JSON
+  std::string save;                       // file name inside the shots folder
+  std::string compareWith;                // resolved path of the reference picture
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
