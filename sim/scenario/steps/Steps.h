@@ -144,7 +144,7 @@ struct ResetStep : StepBase {  // reset
   static constexpr const char *NAME = "reset";
   static constexpr const char *DESCRIPTION =
       "The Reset button: the firmware restarts its main program (fails while the device is off).";
-  static constexpr const char *EXAMPLES = "";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "";
   static constexpr bool NEEDS_ARGUMENT = false;
   static constexpr bool MARKS_LOG = true;
   void Parse(const StepArg &a);
@@ -158,7 +158,7 @@ struct PressStep : StepBase {  // press: KEY | {key, for, gap, times}
       "for a longer press, another gap or repeats.";
   static constexpr const char *EXAMPLES =
       "\"Heater\", {\"key\": \"Down\", \"times\": 8}, {\"key\": \"Up\", \"for\": \"200ms\", "
-      "\"gap\": 0}";  // of the argument, as JSON
+      "\"gap\": 0}";
   static constexpr bool MARKS_LOG = true;
   KeyPresses presses;
   void Parse(const StepArg &a);
@@ -172,8 +172,7 @@ struct HoldStep : StepBase {  // hold: {key, for}
   static constexpr const char *DESCRIPTION =
       "A key held for `for` (at least 200 ms), clicked again every 100 ms so that it is never "
       "released; Up and Down repeat while held.";
-  static constexpr const char *EXAMPLES =
-      "{\"key\": \"Up\", \"for\": \"3s\"}";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "{\"key\": \"Up\", \"for\": \"3s\"}";
   static constexpr bool MARKS_LOG = true;
   int key = 0;
   int64_t ms = 0;
@@ -205,8 +204,7 @@ struct ClockStep : StepBase {  // clock: {date, time}
   static constexpr const char *NAME = "clock";
   static constexpr const char *DESCRIPTION =
       "Puts a date and a time into the clock pickers and clicks Set.";
-  static constexpr const char *EXAMPLES =
-      "{\"date\": \"2013-03-01\", \"time\": \"07:00\"}";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "{\"date\": \"2013-03-01\", \"time\": \"07:00\"}";
   static constexpr bool MARKS_LOG = true;
   std::optional<int> year, month, day, hour, minute;
   void Parse(const StepArg &a);
@@ -218,8 +216,7 @@ struct SelectLogStep : StepBase {  // select-log: [EVENT, ...] | EVENT | all | n
   static constexpr const char *DESCRIPTION =
       "Set Log... with exactly these events ticked: the event log writes them from then on (LogON "
       "and LogOFF always).";
-  static constexpr const char *EXAMPLES =
-      "[\"Heater\", \"AquaT\"], \"all\", \"none\"";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "[\"Heater\", \"AquaT\"], \"all\", \"none\"";
   static constexpr bool MARKS_LOG = true;
   uint32_t mask = 0;  // the events ticked in "Set Log..."
   void Parse(const StepArg &a);
@@ -230,8 +227,7 @@ struct RampStep : StepBase {  // ramp: {water | air: TO, over}
   static constexpr const char *NAME = "ramp";
   static constexpr const char *DESCRIPTION =
       "Moves the water or air slider a tenth of a degree at a time, evenly over `over`.";
-  static constexpr const char *EXAMPLES =
-      "{\"water\": 26.4, \"over\": \"70s\"}";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "{\"water\": 26.4, \"over\": \"70s\"}";
   static constexpr bool MARKS_LOG = true;
   Setting to;  // which slider (Water or Air) and the end position in tenths
   int64_t ms = 0;
@@ -249,8 +245,7 @@ struct RampStep : StepBase {  // ramp: {water | air: TO, over}
 struct WaitStep : StepBase {  // wait: DURATION
   static constexpr const char *NAME = "wait";
   static constexpr const char *DESCRIPTION = "Lets virtual time pass.";
-  static constexpr const char *EXAMPLES =
-      "\"10s\", \"2h 30min\", \"1d\"";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "\"10s\", \"2h 30min\", \"1d\"";
   static constexpr bool MARKS_LOG = true;
   int64_t ms = 0;
   void Parse(const StepArg &a);
@@ -264,8 +259,7 @@ struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
   static constexpr const char *DESCRIPTION =
       "Waits until the display shows the text, counting only what it shows from the step's start "
       "on; `within` defaults to 10 s.";
-  static constexpr const char *EXAMPLES =
-      "\"SErV\", {\"text\": \"dEFA\", \"within\": \"30s\"}";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "\"SErV\", {\"text\": \"dEFA\", \"within\": \"30s\"}";
   DisplayPattern display;
   int64_t ms = 0;
   int64_t passStart = 0;  // on the pass clock (StepRun::PassNow)
@@ -281,7 +275,7 @@ struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
       "Waits until each lamp has been in its state for the last 3.2 s, from the step's start on; "
       "`within` defaults to 10 s.";
   static constexpr const char *EXAMPLES =
-      "{\"Pause\": \"off\", \"Stop\": \"off\", \"within\": \"15s\"}";  // of the argument, as JSON
+      "{\"Pause\": \"off\", \"Stop\": \"off\", \"within\": \"15s\"}";
   std::vector<LampExpect> lamps;
   int64_t ms = 0;
   std::vector<LampTrack> tracks;  // one per lamp, from the step's start
@@ -300,8 +294,7 @@ struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, 
   static constexpr const char *DESCRIPTION =
       "What the display shows now: four characters (a . after one asks for its point), or {text, "
       "points, blinking}; a glyph dark in its blink phase is waited for up to 600 ms.";
-  static constexpr const char *EXAMPLES =
-      "\"U120\", {\"text\": \"26.0^\", \"blinking\": \"___x\"}";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "\"U120\", {\"text\": \"26.0^\", \"blinking\": \"___x\"}";
   DisplayPattern display;
   bool shown = false;                      // the text was seen
   bool litSeen[4] = {}, darkSeen[4] = {};  // glyphs while the blinking is watched
@@ -317,9 +310,7 @@ struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: STATE, ...}
       "Watches the lamps for 3.2 s: on and off must hold throughout, blinking means two changes or "
       "more, flashing mostly dark, blipping mostly lit.";
   static constexpr const char *EXAMPLES =
-      "{\"Heater\": \"on\"}, {\"Heater\": \"flashing\", \"Pause\": \"blinking\"}";  // of the
-                                                                                    // argument, as
-                                                                                    // JSON
+      "{\"Heater\": \"on\"}, {\"Heater\": \"flashing\", \"Pause\": \"blinking\"}";
   std::vector<LampExpect> lamps;
   uint64_t changesAtStart[16] = {};
   std::vector<LampTrack> tracks;  // one per lamp, from the step's start
@@ -335,9 +326,7 @@ struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
       "The parameters' words in the EEPROM image, each in its kind's notation as `vovsim params` "
       "prints it, or a range (\">= 1\", {min, max}).";
   static constexpr const char *EXAMPLES =
-      "{\"EE_ID_DEVICE_STATE\": \"0xF8\"}, {\"EE_ID_CLOCK_STOP_COUNTER\": \">= 1\"}";  // of the
-                                                                                       // argument,
-                                                                                       // as JSON
+      "{\"EE_ID_DEVICE_STATE\": \"0xF8\"}, {\"EE_ID_CLOCK_STOP_COUNTER\": \">= 1\"}";
   std::vector<ParamExpect> params;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -350,7 +339,7 @@ struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
       "and 2 (column2) if given.";
   static constexpr const char *EXAMPLES =
       "{\"event\": \"State\", \"value\": 3}, {\"event\": \"EEWR\", \"value\": "
-      "\"EE_ID_DEVICE_STATE_L\"}";  // of the argument, as JSON
+      "\"EE_ID_DEVICE_STATE_L\"}";
   LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -360,7 +349,7 @@ struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
   static constexpr const char *NAME = "expect-no-log";
   static constexpr const char *DESCRIPTION =
       "No such line of the event log since the last action step began.";
-  static constexpr const char *EXAMPLES = "{\"event\": \"Service\"}";  // of the argument, as JSON
+  static constexpr const char *EXAMPLES = "{\"event\": \"Service\"}";
   LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -375,12 +364,9 @@ struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
       "scenario) compares it pixel for pixel.";
   static constexpr const char *EXAMPLES =
       "{\"save\": \"power-up.png\"}, {\"compare-with\": "
-      "\"faces/power-up-all-lit.png\"}";  // of the
-                                          // argument,
-                                          // as
-                                          // JSON
-  std::string save;                       // file name inside the shots folder
-  std::string compareWith;                // resolved path of the reference picture
+      "\"faces/power-up-all-lit.png\"}";
+  std::string save;         // file name inside the shots folder
+  std::string compareWith;  // resolved path of the reference picture
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
