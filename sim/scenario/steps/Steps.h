@@ -129,8 +129,7 @@ struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: D
       "The On/Off button: `on` or `off` (fails when the device already is in that state), or "
       "{state: on, key, for, gap} to hold a key across power-on, as for hold.";
   static constexpr const char *EXAMPLES =
-      "\"on\", \"off\", {\"state\": \"on\", \"key\": \"Up\", \"for\": \"3s\"}";  // of the argument,
-                                                                                 // as JSON
+      "\"on\", \"off\", {\"state\": \"on\", \"key\": \"Up\", \"for\": \"3s\"}";
   static constexpr bool MARKS_LOG = true;
   bool on = false;
   KeyPresses held;  // a key held from the power command on
@@ -192,8 +191,7 @@ struct SetStep : StepBase {  // set: {water, air, sensor1, sensor2, autotemp, sp
       "Moves the panel's controls in the order written: the water and air sliders, the sensor and "
       "Auto Temp check boxes, the Speed control (1..200).";
   static constexpr const char *EXAMPLES =
-      "{\"water\": 26.0}, {\"sensor1\": \"on\", \"autotemp\": \"off\"}";  // of the argument, as
-                                                                          // JSON
+      "{\"water\": 26.0}, {\"sensor1\": \"on\", \"autotemp\": \"off\"}";
   static constexpr bool MARKS_LOG = true;
   std::vector<Setting> settings;
   void Parse(const StepArg &a);
