@@ -28,7 +28,8 @@ constexpr int64_t BLINK_GAP_MS = 4000;
 constexpr int64_t DIGIT_HOLD_MS = 350, POINT_HOLD_MS = 250;
 // Toggles of a pin closer than this are one tone (the beeper's pin toggles every tick).
 constexpr int64_t TONE_GAP_MS = 50;
-// A row keeps at most this many spans or points before it folds (memory stays bounded).
+// A row folds when it holds this many spans or points (memory stays bounded: a vector of
+// them never grows past this power of two).
 constexpr size_t MAX_ROW_ENTRIES = 1u << 16;
 
 // An on/off signal as spans; toggles closer than `gap` join into one blinking span.
@@ -155,6 +156,10 @@ class RunRecorder : public RunListener {
   uint8_t lastPicture_[4] = {};  // each position's last lit picture (point left out)
   int64_t pictureAt_[4] = {-1, -1, -1, -1}, pointAt_[4] = {-1, -1, -1, -1};  // when last lit
   int64_t lastSample_ = -1;
+  // The clock's samples are compacted once they reach this many.
+  static constexpr size_t CLOCK_SAMPLES_KEPT = 4096;
+  size_t compactAt_ = CLOCK_SAMPLES_KEPT;
+  void CompactClock();
 };
 
 // The names of port 0's pins ("Beeper" for bit 5; nullptr for a pin without a use).
