@@ -235,6 +235,7 @@ void RunInProcesses(const std::vector<Scenario> &scenarios, const std::vector<Ru
     }
     if (progress != nullptr && reported < share.size()) {
       std::vector<std::pair<size_t, size_t>> now;
+      now.reserve(running.size());
       for (const Child &c : running) now.emplace_back(c.index, c.slot);
       std::sort(now.begin(), now.end());
       progress->Show(finished, now);

@@ -225,6 +225,7 @@ int Run(const Args &a, vovsim::RunInfo info) {
   std::unique_ptr<vovsim::Progress> progress;
   if (vovsim::Progress::Wanted(a.options.trace)) {
     std::vector<std::string> names;
+    names.reserve(share.size());
     for (size_t i : share) names.push_back(files[i]);
     progress = std::make_unique<vovsim::Progress>(names, jobs);
   }
