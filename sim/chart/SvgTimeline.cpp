@@ -16,6 +16,7 @@ namespace timeline {
 namespace {
 
 constexpr double LABEL_COLUMN = 118, RIGHT_MARGIN = 14;
+constexpr double CLIP_MARGIN = 5;  // how far past the plot's edges a mark may reach
 constexpr double TITLE_Y = 18, SUBTITLE_Y = 33, AXIS_Y = 50, ROWS_TOP = 56, ROW_GAP = 4;
 constexpr double SPAN_HEIGHT = 16, MARKER_HEIGHT = 20, CHART_HEIGHT = 120;
 // A chart's name and legend sit above its highest value.
@@ -678,8 +679,10 @@ std::string WriteSvg(const Document &d, double width, const SvgOptions &opt) {
           tile + "\" height=\"" + tile + "\" fill=\"" + Colour(p.base) + "\"/><rect width=\"" +
           std::to_string(STRIPE_WIDTH) + "\" height=\"" + tile + "\" fill=\"" + Colour(p.stripe) +
           "\"/></pattern>\n");
-  o.Add("<clipPath id=\"" + clip + "\"><rect x=\"" + Number(l.plotLeft) + "\" y=\"0\" width=\"" +
-        Number(l.plotRight - l.plotLeft) + "\" height=\"" + Number(l.height) + "\"/></clipPath>\n");
+  // The plot and a margin for the marks and frames at its edges.
+  o.Add("<clipPath id=\"" + clip + "\"><rect x=\"" + Number(l.plotLeft - CLIP_MARGIN) +
+        "\" y=\"0\" width=\"" + Number(l.plotRight - l.plotLeft + 2 * CLIP_MARGIN) +
+        "\" height=\"" + Number(l.height) + "\"/></clipPath>\n");
   o.Add("</defs>\n");
 
   o.Rect(Box{0, 0, l.width, l.height}, Colour(colours::BACKGROUND), "/>\n");
@@ -687,6 +690,11 @@ std::string WriteSvg(const Document &d, double width, const SvgOptions &opt) {
   if (!l.subtitle.text.empty()) o.Text(l.subtitle);
   o.Text(l.axisName);
   if (l.clockAxis) o.Text(l.clockAxisName);
+  // The time axis' lines lie under the rows; a zoom stretches them with the rows' content.
+  o.Add("<g clip-path=\"url(#" + clip + ")\">\n<g class=\"zs\">\n");
+  for (const Tick &t : l.ticks) o.Line(t.line, std::string(Unscaled(opt)) + "/>\n");
+  for (const Tick &t : l.clockTicks) o.Line(t.line, std::string(Unscaled(opt)) + "/>\n");
+  o.Add("</g>\n</g>\n");
   for (size_t r = 0; r < d.rows.size(); ++r) {
     o.Add("<g>\n");
     WriteRowFrame(o, d.rows[r], l.rows[r]);
@@ -695,8 +703,6 @@ std::string WriteSvg(const Document &d, double width, const SvgOptions &opt) {
 
   // Everything placed in time, within the plot: what a zoom stretches, then what it moves.
   o.Add("<g clip-path=\"url(#" + clip + ")\">\n<g class=\"zs\">\n");
-  for (const Tick &t : l.ticks) o.Line(t.line, std::string(Unscaled(opt)) + "/>\n");
-  for (const Tick &t : l.clockTicks) o.Line(t.line, std::string(Unscaled(opt)) + "/>\n");
   for (size_t r = 0; r < d.rows.size(); ++r) WriteRowContent(o, d, l, d.rows[r], l.rows[r], opt);
   o.Add("</g>\n");
   for (const Tick &t : l.ticks) {

@@ -145,11 +145,13 @@ const char SCRIPT[] = R"(
   }
   Array.prototype.forEach.call(document.querySelectorAll('svg.tl'), function (svg) {
     var L = +svg.dataset.left, R = +svg.dataset.right, F = +svg.dataset.from, T = +svg.dataset.to;
-    var stretched = svg.querySelector('.zs'), movers = svg.querySelectorAll('[data-x]');
+    var stretched = svg.querySelectorAll('.zs'), movers = svg.querySelectorAll('[data-x]');
     var k = 1, tx = 0, start = null, most = Math.max(1, (T - F) / 50);
     function apply() {
       tx = Math.max(Math.min(tx, L - k * L), R - k * R);
-      stretched.setAttribute('transform', 'matrix(' + k + ' 0 0 1 ' + tx + ' 0)');
+      Array.prototype.forEach.call(stretched, function (g) {
+        g.setAttribute('transform', 'matrix(' + k + ' 0 0 1 ' + tx + ' 0)');
+      });
       Array.prototype.forEach.call(movers, function (m) {
         m.setAttribute('transform', 'translate(' + ((k - 1) * +m.dataset.x + tx) + ' 0)');
       });
