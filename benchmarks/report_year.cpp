@@ -1,7 +1,9 @@
-// report_year.cpp - what --report costs on a simulated year at speed 1000: the runner's
-// whole run of benchmarks/perf/year.yaml with and without the report (the difference is
-// the recording, drawing and writing; the target is under a second), and the drawing alone
-// from a recorder fed a year's worth of changes at the rates such a run produces.
+// report_year.cpp - what --report costs on long runs at speed 1000: the runner's whole run of
+// benchmarks/perf/year.yaml and benchmarks/long/five_years.yaml with and without the report
+// (the difference is the recording, drawing and writing; the target is under a second for
+// five years) and the scenario's peak memory (flat: it does not grow with the years), and
+// the drawing alone from a recorder fed a year's worth of changes at the rates such a run
+// produces.
 //   build-release/bin/report_year      (./bench report)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,42 +26,63 @@ extern char **environ;
 
 namespace {
 
-// Wall seconds of one run of vovsim with these arguments; negative when it failed.
-double TimeVovsim(const std::vector<std::string> &args) {
+// One run of vovsim with these arguments: its wall seconds (negative when it failed) and
+// the scenario's peak memory from its result line, in MB.
+struct Timed {
+  double seconds = -1;
+  double peakMb = 0;
+};
+
+Timed TimeVovsim(const std::vector<std::string> &args) {
   std::vector<char *> argv;
   const std::string program = VOVSIM_PROGRAM;
   argv.push_back(const_cast<char *>(program.c_str()));
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
+  const std::string out = std::filesystem::temp_directory_path() / "report_year.out";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const auto t0 = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  Timed t;
+  if (rc != 0) return t;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::ifstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("peak memory ");
+    if (at != std::string::npos) t.peakMb = std::atof(line.c_str() + at + 12);
+  }
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+  return t;
 }
 
 const std::string YEAR_SCENARIO = std::string(VOVSIM_SOURCE_DIR) + "/benchmarks/perf/year.yaml";
-double g_without = 0, g_with = 0;
+const std::string FIVE_YEARS_SCENARIO =
+    std::string(VOVSIM_SOURCE_DIR) + "/benchmarks/long/five_years.yaml";
+// [years index][with report]: the last run's figures.
+Timed g_runs[2][2];
 
-void BM_YearRun(benchmark::State &state) {
-  const bool report = state.range(0) != 0;
+// A year (range 0: 0) or five years (1) without (range 1: 0) and with --report.
+void BM_LongRun(benchmark::State &state) {
+  const bool five = state.range(0) != 0, report = state.range(1) != 0;
   const std::string out = std::filesystem::temp_directory_path() / "report_year.html";
   for (auto _ : state) {
-    std::vector<std::string> args = {"run", YEAR_SCENARIO};
+    std::vector<std::string> args = {"run", five ? FIVE_YEARS_SCENARIO : YEAR_SCENARIO};
     if (report) args.insert(args.end(), {"--report", out});
-    const double s = TimeVovsim(args);
-    if (s < 0) {
+    const Timed t = TimeVovsim(args);
+    if (t.seconds < 0) {
       state.SkipWithError("vovsim failed");
       return;
     }
-    state.SetIterationTime(s);
-    (report ? g_with : g_without) = s;
+    state.SetIterationTime(t.seconds);
+    g_runs[five][report] = t;
+    state.counters["peak_MB"] = t.peakMb;
   }
   if (report) {
     std::error_code ec;
@@ -66,7 +90,15 @@ void BM_YearRun(benchmark::State &state) {
     std::filesystem::remove(out, ec);
   }
 }
-BENCHMARK(BM_YearRun)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// Without and with the report one after the other, so that the machine's load falls on both.
+BENCHMARK(BM_LongRun)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // A year at speed 1000 is 31.5 million virtual ms: the display changes about every 60 ms
 // (the time of day), the water every simulated minute with Auto Temp, lamps blink.
@@ -84,9 +116,10 @@ void BM_DrawYear(benchmark::State &state) {
     if (t % 60000 == 0) r.ClockSample(t, 1362121200 + t);
   }
   const vovsim::ScenarioReport report{"year.yaml", "A year", vovsim::RunResult{}};
+  const vovsim::Scenario scenario{"year.yaml", {}, {}};
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::string html = vovsim::TimelineFragment(r, report);
+    const std::string html = vovsim::TimelineFragment(r, report, scenario, "t1-");
     bytes = html.size();
     benchmark::DoNotOptimize(html.data());
   }
@@ -100,11 +133,21 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_without > 0 && g_with > 0) {
-    const double d = g_with - g_without;
-    std::printf("a simulated year: %.2f s without --report, %.2f s with: %+.2f s (target < 1 s)\n",
-                g_without, g_with, d);
-    return d < 1.0 ? 0 : 1;
+  int status = 0;
+  const char *names[2] = {"a simulated year", "five simulated years"};
+  for (int five = 0; five < 2; ++five) {
+    const Timed &without = g_runs[five][0], &with = g_runs[five][1];
+    if (without.seconds <= 0 || with.seconds <= 0) continue;
+    const double d = with.seconds - without.seconds;
+    std::printf(
+        "%s: %.2f s without --report, %.2f s with: %+.2f s (target < 1 s); peak memory "
+        "%.1f MB without, %.1f MB with\n",
+        names[five], without.seconds, with.seconds, d, without.peakMb, with.peakMb);
+    if (d >= 1.0) status = 1;
   }
-  return 0;
+  const Timed &year = g_runs[0][1], &fiveYears = g_runs[1][1];
+  if (year.peakMb > 0 && fiveYears.peakMb > 0)
+    std::printf("memory with --report: %.1f MB for a year, %.1f MB for five (%+.2f MB a year)\n",
+                year.peakMb, fiveYears.peakMb, (fiveYears.peakMb - year.peakMb) / 4);
+  return status;
 }

@@ -36,7 +36,25 @@ test_packages=(
   debootstrap
   # The Python binding (python/): its tests.
   python3-pytest
+  # The report, CI and editor tests: Chromium headless, yamllint.
+  chromium
+  yamllint
 )
+
+# ---- npm: the consumers of the editor and CI tests (a YAML language server, a TAP parser),
+# pinned by tests/editors' package-lock.json and installed into tests/editors/node_modules,
+# which git ignores. The tests that need them skip with a message where npm is absent.
+editors="$(cd "$(dirname "$0")/.." && pwd)/tests/editors"
+if command -v npm >/dev/null 2>&1; then
+  if [ ! -f "$editors/node_modules/.package-lock.json" ] ||
+     [ "$editors/package-lock.json" -nt "$editors/node_modules/.package-lock.json" ]; then
+    echo "setup: installing the npm packages of tests/editors"
+    (cd "$editors" && npm ci --no-audit --no-fund --loglevel=error) ||
+      echo "setup: npm ci failed in tests/editors; the tests that need it will skip" >&2
+  fi
+else
+  echo "setup: npm not found: the language-server, validator and TAP parser tests will skip" >&2
+fi
 
 missing=()
 for p in "${test_packages[@]}"; do

@@ -152,7 +152,7 @@ void OnOffTrack::Add(int64_t t, chart::LampState s) {
   }
   if (!spans_.empty() && spans_.back().state == s) return;
   spans_.push_back(Span{t, s});
-  if (spans_.size() <= MAX_ROW_ENTRIES) return;
+  if (spans_.size() < MAX_ROW_ENTRIES) return;
   // Past the bound the finished spans fold; the last one, perhaps a blink going on, stays.
   const Span last = spans_.back();
   while (spans_.size() > MAX_ROW_ENTRIES / 2) {
@@ -193,7 +193,7 @@ void TextTrack::Set(int64_t t, uint32_t value) {
     return;
   }
   spans_.push_back(Span{t, value, 0, 0});
-  if (spans_.size() <= MAX_ROW_ENTRIES) return;
+  if (spans_.size() < MAX_ROW_ENTRIES) return;
   const Span last = spans_.back();
   while (spans_.size() > MAX_ROW_ENTRIES / 2) {
     fold_ = CoarserStep(fold_, last.from - spans_.front().from);
@@ -223,7 +223,7 @@ void PointTrack::Set(int64_t t, double value) {
     return;
   }
   points_.push_back(timeline::Point{t, value});
-  if (points_.size() <= MAX_ROW_ENTRIES) return;
+  if (points_.size() < MAX_ROW_ENTRIES) return;
   // Each bucket keeps its first, lowest, highest and last point, in their order.
   while (points_.size() > MAX_ROW_ENTRIES / 2) {
     fold_ = CoarserStep(fold_, points_.back().t - points_.front().t);
@@ -266,6 +266,7 @@ void RunRecorder::ClockSample(int64_t now, int64_t deviceSeconds) {
   else
     clock.push_back(Sample{now, deviceMs});
   lastSample_ = now;
+  if (clock.size() >= compactAt_) CompactClock();
 }
 
 void RunRecorder::Heard(int64_t now) {
@@ -276,8 +277,11 @@ void RunRecorder::Heard(int64_t now) {
 
 void RunRecorder::StepStarted(const Step &step, int64_t now) {
   Heard(now);
-  if (readsLibraryClock) ClockSample(now, fwcore_GetRtcTime());
   StepMark m;
+  if (readsLibraryClock) {
+    m.startClock = fwcore_GetRtcTime();
+    ClockSample(now, m.startClock);
+  }
   m.start = m.end = now;
   m.line = step.line;
   m.source = step.source;
@@ -289,10 +293,13 @@ void RunRecorder::StepStarted(const Step &step, int64_t now) {
 void RunRecorder::StepEnded(const Step &step, int64_t now, bool passed,
                             const std::string &message) {
   Heard(now);
-  if (readsLibraryClock) ClockSample(now, fwcore_GetRtcTime());
+  const int64_t clockNow = readsLibraryClock ? fwcore_GetRtcTime() : -1;
+  if (readsLibraryClock) ClockSample(now, clockNow);
   if (steps.empty() || steps.back().line != step.line) StepStarted(step, now);
   StepMark &m = steps.back();
   m.end = now;
+  m.endClock = clockNow;
+  m.ended = true;
   m.passed = passed;
   m.message = message;
 }
@@ -394,6 +401,12 @@ void RunRecorder::PwmChanged(int64_t now, int channel, int duty) {
   (channel == 0 ? moon : mainLight).Set(now, duty * 100.0 / MOON_FULL_DUTY);
 }
 
+void RunRecorder::ShotTaken(int64_t now, const ShotPictures &shot) {
+  Heard(now);
+  shots.push_back(shot);
+  if (!steps.empty()) shots.back().line = steps.back().line;
+}
+
 void RunRecorder::ModeChanged(int64_t now, int value) {
   Heard(now);
   mode.Set(now, static_cast<uint32_t>(value));
@@ -414,32 +427,54 @@ std::string DisplayText(uint32_t digits) {
   return text;
 }
 
+// The line that says what was expected and what was seen, from a failure's message.
+std::string FailureLine(const std::string &message) {
+  const size_t nl = message.find('\n');
+  if (nl == std::string::npos) return message;
+  size_t from = nl + 1;
+  while (from < message.size() && message[from] == ' ') ++from;
+  const size_t to = message.find('\n', from);
+  return message.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
 // ---------------------------------------------------------------- the clock's axis
 
-// Each anchor holds while the samples after it keep to its rate, within the clock's
-// whole seconds and a thousandth of the time passed; a set clock, a new speed or the
-// speed the library's reset puts back start a new one.
+namespace {
+
+// The samples from `i` on that keep to one rate: the index of the last of them. The rate
+// is that from samples[i] to the last sample kept so far; a sample further from it than
+// the clock's whole seconds and a thousandth of the time passed ends the run (a set clock,
+// a new speed, or the speed the library's reset puts back).
+size_t SegmentEnd(const std::vector<RunRecorder::Sample> &samples, size_t i) {
+  const RunRecorder::Sample &a = samples[i];
+  size_t best = i;
+  for (size_t j = i + 1; j < samples.size(); ++j) {
+    const RunRecorder::Sample &b = samples[j];
+    const double dt = static_cast<double>(b.t - a.t);
+    const double dd = static_cast<double>(b.deviceMs - a.deviceMs);
+    const RunRecorder::Sample &known = samples[best];
+    if (known.t - a.t >= SAMPLE_EVERY_MS) {
+      const double rate =
+          static_cast<double>(known.deviceMs - a.deviceMs) / static_cast<double>(known.t - a.t);
+      if (std::fabs(dd - rate * dt) > 2500 + 0.001 * std::fabs(dd)) break;
+    } else if (dd < dt * 0.5 - 1000 || dd > dt * 1500 + 1000) {
+      break;  // no speed of the panel's moves the clock so
+    }
+    best = j;
+  }
+  return best;
+}
+
+}  // namespace
+
+// Each anchor holds while the samples after it keep to its rate.
 std::vector<timeline::ClockAnchor> ClockAnchors(const std::vector<RunRecorder::Sample> &samples) {
   std::vector<timeline::ClockAnchor> anchors;
   double lastRate = 1;
   size_t i = 0;
   while (i < samples.size()) {
     const RunRecorder::Sample &a = samples[i];
-    size_t best = i;
-    for (size_t j = i + 1; j < samples.size(); ++j) {
-      const RunRecorder::Sample &b = samples[j];
-      const double dt = static_cast<double>(b.t - a.t);
-      const double dd = static_cast<double>(b.deviceMs - a.deviceMs);
-      const RunRecorder::Sample &known = samples[best];
-      if (known.t - a.t >= SAMPLE_EVERY_MS) {
-        const double rate =
-            static_cast<double>(known.deviceMs - a.deviceMs) / static_cast<double>(known.t - a.t);
-        if (std::fabs(dd - rate * dt) > 2500 + 0.001 * std::fabs(dd)) break;
-      } else if (dd < dt * 0.5 - 1000 || dd > dt * 1500 + 1000) {
-        break;  // no speed of the panel's moves the clock so
-      }
-      best = j;
-    }
+    const size_t best = SegmentEnd(samples, i);
     double rate = lastRate;
     if (best > i && samples[best].t > a.t)
       rate = static_cast<double>(samples[best].deviceMs - a.deviceMs) /
@@ -450,6 +485,21 @@ std::vector<timeline::ClockAnchor> ClockAnchors(const std::vector<RunRecorder::S
     i = best + 1;
   }
   return anchors;
+}
+
+// Only the first and the last sample of each run of one rate count for the anchors and for
+// the samples still to come (they are judged against the run's first and its latest): the
+// others go, so that a long run keeps a handful of samples per clock change.
+void RunRecorder::CompactClock() {
+  std::vector<Sample> kept;
+  for (size_t i = 0; i < clock.size();) {
+    const size_t end = SegmentEnd(clock, i);
+    kept.push_back(clock[i]);
+    if (end > i) kept.push_back(clock[end]);
+    i = end + 1;
+  }
+  clock = std::move(kept);
+  compactAt_ = std::max<size_t>(CLOCK_SAMPLES_KEPT, clock.size() * 2);
 }
 
 // ---------------------------------------------------------------- the picture
@@ -545,16 +595,6 @@ timeline::Series SeriesOf(const PointTrack &track, const char *name, uint32_t co
   s.points = track.Points();
   s.end = end;
   return s;
-}
-
-// The line that says what was expected and what was seen, from a failure's message.
-std::string FailureLine(const std::string &message) {
-  const size_t nl = message.find('\n');
-  if (nl == std::string::npos) return message;
-  size_t from = nl + 1;
-  while (from < message.size() && message[from] == ' ') ++from;
-  const size_t to = message.find('\n', from);
-  return message.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
 // The steps as marks: a mark per step where they stand a pixel apart or more; closer

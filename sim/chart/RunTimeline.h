@@ -28,7 +28,8 @@ constexpr int64_t BLINK_GAP_MS = 4000;
 constexpr int64_t DIGIT_HOLD_MS = 350, POINT_HOLD_MS = 250;
 // Toggles of a pin closer than this are one tone (the beeper's pin toggles every tick).
 constexpr int64_t TONE_GAP_MS = 50;
-// A row keeps at most this many spans or points before it folds (memory stays bounded).
+// A row folds when it holds this many spans or points (memory stays bounded: a vector of
+// them never grows past this power of two).
 constexpr size_t MAX_ROW_ENTRIES = 1u << 16;
 
 // An on/off signal as spans; toggles closer than `gap` join into one blinking span.
@@ -102,10 +103,12 @@ class PointTrack {
 
 struct StepMark {
   int64_t start = 0, end = 0;
+  int64_t startClock = -1, endClock = -1;  // the device clock then, seconds since 1970; -1 unknown
   int line = 0;
   std::string source;
   bool action = false;  // acts on the device (power, press, set, wait, ...)
   bool passed = true;
+  bool ended = false;   // the step came to its end (passed or failed)
   std::string message;  // why it failed
 };
 
@@ -124,6 +127,7 @@ class RunRecorder : public RunListener {
   void TemperatureChanged(int64_t now, int sensor, int tenths) override;
   void PwmChanged(int64_t now, int channel, int duty) override;
   void ModeChanged(int64_t now, int mode) override;
+  void ShotTaken(int64_t now, const ShotPictures &shot) override;
 
   // Applies what the display's blinking hides until `end` (the run's end): call once,
   // before drawing.
@@ -144,6 +148,7 @@ class RunRecorder : public RunListener {
   PointTrack water, air;       // degrees
   PointTrack moon, mainLight;  // percent of the moon's full duty, 1020
   std::vector<StepMark> steps;
+  std::vector<ShotPictures> shots;  // each with its step's line
   struct Sample {
     int64_t t, deviceMs;
   };
@@ -159,10 +164,17 @@ class RunRecorder : public RunListener {
   uint8_t lastPicture_[4] = {};  // each position's last lit picture (point left out)
   int64_t pictureAt_[4] = {-1, -1, -1, -1}, pointAt_[4] = {-1, -1, -1, -1};  // when last lit
   int64_t lastSample_ = -1;
+  // The clock's samples are compacted once they reach this many.
+  static constexpr size_t CLOCK_SAMPLES_KEPT = 4096;
+  size_t compactAt_ = CLOCK_SAMPLES_KEPT;
+  void CompactClock();
 };
 
 // The names of port 0's pins ("Beeper" for bit 5; nullptr for a pin without a use).
 const char *Port0PinName(int bit);
+
+// The line of a failure's message that says what was expected and what was seen.
+std::string FailureLine(const std::string &message);
 
 // The display's text for four digit bytes: the characters, a '.' after a lit point.
 std::string DisplayText(uint32_t digits);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -15,6 +16,7 @@ namespace timeline {
 namespace {
 
 constexpr double LABEL_COLUMN = 118, RIGHT_MARGIN = 14;
+constexpr double CLIP_MARGIN = 5;  // how far past the plot's edges a mark may reach
 constexpr double TITLE_Y = 18, SUBTITLE_Y = 33, AXIS_Y = 50, ROWS_TOP = 56, ROW_GAP = 4;
 constexpr double SPAN_HEIGHT = 16, MARKER_HEIGHT = 20, CHART_HEIGHT = 120;
 // A chart's name and legend sit above its highest value.
@@ -59,6 +61,15 @@ std::string ClockLabel(int64_t ms, int64_t step) {
   return text;
 }
 
+// "2013-02-25 12:00:10", local time.
+std::string DateTimeText(int64_t ms) {
+  const std::tm tm = LocalOf(ms);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
 std::string ElapsedLabel(int64_t ms, bool seconds) {
   const int64_t s = FloorDiv(ms, SECOND);
   const int64_t days = FloorDiv(s, 86400), rest = s - days * 86400;
@@ -83,6 +94,19 @@ void LocalTicks(int64_t from, int64_t to, int64_t step, Emit emit) {
   int64_t t = FloorDiv(from + offset, step) * step - offset;
   if (t < from) t += step;
   for (int guard = 0; t <= to && guard < 1000; t += step, ++guard) emit(t);
+}
+
+// The text, shortened with an ellipsis at a character's boundary until it is at most
+// `room` pixels wide.
+std::string FittedText(const std::string &text, double room) {
+  if (TextWidth(text) <= room) return text;
+  std::string cut = text;
+  while (!cut.empty() && TextWidth(cut + "\xE2\x80\xA6") > room) {
+    cut.pop_back();
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+    if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0) cut.pop_back();
+  }
+  return cut.empty() ? "" : cut + "\xE2\x80\xA6";
 }
 
 std::string Number(double v) {
@@ -234,6 +258,41 @@ void LayOutPath(const Document &d, const TimelineLayout &l, size_t r, const Seri
   line.steps.push_back({false, l.X(d, std::clamp(s.end, d.from, d.to))});
 }
 
+std::string ValueText(double v, const std::string &unit) {
+  return Number(v) + (unit.empty() ? "" : unit == "%" ? "%" : " " + unit);
+}
+
+// Boxes over a series' line that tell its values: one per value that holds for a pixel or
+// more, one per pixel or two for values closer together (their lowest and highest).
+void LayOutHovers(const Document &d, const TimelineLayout &l, size_t r, const Series &s,
+                  SeriesLine &line) {
+  const std::string &unit = d.rows[r].unit;
+  size_t i = 0;
+  while (i + 1 < s.points.size() && s.points[i + 1].t <= d.from) ++i;
+  for (; i < s.points.size() && s.points[i].t <= d.to;) {
+    const int64_t from = std::max(s.points[i].t, d.from);
+    double lo = s.points[i].value, hi = lo;
+    size_t j = i + 1;
+    int64_t to =
+        j < s.points.size() ? std::min(s.points[j].t, d.to) : std::clamp(s.end, d.from, d.to);
+    while (l.X(d, to) - l.X(d, from) < 2 && j < s.points.size() && s.points[j].t <= d.to) {
+      lo = std::min(lo, s.points[j].value);
+      hi = std::max(hi, s.points[j].value);
+      ++j;
+      to = j < s.points.size() ? std::min(s.points[j].t, d.to) : std::clamp(s.end, d.from, d.to);
+    }
+    const double x0 = l.X(d, from), x1 = std::max(l.X(d, to), x0 + 1);
+    const double yTop = l.Y(d, r, hi) - 4, yBottom = l.Y(d, r, lo) + 4;
+    const std::string when = TimeText(d, from, true) + " - " + TimeText(d, to, true);
+    const std::string what = j == i + 1 ? ValueText(lo, unit)
+                                        : std::to_string(j - i) + " values, " +
+                                              ValueText(lo, unit) + " to " + ValueText(hi, unit);
+    line.hovers.push_back(
+        HoverBox{Box{x0, yTop, x1 - x0, yBottom - yTop}, s.name + ": " + what + ", " + when});
+    i = j;
+  }
+}
+
 // A chart row's value axis, its heading and legend, and its lines.
 void LayOutChart(const Document &d, const TimelineLayout &l, size_t r, Precision precision,
                  RowBox &box) {
@@ -258,6 +317,7 @@ void LayOutChart(const Document &d, const TimelineLayout &l, size_t r, Precision
     line.legend = Label{legendX, box.top + 13, s.name, Anchor::Start, s.colour};
     legendX += TextWidth(s.name) + 14;
     LayOutPath(d, l, r, s, precision, line);
+    if (precision == Precision::Tenths && line.drawn) LayOutHovers(d, l, r, s, line);
   }
 }
 
@@ -277,10 +337,13 @@ void LayOutMarks(const Document &d, const TimelineLayout &l, const Row &row, Row
     mb.rule = m.rule;
     if (m.rule) mb.ruleLine = Line{mb.x, l.rowsTop, mb.x, l.rowsBottom, mb.colour};
     if (m.label.empty()) continue;
-    // A label that would run past the plot's right edge stands left of its mark.
-    const bool left = mb.x + 6 + static_cast<double>(m.label.size()) * 6.2 > l.plotRight &&
-                      mb.x > l.plotLeft + 60;
-    mb.label = Label{left ? mb.x - 6 : mb.x + 6, mb.bottom - 2, m.label,
+    // A label that would run past the plot's right edge stands left of its mark, on the
+    // side with more room; one that fits on neither side is shortened to fit.
+    const double rightRoom = l.plotRight - (mb.x + 6), leftRoom = mb.x - 6 - l.plotLeft;
+    const double width = TextWidth(m.label);
+    const bool left = width > rightRoom && leftRoom > rightRoom && mb.x > l.plotLeft + 60;
+    mb.label = Label{left ? mb.x - 6 : mb.x + 6, mb.bottom - 2,
+                     FittedText(m.label, left ? leftRoom : rightRoom),
                      left ? Anchor::End : Anchor::Start, mb.colour};
   }
 }
@@ -374,6 +437,32 @@ TimelineLayout LayOut(const Document &d, double width, Precision precision) {
     l.clockAxisName =
         Label{l.plotLeft - 6, l.clockAxisY, "device clock", Anchor::End, colours::AXIS_NAME};
     const int64_t devStep = StepFor(msPerPixel * ClockRate(d));
+    // Where the clock jumps or changes its rate, a mark; labels keep their distance from
+    // the marks and from each other, and none repeats the one before it.
+    for (size_t i = 1; i < d.clock.size(); ++i) {
+      const ClockAnchor &a = d.clock[i], &before = d.clock[i - 1];
+      if (a.t < d.from || a.t > d.to) continue;
+      const auto expected =
+          before.deviceMs + static_cast<int64_t>(static_cast<double>(a.t - before.t) * before.rate);
+      const int64_t jump = a.deviceMs - expected;
+      char rates[96];
+      std::snprintf(rates, sizeof rates, "the device clock's rate changes from %.4g to %.4g",
+                    before.rate, a.rate);
+      const std::string title =
+          // The clock is sampled once a virtual second: a jump shorter than two samples'
+          // worth of the clock's rate cannot be told from a change of rate.
+          static_cast<double>(std::llabs(jump)) > 2.0 * SECOND * (1 + std::max(before.rate, a.rate))
+              ? "the device clock is set from " + DateTimeText(expected) + " to " +
+                    DateTimeText(a.deviceMs) + " at " + TimeText(d, a.t, true)
+              : std::string(rates) + " at " + TimeText(d, a.t, true) + " (" +
+                    DateTimeText(a.deviceMs) + ")";
+      l.clockMarks.push_back(ClockMark{l.X(d, a.t), l.rowsBottom, title});
+    }
+    auto nearMark = [&](double x) {
+      for (const ClockMark &m : l.clockMarks)
+        if (std::fabs(m.x - x) < MIN_TICK_SPACING / 2) return true;
+      return false;
+    };
     for (size_t i = 0; i < d.clock.size(); ++i) {
       const ClockAnchor &a = d.clock[i];
       const int64_t segFrom = std::max(a.t, d.from);
@@ -386,10 +475,13 @@ TimelineLayout LayOut(const Document &d, double width, Precision precision) {
         const int64_t t =
             a.t + static_cast<int64_t>(static_cast<double>(devMs - a.deviceMs) / a.rate);
         const double x = l.X(d, t);
-        if (inPlot(x))
-          l.clockTicks.push_back(
-              Tick{x, Label{x, l.clockAxisY, ClockLabel(devMs, devStep), Anchor::Middle},
-                   Line{x, l.rowsBottom, x, l.rowsBottom + 4, colours::FRAME}});
+        const std::string text = ClockLabel(devMs, devStep);
+        const bool crowded =
+            !l.clockTicks.empty() && (x - l.clockTicks.back().x < MIN_TICK_SPACING * 0.8 ||
+                                      l.clockTicks.back().label.text == text);
+        if (inPlot(x) && !crowded && !nearMark(x))
+          l.clockTicks.push_back(Tick{x, Label{x, l.clockAxisY, text, Anchor::Middle},
+                                      Line{x, l.rowsBottom, x, l.rowsBottom + 4, colours::FRAME}});
       });
     }
   }
@@ -482,46 +574,71 @@ class SvgOut {
   }
 };
 
-std::string PatternId(const Stripes &p) {
+std::string PatternId(const std::string &prefix, const Stripes &p) {
   char id[16];
   std::snprintf(id, sizeof id, "%s%06X", p.lit ? "bl" : "bd", p.colour & 0xFFFFFF);
-  return id;
+  return prefix + id;
 }
 
-void WriteSpans(SvgOut &o, const Document &d, const TimelineLayout &l, const Row &row,
-                const RowBox &box) {
-  for (const SpanBox &s : box.spans) {
-    const std::string fill =
-        s.stripes < 0 ? Colour(s.colour) : "url(#" + PatternId(l.stripes[s.stripes]) + ")";
-    o.Rect(s.box, fill,
-           " stroke=\"" + Colour(Darker(s.colour, colours::SPAN_FRAME_SHADE)) +
-               "\" stroke-width=\"" + Number(SPAN_FRAME_WIDTH) + "\"><title>" +
-               XmlEscape(SpanTitle(d, row, row.spans[s.span])) + "</title></rect>\n");
-    if (!s.label.text.empty()) o.Text(s.label);
-  }
+// What moves with the time axis when a page zooms: a group placed at x.
+std::string MoverOpen(const SvgOptions &o, double x) {
+  return o.zoomable ? "<g data-x=\"" + Number(x) + "\">" : "<g>";
 }
 
-void WriteChart(SvgOut &o, const Row &row, const RowBox &box) {
+// Lines that a page's zoom stretches keep their width.
+const char *Unscaled(const SvgOptions &o) {
+  return o.zoomable ? " vector-effect=\"non-scaling-stroke\"" : "";
+}
+
+// A row's frame and name, and a chart's value axis, heading and legend: what stays put.
+void WriteRowFrame(SvgOut &o, const Row &row, const RowBox &box) {
+  o.Rect(box.frame, Colour(colours::PLOT), " stroke=\"" + Colour(colours::GRID) + "\"/>\n");
+  if (box.named) o.Text(box.name);
+  if (row.kind != RowKind::Chart) return;
   for (const ValueTick &v : box.values) {
     o.Text(v.label);
     o.Line(v.line);
   }
   o.Text(box.heading);
+  for (const SeriesLine &line : box.lines) o.Text(line.legend);
+}
+
+// The spans' boxes and the charts' lines and their hover boxes.
+void WriteRowContent(SvgOut &o, const Document &d, const TimelineLayout &l, const Row &row,
+                     const RowBox &box, const SvgOptions &opt) {
+  for (const SpanBox &s : box.spans) {
+    const std::string fill = s.stripes < 0
+                                 ? Colour(s.colour)
+                                 : "url(#" + PatternId(opt.idPrefix, l.stripes[s.stripes]) + ")";
+    o.Rect(s.box, fill,
+           " stroke=\"" + Colour(Darker(s.colour, colours::SPAN_FRAME_SHADE)) +
+               "\" stroke-width=\"" + Number(SPAN_FRAME_WIDTH) + "\"" + Unscaled(opt) + "><title>" +
+               XmlEscape(SpanTitle(d, row, row.spans[s.span])) + "</title></rect>\n");
+  }
   for (const SeriesLine &line : box.lines) {
-    o.Text(line.legend);
     if (!line.drawn) continue;
     std::string path = "M" + Number(line.x) + " " + Number(line.y);
     for (const PathStep &step : line.steps) path += (step.vertical ? "V" : "H") + Number(step.to);
     o.Add("<path d=\"" + path + "\" fill=\"none\" stroke=\"" + Colour(line.colour) +
-          "\" stroke-width=\"" + Number(SERIES_WIDTH) + "\" stroke-linejoin=\"round\"><title>" +
-          XmlEscape(row.series[line.series].name) + "</title></path>\n");
+          "\" stroke-width=\"" + Number(SERIES_WIDTH) + "\" stroke-linejoin=\"round\"" +
+          Unscaled(opt) + "><title>" + XmlEscape(row.series[line.series].name) +
+          "</title></path>\n");
+    for (const HoverBox &h : line.hovers)
+      o.Rect(h.box, "transparent", "><title>" + XmlEscape(h.title) + "</title></rect>\n");
   }
 }
 
-void WriteMarks(SvgOut &o, const Row &row, const RowBox &box) {
+// The texts and marks placed in time: span labels and the marker rows' marks.
+void WriteRowMovers(SvgOut &o, const Row &row, const RowBox &box, const SvgOptions &opt) {
+  for (const SpanBox &s : box.spans)
+    if (!s.label.text.empty()) {
+      o.Add(MoverOpen(opt, s.label.x));
+      o.Text(s.label);
+      o.Add("</g>\n");
+    }
   for (const MarkBox &m : box.marks) {
     const std::string c = Colour(m.colour);
-    o.Add("<g><title>" + XmlEscape(MarkTitle(row.marks[m.mark])) + "</title>");
+    o.Add(MoverOpen(opt, m.x) + "<title>" + XmlEscape(MarkTitle(row.marks[m.mark])) + "</title>");
     if (m.rule) o.Line(m.ruleLine, " stroke-dasharray=\"3 2\"/>");
     o.Add("<path d=\"M" + Number(m.x) + " " + Number(m.bottom) + "L" + Number(m.left) + " " +
           Number(m.top) + "H" + Number(m.right) + "Z\" fill=\"" + c + "\"/>");
@@ -536,61 +653,74 @@ void WriteMarks(SvgOut &o, const Row &row, const RowBox &box) {
 
 }  // namespace
 
-std::string WriteSvg(const Document &d, double width, bool standalone) {
+std::string WriteSvg(const Document &d, double width, const SvgOptions &opt) {
   const TimelineLayout l = LayOut(d, width);
   SvgOut o;
-  if (standalone) o.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  if (opt.standalone) o.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  std::string data;
+  if (opt.zoomable)
+    data = " class=\"tl\" data-left=\"" + Number(l.plotLeft) + "\" data-right=\"" +
+           Number(l.plotRight) + "\" data-from=\"" + std::to_string(d.from) + "\" data-to=\"" +
+           std::to_string(d.to) + "\" data-axis=\"" +
+           (d.axis == TimeAxis::Clock ? "clock" : "elapsed") + "\"";
   o.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(l.width) + "\" height=\"" +
         Number(l.height) + "\" viewBox=\"0 0 " + Number(l.width) + " " + Number(l.height) +
         "\" font-family=\"" + FONT_FAMILY + ", Verdana, sans-serif\" font-size=\"" +
-        std::to_string(TEXT_PX) + "\">\n");
+        std::to_string(TEXT_PX) + "\"" + data + ">\n");
   o.Add("<title>" + XmlEscape(d.title) + "</title>\n");
 
-  if (!l.stripes.empty()) {
-    const std::string tile = std::to_string(STRIPE_TILE);
-    o.Add("<defs>\n");
-    for (const Stripes &p : l.stripes)
-      o.Add("<pattern id=\"" + PatternId(p) + "\" width=\"" + tile + "\" height=\"" + tile +
-            "\" patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><rect width=\"" +
-            tile + "\" height=\"" + tile + "\" fill=\"" + Colour(p.base) + "\"/><rect width=\"" +
-            std::to_string(STRIPE_WIDTH) + "\" height=\"" + tile + "\" fill=\"" + Colour(p.stripe) +
-            "\"/></pattern>\n");
-    o.Add("</defs>\n");
-  }
+  const std::string clip = opt.idPrefix + "plot";
+  o.Add("<defs>\n");
+  const std::string tile = std::to_string(STRIPE_TILE);
+  for (const Stripes &p : l.stripes)
+    o.Add("<pattern id=\"" + PatternId(opt.idPrefix, p) + "\" width=\"" + tile + "\" height=\"" +
+          tile +
+          "\" patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><rect width=\"" +
+          tile + "\" height=\"" + tile + "\" fill=\"" + Colour(p.base) + "\"/><rect width=\"" +
+          std::to_string(STRIPE_WIDTH) + "\" height=\"" + tile + "\" fill=\"" + Colour(p.stripe) +
+          "\"/></pattern>\n");
+  // The plot and a margin for the marks and frames at its edges.
+  o.Add("<clipPath id=\"" + clip + "\"><rect x=\"" + Number(l.plotLeft - CLIP_MARGIN) +
+        "\" y=\"0\" width=\"" + Number(l.plotRight - l.plotLeft + 2 * CLIP_MARGIN) +
+        "\" height=\"" + Number(l.height) + "\"/></clipPath>\n");
+  o.Add("</defs>\n");
 
   o.Rect(Box{0, 0, l.width, l.height}, Colour(colours::BACKGROUND), "/>\n");
   o.Text(l.title);
   if (!l.subtitle.text.empty()) o.Text(l.subtitle);
-
-  // Time axis: labels above the rows, grid lines through them.
   o.Text(l.axisName);
-  for (const Tick &t : l.ticks) {
-    o.Text(t.label);
-    o.Line(t.line);
-  }
-  if (l.clockAxis) {
-    o.Text(l.clockAxisName);
-    for (const Tick &t : l.clockTicks) {
-      o.Text(t.label);
-      o.Line(t.line);
-    }
-  }
-
+  if (l.clockAxis) o.Text(l.clockAxisName);
+  // The time axis' lines lie under the rows; a zoom stretches them with the rows' content.
+  o.Add("<g clip-path=\"url(#" + clip + ")\">\n<g class=\"zs\">\n");
+  for (const Tick &t : l.ticks) o.Line(t.line, std::string(Unscaled(opt)) + "/>\n");
+  for (const Tick &t : l.clockTicks) o.Line(t.line, std::string(Unscaled(opt)) + "/>\n");
+  o.Add("</g>\n</g>\n");
   for (size_t r = 0; r < d.rows.size(); ++r) {
-    const Row &row = d.rows[r];
-    const RowBox &box = l.rows[r];
     o.Add("<g>\n");
-    o.Rect(box.frame, Colour(colours::PLOT), " stroke=\"" + Colour(colours::GRID) + "\"/>\n");
-    if (box.named) o.Text(box.name);
-    if (row.kind == RowKind::Spans)
-      WriteSpans(o, d, l, row, box);
-    else if (row.kind == RowKind::Chart)
-      WriteChart(o, row, box);
-    else
-      WriteMarks(o, row, box);
+    WriteRowFrame(o, d.rows[r], l.rows[r]);
     o.Add("</g>\n");
   }
-  o.Add("</svg>\n");
+
+  // Everything placed in time, within the plot: what a zoom stretches, then what it moves.
+  o.Add("<g clip-path=\"url(#" + clip + ")\">\n<g class=\"zs\">\n");
+  for (size_t r = 0; r < d.rows.size(); ++r) WriteRowContent(o, d, l, d.rows[r], l.rows[r], opt);
+  o.Add("</g>\n");
+  for (const Tick &t : l.ticks) {
+    o.Add(MoverOpen(opt, t.x));
+    o.Text(t.label);
+    o.Add("</g>\n");
+  }
+  for (const Tick &t : l.clockTicks) {
+    o.Add(MoverOpen(opt, t.x));
+    o.Text(t.label);
+    o.Add("</g>\n");
+  }
+  for (const ClockMark &m : l.clockMarks)
+    o.Add(MoverOpen(opt, m.x) + "<title>" + XmlEscape(m.title) + "</title><path d=\"M" +
+          Number(m.x) + " " + Number(m.y) + "l-4 9h8z\" fill=\"" + Colour(colours::FRAME) +
+          "\"/></g>\n");
+  for (size_t r = 0; r < d.rows.size(); ++r) WriteRowMovers(o, d.rows[r], l.rows[r], opt);
+  o.Add("</g>\n</svg>\n");
   return std::move(o.s);
 }
 

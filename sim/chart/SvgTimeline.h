@@ -172,6 +172,13 @@ struct SpanBox {
   Label label;          // no text: none (it does not fit)
 };
 
+// An invisible box that tells what lies under the pointer: a value of a chart's line, from
+// when to when (several values where they share a pixel).
+struct HoverBox {
+  Box box;
+  std::string title;
+};
+
 // A step of a path: to x = `to` (horizontal) or to y = `to` (vertical).
 struct PathStep {
   bool vertical = false;
@@ -188,6 +195,7 @@ struct SeriesLine {
   bool drawn = false;   // some value of it holds within the picture
   double x = 0, y = 0;  // where the line starts
   std::vector<PathStep> steps;
+  std::vector<HoverBox> hovers;  // at Precision::Tenths only
 };
 
 // A mark: a triangle pointing down at (x, bottom) from its base along `top`, from left to
@@ -214,6 +222,13 @@ struct RowBox {
   std::vector<MarkBox> marks;
 };
 
+// Where the device clock jumps (it was set) or changes its rate (a new speed): a mark on
+// the second axis in place of a label that would repeat, with what happened as its title.
+struct ClockMark {
+  double x = 0, y = 0;  // the mark's tip, on the axis line
+  std::string title;
+};
+
 struct TimelineLayout {
   double width = 0, height = 0;
   double plotLeft = 0, plotRight = 0;  // x of `from` and `to`
@@ -226,6 +241,7 @@ struct TimelineLayout {
   Label clockAxisName;
   std::vector<Tick> ticks;       // time axis
   std::vector<Tick> clockTicks;  // second axis
+  std::vector<ClockMark> clockMarks;
   std::vector<Stripes> stripes;  // of every blinking span in the document
   std::vector<RowBox> rows;
 
@@ -253,8 +269,23 @@ std::string TimeText(const Document &d, int64_t t, bool seconds);
 // that are no valid UTF-8 replaced by U+FFFD, control characters other than tab and line
 // feed dropped.
 std::string XmlEscape(std::string_view text);
+struct SvgOptions {
+  bool standalone = true;  // the XML declaration, for a file of its own
+  // Prefixed to every id, so that several pictures in one page keep their ids unique.
+  std::string idPrefix;
+  // For a page's zoom: the plot's content in a group that a script may stretch along the
+  // time axis (class "zs"), the texts and marks placed in time in groups it may move
+  // (data-x), the plot's extent and times as data attributes of the svg (class "tl").
+  bool zoomable = false;
+};
+
 // The document as one self-contained SVG element (no external reference, no script),
-// `width` pixels wide; standalone adds the XML declaration for a file of its own.
-std::string WriteSvg(const Document &d, double width, bool standalone = true);
+// `width` pixels wide (its viewBox the same, so that a page may scale it).
+std::string WriteSvg(const Document &d, double width, const SvgOptions &options);
+inline std::string WriteSvg(const Document &d, double width, bool standalone = true) {
+  SvgOptions o;
+  o.standalone = standalone;
+  return WriteSvg(d, width, o);
+}
 
 }  // namespace timeline

@@ -7,6 +7,7 @@
 
 #include "Signals.h"
 #include "Values.h"
+#include "Vcd.h"
 
 namespace vovsim::cli {
 
@@ -25,15 +26,22 @@ bool StoreConfig(const std::string &value, Args *a, std::string *) {
 
 // clang-format off
 const CommandSpec COMMANDS[] = {
-    {RUN, "run", "SCENARIO.yaml...", 1, -1, "run needs at least one scenario file", nullptr,
+    {RUN, "run", "SCENARIO.yaml|DIR...", 1, -1, "run needs at least one scenario file", nullptr,
      Completion::Scenario,
      "runs the scenarios in virtual time; exit status 0 when every expectation held, 1 when "
      "one failed, 2 when a scenario cannot be read, 3 when the virtual-time limit ran out "
      "first, 130 or 143 when SIGINT or SIGTERM ended the run.",
-     "With several scenarios each FILE gets the scenario's name before its extension.",
+     "A folder stands for its *.yaml and *.yml files, sorted. With several scenarios each "
+     "FILE gets the scenario's name before its extension.",
      "Runs the scenarios in virtual time and prints one result line per scenario and a\n"
      "summary with the speed reached (virtual milliseconds per wall millisecond) and the\n"
-     "peak memory.\n"
+     "peak memory. A folder stands for its\n"
+     ".I *.yaml\n"
+     "and\n"
+     ".I *.yml\n"
+     "files, sorted by name. On a terminal (and not under CI) a run longer than about\n"
+     "two seconds shows its progress on standard error: the scenarios done of all and\n"
+     "the virtual time of each one running.\n"
      "A failed expectation is reported with the scenario file, the line, what was expected,\n"
      "what was seen, the virtual time and the device's clock."},
     {PARAMS, "params", "", 0, 0, nullptr, "params takes no file names; use --config FILE",
@@ -73,11 +81,49 @@ const OptionSpec OPTIONS[] = {
      [](const std::string &v, Args *a, std::string *) { a->options.logFile = v; return true; }},
     {{"--vcd", nullptr}, "FILE", false, RUN, Completion::File,
      "write a value change dump of ports 0-2, PWM 0-1, analog channel 0 and, decoded, the "
-     "lamps, the beeper, temperatures, levels and mode",
+     "lamps, the beeper, temperatures, levels and mode (FILE.vcd.gz: compressed)",
      "Writes a value change dump of ports 0 to 2, the PWM outputs 0 and 1 and analog\n"
      "channel 0 over virtual time, for a waveform viewer, and beside them the run decoded by\n"
-     "name: the lamps, the beeper, the two temperatures in degrees, the PWM levels and the mode.",
+     "name: the lamps, the beeper, the two temperatures in degrees, the PWM levels and the mode.\n"
+     "Each signal has at most one value per time stamp. A name ending in\n"
+     ".B .gz\n"
+     "is written gzip-compressed.",
      [](const std::string &v, Args *a, std::string *) { a->options.vcdFile = v; return true; }},
+    {{"--vcd-signals", nullptr}, "LIST", false, RUN, Completion::Nothing,
+     "the dump's signals: groups (all, raw, decoded, ports, pwm, adc, lamps, beeper, temps, "
+     "levels, mode) and signal names, separated by commas (default all)",
+     "The signals of the value change dump, separated by commas: the groups\n"
+     ".BR all ,\n"
+     ".B raw\n"
+     "(ports, PWM and analog channel),\n"
+     ".B decoded\n"
+     "(the rest),\n"
+     ".BR ports ,\n"
+     ".BR pwm ,\n"
+     ".BR adc ,\n"
+     ".BR lamps ,\n"
+     ".BR beeper ,\n"
+     ".BR temps ,\n"
+     ".B levels\n"
+     "and\n"
+     ".BR mode ,\n"
+     "or single signals by their names in the dump, such as\n"
+     ".B lamp_Heater\n"
+     "or\n"
+     ".BR port1 .\n"
+     "All of them by default. A name ending in\n"
+     ".B .gz\n"
+     "makes a gzip-compressed dump.",
+     [](const std::string &v, Args *a, std::string *problem) {
+       VcdWriter::SignalSet set = 0;
+       if (VcdWriter::ParseSignals(v, &set, problem)) {
+         a->options.vcdSignals = set;
+         a->vcdSignalsGiven = true;
+         return true;
+       }
+       *problem = "--vcd-signals: " + *problem;
+       return false;
+     }},
     {{"--shots", nullptr}, "DIR", false, RUN, Completion::Folder,
      "save the screenshots of the scenarios' screenshot steps",
      "Saves the pictures of the scenarios' screenshot steps into\n"
@@ -92,6 +138,53 @@ const OptionSpec OPTIONS[] = {
      "write a JUnit XML report, one test case per scenario",
      "Writes a JUnit XML report, one test case per scenario.",
      [](const std::string &v, Args *a, std::string *) { a->junit = v; return true; }},
+    {{"--tap", nullptr}, "FILE", false, RUN, Completion::File,
+     "write a TAP (version 14) report, one test point per scenario",
+     "Writes a TAP version 14 report, one test point per scenario, with the failure's\n"
+     "message, file and line in its YAML block.",
+     [](const std::string &v, Args *a, std::string *) { a->tap = v; return true; }},
+    {{"--annotations", nullptr}, "github|none", false, RUN, Completion::Nothing,
+     "print a GitHub Actions error line per failure (default: github when GITHUB_ACTIONS=true)",
+     "With\n"
+     ".BR github ,\n"
+     "prints one\n"
+     ".B ::error file=...,line=...::\n"
+     "line per failure and per refused scenario on standard output, which GitHub Actions\n"
+     "shows on the pull request's diff;\n"
+     ".B github\n"
+     "is the default when\n"
+     ".B GITHUB_ACTIONS\n"
+     "is\n"
+     ".BR true ,\n"
+     ".B none\n"
+     "otherwise.",
+     [](const std::string &v, Args *a, std::string *problem) {
+       if (v == "github" || v == "none") {
+         a->annotations = v == "github" ? Args::Annotations::GitHub : Args::Annotations::None;
+         return true;
+       }
+       *problem = "--annotations: `" + v + "` is neither github nor none";
+       return false;
+     }},
+    {{"--list", nullptr}, nullptr, false, RUN, Completion::Nothing,
+     "print the scenarios (file, name, steps) that would run, and run nothing",
+     "Prints the scenarios that would run (after\n"
+     ".B \\-k\n"
+     "and the shard), one line each with the file, the name and the number of steps, and\n"
+     "runs nothing. Every file is read and checked as for a run.",
+     [](const std::string &, Args *a, std::string *) { a->list = true; return true; }},
+    {{"-k", "--filter"}, "TEXT", false, RUN, Completion::Nothing,
+     "run only the scenarios whose file or name contains TEXT (in any case)",
+     "Runs only the scenarios whose file name or scenario name contains\n"
+     ".I TEXT\n"
+     "(upper and lower case alike), as pytest's\n"
+     ".B \\-k\n"
+     "selects tests. Every file is still read and checked first.",
+     [](const std::string &v, Args *a, std::string *) {
+       a->filter = v;
+       a->filterGiven = true;
+       return true;
+     }},
     {{"--report", nullptr}, "FILE.html", false, RUN, Completion::File,
      "write an HTML report with a timeline of each scenario's run",
      "Writes one self-contained HTML report with each scenario's result and a timeline of its\n"
@@ -144,6 +237,12 @@ const OptionSpec OPTIONS[] = {
      "the configuration file to read (default: the window's own)",
      "The configuration file to read; the default is the window's own file.",
      StoreConfig},
+    {{"--json", nullptr}, nullptr, false, PARAMS, Completion::Nothing,
+     "print the parameters as JSON, for programs",
+     "Prints the parameters as one JSON object, for programs: the file, whether the EEPROM\n"
+     "was erased, and for each parameter its index, name, kind, value in its notation, raw\n"
+     "word, range and whether the value is within it.",
+     [](const std::string &, Args *a, std::string *) { a->json = true; return true; }},
     {{"-o", "--output"}, "DAY.svg|DAY.png", true, PLOT, Completion::File,
      "the picture to write, SVG or PNG by its extension",
      "The picture to write, SVG or PNG by its extension.",
@@ -362,6 +461,19 @@ bool Parse(int argc, char *const *argv, Args *a, std::string *problem) {
         *problem = name + " needs a value";
         return false;
       }
+      // A word that looks like an option is not taken as a value: an unknown option is
+      // reported as unknown, a known one as the value missing before it.
+      const std::string next = argv[i + 1];
+      if (next.size() > 1 && next[0] == '-') {
+        const std::string nextName = IsLong(next.c_str()) ? next.substr(0, next.find('=')) : next;
+        if (FindOption(nextName, a->command, !IsLong(next.c_str())) == nullptr) {
+          *problem = "unknown option " + nextName;
+        } else {
+          *problem = name + " needs a value (" + next + " is an option; write " + name + "=" +
+                     next + " for a value that starts with -)";
+        }
+        return false;
+      }
       value = argv[++i];
     }
     if (o->value != nullptr && value.empty()) {
@@ -370,6 +482,7 @@ bool Parse(int argc, char *const *argv, Args *a, std::string *problem) {
     }
     if (!o->store(value, a, problem)) return false;
     given[static_cast<size_t>(o - OPTIONS)] = true;
+    a->given.emplace_back(o->names[0], o->value != nullptr ? value : "");
     if (a->help) return true;
   }
   const int count = static_cast<int>(a->operands.size());

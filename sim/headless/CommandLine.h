@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runner.h"
@@ -30,6 +31,8 @@ enum class Completion { Nothing, File, Folder, Scenario, CommandName };
 // Everything a command line can say; each option's action stores into it.
 struct Args {
   Command command = NO_COMMAND;
+  // The options given, by their first name, with their values ("" for a switch).
+  std::vector<std::pair<std::string, std::string>> given;
   std::vector<std::string> operands;  // run's scenario files, plot's log, help's command
   bool help = false;                  // --help: print the help of `command` (all of it before one)
   bool version = false;
@@ -37,10 +40,17 @@ struct Args {
   int jobs = 0;  // 0: one per processor (one with --trace)
   Shard shard;
   RunOptions options;
-  std::string junit, report;
+  std::string junit, report, tap;
+  bool vcdSignalsGiven = false;
+  bool list = false;   // --list: name the scenarios, run nothing
+  std::string filter;  // -k: the scenarios whose file or name holds it (any case)
+  bool filterGiven = false;
+  enum class Annotations { Auto, GitHub, None } annotations = Annotations::Auto;
   // run and params
   std::string config;
   bool haveConfig = false;
+  // params
+  bool json = false;
   // plot
   std::string output;
   bool hour = false;

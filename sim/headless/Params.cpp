@@ -14,10 +14,47 @@
 #include "fwcore.h"
 
 namespace vovsim {
+namespace {
+
+const char *KindName(ParamKind kind) {
+  switch (kind) {
+    case ParamKind::Number: return "number";
+    case ParamKind::Choice: return "choice";
+    case ParamKind::Flags: return "flags";
+    case ParamKind::Date: return "date";
+    case ParamKind::Time: return "time";
+    case ParamKind::Days: return "days";
+    case ParamKind::Hours: return "hours";
+    case ParamKind::Seconds: return "seconds";
+    case ParamKind::Temperature: return "temperature";
+  }
+  return "number";
+}
+
+// The image as JSON: the file, whether it was erased, each parameter with its notation.
+void PrintJson(const std::string &configPath, const uint8_t image[256], bool erased) {
+  std::string out = "{\n  \"file\": " + JsonText(configPath) +
+                    ",\n  \"erased\": " + (erased ? "true" : "false") + ",\n  \"parameters\": [\n";
+  for (int i = 0; i < PARAM_COUNT; ++i) {
+    const auto v = static_cast<uint16_t>(image[2 * i] | image[2 * i + 1] << 8);
+    const ParamInfo &p = PARAMS[i];
+    out += "    {\"index\": " + std::to_string(i) + ", \"name\": " + JsonText(p.name) +
+           ", \"kind\": \"" + KindName(p.kind) + "\", \"value\": " + JsonText(FormatParam(i, v)) +
+           ", \"raw\": " + std::to_string(v) + ", \"min\": " + std::to_string(p.min) +
+           ", \"max\": " + std::to_string(p.max) + ", \"default\": " + std::to_string(p.def) +
+           ", \"range\": " + JsonText(ParamRangeText(i)) +
+           ", \"in_range\": " + (ParamInRange(i, v) ? "true" : "false") + "}" +
+           (i + 1 < PARAM_COUNT ? ",\n" : "\n");
+  }
+  out += "  ]\n}\n";
+  std::fputs(out.c_str(), stdout);
+}
+
+}  // namespace
 
 // The image is loaded by the library itself, so the file reads exactly as the device
 // would read it; loading writes nothing.
-int PrintParams(const std::string &configPath) {
+int PrintParams(const std::string &configPath, bool json) {
   struct stat st {};
   const std::string shown = Printable(configPath);
   if (configPath.empty() || ::stat(configPath.c_str(), &st) != 0) {
@@ -46,6 +83,10 @@ int PrintParams(const std::string &configPath) {
     erased = erased && image[a] == 0xFF;
   }
   fwcore_Close();
+  if (json) {
+    PrintJson(configPath, image, erased);
+    return 0;
+  }
 
   std::printf("Parameters in %s [EEProm]\n", shown.c_str());
   if (erased)

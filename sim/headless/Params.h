@@ -5,7 +5,8 @@
 
 namespace vovsim {
 
-// Prints the 97 parameters of a configuration file's [EEProm] section; the exit status.
-int PrintParams(const std::string &configPath);
+// Prints the 97 parameters of a configuration file's [EEProm] section, as a table or as
+// one JSON object; the exit status.
+int PrintParams(const std::string &configPath, bool json = false);
 
 }  // namespace vovsim

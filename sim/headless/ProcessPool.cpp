@@ -23,13 +23,13 @@ namespace vovsim {
 
 namespace {
 
-// The result crosses from the scenario's process to the runner's as text: six numbers,
+// The result crosses from the scenario's process to the runner's as text: seven numbers,
 // then the lengths and bytes of the notes and the message.
 std::string Encode(const RunResult &r) {
   char head[256];
-  std::snprintf(head, sizeof head, "%d %lld %.6f %ld %d %d %zu %zu\n", static_cast<int>(r.outcome),
-                static_cast<long long>(r.virtualMs), r.wallSeconds, r.peakRssKb, r.steps,
-                r.unavailable, r.notes.size(), r.message.size());
+  std::snprintf(head, sizeof head, "%d %lld %.6f %ld %d %d %d %zu %zu\n",
+                static_cast<int>(r.outcome), static_cast<long long>(r.virtualMs), r.wallSeconds,
+                r.peakRssKb, r.steps, r.unavailable, r.line, r.notes.size(), r.message.size());
   return head + r.notes + r.message;
 }
 
@@ -39,9 +39,9 @@ bool Decode(const std::string &text, RunResult *r) {
   int outcome = 0;
   long long virtualMs = 0;
   size_t notes = 0, message = 0;
-  if (std::sscanf(text.substr(0, end).c_str(), "%d %lld %lf %ld %d %d %zu %zu", &outcome,
-                  &virtualMs, &r->wallSeconds, &r->peakRssKb, &r->steps, &r->unavailable, &notes,
-                  &message) != 8)
+  if (std::sscanf(text.substr(0, end).c_str(), "%d %lld %lf %ld %d %d %d %zu %zu", &outcome,
+                  &virtualMs, &r->wallSeconds, &r->peakRssKb, &r->steps, &r->unavailable, &r->line,
+                  &notes, &message) != 9)
     return false;
   if (end + 1 + notes + message != text.size()) return false;
   r->outcome = static_cast<Outcome>(outcome);
@@ -65,6 +65,7 @@ bool WriteAll(int fd, const std::string &data) {
 // One scenario's process: its pid, the read end of the pipe its result comes through.
 struct Child {
   size_t index = 0;
+  size_t slot = 0;  // of the progress line
   pid_t pid = -1;
   int fd = -1;
   std::string data;
@@ -170,11 +171,14 @@ size_t JobsFor(int requested, bool trace) {
 
 void RunInProcesses(const std::vector<Scenario> &scenarios, const std::vector<RunOptions> &runs,
                     const std::vector<size_t> &share, size_t jobs,
-                    const std::function<void(size_t k, const RunResult &result)> &report) {
+                    const std::function<void(size_t k, const RunResult &result)> &report,
+                    Progress *progress) {
   std::vector<std::optional<RunResult>> results(share.size());
   std::vector<Child> running;
-  size_t next = 0, reported = 0;
-  auto endAll = [&running]() {
+  size_t next = 0, reported = 0, finished = 0;
+  std::vector<bool> slotBusy(jobs, false);
+  auto endAll = [&running, progress]() {
+    if (progress != nullptr) progress->Clear();
     for (Child &c : running) {
       ::kill(c.pid, SIGTERM);
       ::close(c.fd);
@@ -191,8 +195,15 @@ void RunInProcesses(const std::vector<Scenario> &scenarios, const std::vector<Ru
       const size_t i = share[next];
       Child c;
       c.index = next;
+      RunOptions options = runs[i];
+      if (progress != nullptr) {
+        c.slot = static_cast<size_t>(std::find(slotBusy.begin(), slotBusy.end(), false) -
+                                     slotBusy.begin());
+        if (c.slot < slotBusy.size()) slotBusy[c.slot] = true;
+        options.progressMs = progress->Slot(c.slot);
+      }
       RunResult failed;
-      if (StartIsolated(scenarios[i], runs[i], &c, &failed))
+      if (StartIsolated(scenarios[i], options, &c, &failed))
         running.push_back(std::move(c));
       else
         results[next] = failed;
@@ -203,7 +214,7 @@ void RunInProcesses(const std::vector<Scenario> &scenarios, const std::vector<Ru
       std::vector<pollfd> fds;
       fds.reserve(running.size());
       for (const Child &c : running) fds.push_back({c.fd, POLLIN, 0});
-      if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (::poll(fds.data(), fds.size(), progress != nullptr ? 200 : -1) < 0) {
         if (errno != EINTR) endAll();
         continue;
       }
@@ -212,13 +223,25 @@ void RunInProcesses(const std::vector<Scenario> &scenarios, const std::vector<Ru
         if (ReadChild(running[k])) continue;
         const size_t at = running[k].index;
         results[at] = FinishIsolated(scenarios[share[at]], running[k]);
+        if (running[k].slot < slotBusy.size()) slotBusy[running[k].slot] = false;
+        ++finished;
         running.erase(running.begin() + static_cast<long>(k));
       }
     }
     if (signals::Received() != 0) endAll();
-    for (; reported < share.size() && results[reported]; ++reported)
+    for (; reported < share.size() && results[reported]; ++reported) {
+      if (progress != nullptr) progress->Clear();
       report(reported, *results[reported]);
+    }
+    if (progress != nullptr && reported < share.size()) {
+      std::vector<std::pair<size_t, size_t>> now;
+      now.reserve(running.size());
+      for (const Child &c : running) now.emplace_back(c.index, c.slot);
+      std::sort(now.begin(), now.end());
+      progress->Show(finished, now);
+    }
   }
+  if (progress != nullptr) progress->Clear();
 }
 
 }  // namespace vovsim

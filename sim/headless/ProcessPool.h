@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "Progress.h"
 #include "RunResult.h"
 #include "Runner.h"
 #include "Scenario.h"
@@ -20,9 +21,11 @@ size_t JobsFor(int requested, bool trace);
 // Runs scenarios[share[k]] with runs[share[k]] for every k, each in a process of its own,
 // up to `jobs` at once, and hands each result to `report(k, result)` in the order of
 // `share`, each as soon as those before it are handed on. A signal ends every process;
-// once all have been waited for the runner exits with 128 + the signal.
+// once all have been waited for the runner exits with 128 + the signal. With `progress`,
+// its line shows how far the run is (names by k) and is cleared before each report.
 void RunInProcesses(const std::vector<Scenario> &scenarios, const std::vector<RunOptions> &runs,
                     const std::vector<size_t> &share, size_t jobs,
-                    const std::function<void(size_t k, const RunResult &result)> &report);
+                    const std::function<void(size_t k, const RunResult &result)> &report,
+                    Progress *progress = nullptr);
 
 }  // namespace vovsim

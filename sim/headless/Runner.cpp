@@ -134,7 +134,8 @@ bool ScenarioRun::Prepare(std::string *error) {
     initial[VcdWriter::WATER] = static_cast<uint32_t>(w_.GetTrackbarPos(IDC_AQUA_TEMP));
     initial[VcdWriter::AIR] = static_cast<uint32_t>(w_.GetTrackbarPos(IDC_AIR_TEMP));
     initial[VcdWriter::MODE] = static_cast<uint32_t>(mode_);
-    if (!vcd_.Open(opt_.vcdFile, "vovsim: " + sc_.header.name, initial, error)) return false;
+    if (!vcd_.Open(opt_.vcdFile, "vovsim: " + sc_.header.name, initial, error, opt_.vcdSignals))
+      return false;
   }
   MarkLog();
   return true;
@@ -174,6 +175,7 @@ void ScenarioRun::Loop() {
     }
     dumpTick_ = 0;
     host_.AdvanceTo(next);  // the timers due at `next` fire
+    if (opt_.progressMs != nullptr) opt_.progressMs->store(Now(), std::memory_order_relaxed);
     SampleSignals();
     if (opt_.trace) Trace();
   }
@@ -227,6 +229,7 @@ bool ScenarioRun::BeforeTimers(int64_t now) {
   }
   dumpTick_ = 0;
   inTick_ = true;
+  if (opt_.progressMs != nullptr) opt_.progressMs->store(now, std::memory_order_relaxed);
   return false;
 }
 
@@ -313,6 +316,7 @@ void ScenarioRun::Fail(const std::string &what) {
   engine_.Fail(what, WhenAndClock(), Now());
   result_.outcome = Outcome::Failed;
   result_.message = engine_.Result().message;
+  result_.line = engine_.Result().line;
   done_ = true;
   leaveRun_ = true;
 }
@@ -324,6 +328,7 @@ void ScenarioRun::TimeOut() {
   result_.message =
       sc_.file + ": the virtual-time limit of " + FormatDuration(opt_.timeoutMs) + " ran out";
   if (s != nullptr) result_.message += " during line " + std::to_string(s->line) + ": " + s->source;
+  if (s != nullptr) result_.line = s->line;
   result_.message += WhenAndClock();
   done_ = true;
   leaveRun_ = true;

@@ -73,6 +73,10 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   std::string Where() const override;
   const std::string &ShotsDir() const override { return opt_.shotsDir; }
   FaceCamera *Camera() override;
+  bool KeepsPictures() const override { return listener_ != nullptr; }
+  void KeepPictures(const ShotPictures &shot) override {
+    if (listener_ != nullptr) listener_->ShotTaken(Now(), shot);
+  }
   // When the step in progress next needs a look: while the device is off, and on.
   int64_t Wake() const;
   int64_t WakeRunning() const;

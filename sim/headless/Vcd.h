@@ -2,11 +2,12 @@
 // simulated controller's ports 0 to 2, PWM channels 0 and 1 and analog channel 0, and
 // beside them the same run decoded: the sixteen lamps as the panel shows them, the
 // beeper pin of port 0, the two temperatures in degrees Celsius, the moon light's and
-// the second PWM output's levels and the operating mode.
+// the second PWM output's levels and the operating mode. The user may choose the signals;
+// a name ending in ".gz" is written gzip-compressed.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "SafeFiles.h"
@@ -34,20 +35,28 @@ class VcdWriter {
     MODE,              // 0 startup, 1 automatic, 2 stop, 3 pause, 4 off
     SIGNAL_COUNT
   };
+  // A set of signals, one bit per Signal.
+  using SignalSet = uint32_t;
+  static constexpr SignalSet ALL_SIGNALS = (SignalSet{1} << SIGNAL_COUNT) - 1;
+  static_assert(SIGNAL_COUNT <= 32);
 
-  VcdWriter() = default;
+  VcdWriter();
   ~VcdWriter();
   VcdWriter(const VcdWriter &) = delete;
   VcdWriter &operator=(const VcdWriter &) = delete;
 
-  // Starts the file and writes the header with the initial values at time 0; false (with
-  // the reason) when the file cannot be created. The decoded signals that follow a raw
-  // one start from it, whatever `initial` says.
+  // Starts the file and writes the header; false (with the reason) when the file cannot
+  // be created. The values at time 0 are `initial` with every change made at time 0; the
+  // decoded signals that follow a raw one start from it, whatever `initial` says. Only
+  // the signals of `signals` are in the file; the others are kept but not written.
   bool Open(const std::string &path, const std::string &title, const uint32_t initial[SIGNAL_COUNT],
-            std::string *error);
-  bool IsOpen() const { return file_ != nullptr; }
+            std::string *error, SignalSet signals = ALL_SIGNALS);
+  bool IsOpen() const { return open_; }
+  // Whether the file holds the signal (a feeder may leave out the work for the others).
+  bool Wants(Signal signal) const { return open_ && ((selected_ >> signal) & 1u) != 0; }
   // A new value at `us` microseconds of virtual time; times never go backwards (an earlier
-  // time is taken as the latest one written) and unchanged values write nothing.
+  // time is taken as the latest one given). Within one time stamp only the last value of
+  // each signal counts, and a signal back at the value the file holds writes nothing.
   void Change(Signal signal, uint32_t value, int64_t us);
   uint32_t Value(Signal signal) const { return values_[signal]; }
   // Marks the end of the run at `endUs` and finishes the file; false when a write failed.
@@ -55,17 +64,32 @@ class VcdWriter {
 
   // The name a signal has in the dump ("port0", "lamp_Sens_1", "water_temp_C", ...).
   static std::string Name(Signal signal);
+  // Reads a list such as "lamps,temps,port0" (group names and signal names, separated by
+  // commas); false with the problem.
+  static bool ParseSignals(const std::string &list, SignalSet *set, std::string *problem);
+  // The group names, "ports, pwm, adc, raw, lamps, ..." for the help.
+  static std::string GroupNames();
 
  private:
-  void Set(Signal signal, uint32_t value, int64_t us);
+  class Sink;
+  void Set(Signal signal, uint32_t value);
+  void Flush();
   void WriteValue(Signal signal, uint32_t value);
+  void WriteDumpvars();
+  void PutStamp(int64_t us);
+  void Put(const char *text, size_t size);
+  void Put(const std::string &text) { Put(text.data(), text.size()); }
 
-  OutputFile out_;  // the file appears, whole, when it is closed
-  std::FILE *file_ = nullptr;
+  std::unique_ptr<Sink> sink_;
   std::string path_;
-  uint32_t values_[SIGNAL_COUNT] = {};
-  int64_t lastTime_ = 0;
-  bool failed_ = false;
+  bool open_ = false;
+  SignalSet selected_ = ALL_SIGNALS;
+  uint32_t values_[SIGNAL_COUNT] = {};   // the latest values
+  uint32_t written_[SIGNAL_COUNT] = {};  // as the file holds them
+  SignalSet dirty_ = 0;                  // changed at pendingTime_
+  int64_t pendingTime_ = 0;
+  int64_t lastStamp_ = 0;  // the latest time stamp in the file
+  bool dumped_ = false;    // the values at time 0 are written
 };
 
 }  // namespace vovsim

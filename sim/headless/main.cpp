@@ -2,12 +2,17 @@
 // 0 all held, 1 an expectation failed, 2 a scenario cannot be read (nothing is run) or the
 // command line is wrong, 3 the virtual-time limit ran out first, 128 + the signal (130,
 // 143) when SIGINT or SIGTERM ended the run.
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Annotations.h"
 #include "CommandLine.h"
 #include "HtmlReport.h"
 #include "JUnit.h"
@@ -15,12 +20,16 @@
 #include "Plot.h"
 #include "ProcessPool.h"
 #include "ProgramInfo.h"
+#include "Progress.h"
 #include "Report.h"
+#include "RunInfo.h"
 #include "SafeFiles.h"
 #include "Scenario.h"
 #include "Schema.h"
+#include "Selection.h"
 #include "Signals.h"
 #include "SimPaths.h"
+#include "Tap.h"
 #include "TextEscape.h"
 
 namespace {
@@ -58,22 +67,115 @@ std::vector<vovsim::NamedOutput> OutputsOf(const vovsim::RunOptions &o) {
   return list;
 }
 
-int Run(const Args &a) {
-  // Everything is read and checked before anything runs.
-  std::vector<vovsim::Scenario> scenarios(a.operands.size());
-  bool unreadable = false;
-  for (size_t i = 0; i < a.operands.size(); ++i) {
-    std::string error;
-    if (!vovsim::LoadScenario(a.operands[i], &scenarios[i], &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      unreadable = true;
+// Whether failures become GitHub Actions error lines.
+bool Annotating(const Args &a) {
+  return a.annotations == Args::Annotations::GitHub ||
+         (a.annotations == Args::Annotations::Auto && vovsim::InGitHubActions());
+}
+
+// The machine-readable reports the command line asks for; false when one failed.
+bool WriteCaseReports(const Args &a, const vovsim::RunCases &cases, const vovsim::RunInfo &info) {
+  bool ok = true;
+  std::string error;
+  if (!a.junit.empty() && !vovsim::WriteJUnit(a.junit, cases, info, &error)) {
+    std::fprintf(stderr, "vovsim: --junit: %s\n", vovsim::Printable(error).c_str());
+    ok = false;
+  }
+  if (!a.tap.empty() && !vovsim::WriteTap(a.tap, cases, info, &error)) {
+    std::fprintf(stderr, "vovsim: --tap: %s\n", vovsim::Printable(error).c_str());
+    ok = false;
+  }
+  return ok;
+}
+
+// Scenarios that cannot be read stop the run before anything runs: each problem is
+// reported (an error line for GitHub too), and the JUnit and TAP reports say so.
+int Refuse(const Args &a, const std::vector<std::string> &files,
+           const std::vector<std::string> &errors, vovsim::RunInfo info) {
+  vovsim::RunCases cases;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (errors[i].empty()) {
+      cases.notRun.push_back(files[i]);
+      continue;
+    }
+    std::fprintf(stderr, "%s\n", errors[i].c_str());
+    const std::string shown = vovsim::Printable(files[i]);
+    cases.refused.push_back({files[i], errors[i], vovsim::FirstProblemLine(shown, errors[i])});
+    if (!Annotating(a)) continue;
+    size_t at = 0;
+    while (at < errors[i].size()) {
+      size_t end = errors[i].find('\n', at);
+      if (end == std::string::npos) end = errors[i].size();
+      const std::string problem = errors[i].substr(at, end - at);
+      const int line = vovsim::FirstProblemLine(shown, problem);
+      size_t lead = line > 0 ? shown.size() + 2 + std::to_string(line).size() : 0;
+      while (lead < problem.size() && problem[lead] == ' ') ++lead;
+      std::printf("%s\n", vovsim::GitHubError(files[i], line, "vovsim: refused",
+                                              problem.substr(std::min(lead, problem.size())))
+                              .c_str());
+      at = end + 1;
     }
   }
-  if (unreadable) {
+  std::fflush(stdout);
+  std::vector<vovsim::NamedOutput> outputs;
+  if (!a.junit.empty()) outputs.push_back({"--junit", a.junit});
+  if (!a.tap.empty()) outputs.push_back({"--tap", a.tap});
+  std::vector<std::string> problems;
+  if (!a.list && vovsim::CheckOutputs(files, outputs, &problems)) {
+    info.wallSeconds = 0;
+    WriteCaseReports(a, cases, info);
+  }
+  for (const std::string &p : problems)
+    std::fprintf(stderr, "vovsim: %s\n", vovsim::Printable(p).c_str());
+  std::fprintf(stderr, "vovsim: nothing was run\n");
+  return EXIT_UNREADABLE;
+}
+
+int Run(const Args &a, vovsim::RunInfo info) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  info.options = a.given;
+  if (a.vcdSignalsGiven && a.options.vcdFile.empty())
+    return Usage("--vcd-signals needs --vcd FILE");
+  // Folders stand for their scenario files; everything is read and checked before
+  // anything runs.
+  std::vector<std::string> files, problems;
+  if (!vovsim::ScenarioFiles(a.operands, &files, &problems)) {
+    for (const std::string &p : problems) std::fprintf(stderr, "vovsim: %s\n", p.c_str());
     std::fprintf(stderr, "vovsim: nothing was run\n");
     return EXIT_UNREADABLE;
   }
+  std::vector<vovsim::Scenario> scenarios(files.size());
+  std::vector<std::string> errors(files.size());
+  bool unreadable = false;
+  for (size_t i = 0; i < files.size(); ++i)
+    unreadable = !vovsim::LoadScenario(files[i], &scenarios[i], &errors[i]) || unreadable;
+  if (unreadable) return Refuse(a, files, errors, info);
 
+  // -k first, then the shard among what it kept.
+  std::vector<size_t> chosen;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!a.filterGiven || vovsim::Selects(a.filter, files[i], scenarios[i].header.name))
+      chosen.push_back(i);
+  if (a.filterGiven && chosen.empty()) {
+    std::fprintf(stderr, "vovsim: -k %s selects none of the %zu scenarios; nothing was run\n",
+                 vovsim::Printable(a.filter).c_str(), files.size());
+    return EXIT_UNREADABLE;
+  }
+  std::vector<size_t> share;
+  for (size_t k : vovsim::ScenariosOf(a.shard, chosen.size())) share.push_back(chosen[k]);
+  if (a.shard.count > 0)
+    info.shard = std::to_string(a.shard.index + 1) + "/" + std::to_string(a.shard.count);
+
+  if (a.list) {
+    for (size_t i : share)
+      std::printf("%s  %s  (%zu steps)\n", vovsim::Printable(files[i]).c_str(),
+                  vovsim::Printable(scenarios[i].header.name).c_str(), scenarios[i].steps.size());
+    std::printf("vovsim: %zu scenario%s\n", share.size(), share.size() == 1 ? "" : "s");
+    return EXIT_PASSED;
+  }
+
+  // The output names come from every file of the command line, so that they are the same
+  // on every machine of a sharded run and whatever -k keeps.
   const bool several = scenarios.size() > 1;
   std::set<std::string> stems;
   std::vector<vovsim::RunOptions> runs;
@@ -90,9 +192,9 @@ int Run(const Args &a) {
     runs.push_back(options);
   }
   if (!a.junit.empty()) outputs.push_back({"--junit", a.junit});
+  if (!a.tap.empty()) outputs.push_back({"--tap", a.tap});
   if (!a.report.empty()) outputs.push_back({"--report", a.report});
-  std::vector<std::string> problems;
-  vovsim::CheckOutputs(a.operands, outputs, &problems);
+  vovsim::CheckOutputs(files, outputs, &problems);
   std::string folderProblem;
   if (!a.options.shotsDir.empty() && !vovsim::CheckOutputFolder(a.options.shotsDir, &folderProblem))
     problems.push_back("--shots " + folderProblem);
@@ -110,9 +212,7 @@ int Run(const Args &a) {
   }
   // The run's messages quote the file name, which may hold a line feed: they get it
   // escaped, the JUnit report the name itself.
-  for (size_t i = 0; i < scenarios.size(); ++i)
-    scenarios[i].file = vovsim::Printable(a.operands[i]);
-  const std::vector<size_t> share = vovsim::ScenariosOf(a.shard, scenarios.size());
+  for (size_t i = 0; i < scenarios.size(); ++i) scenarios[i].file = vovsim::Printable(files[i]);
   // Each scenario's process leaves its timeline in the run folder for the report, which
   // has a section for each scenario of this share, in the order of the command line.
   std::vector<std::string> timelines;
@@ -121,33 +221,62 @@ int Run(const Args &a) {
     runs[i].timelineFile = folder + "/timeline-" + std::to_string(i + 1) + ".html";
     timelines.push_back(runs[i].timelineFile);
   }
+  const size_t jobs = vovsim::JobsFor(a.jobs, a.options.trace);
+  std::unique_ptr<vovsim::Progress> progress;
+  if (vovsim::Progress::Wanted(a.options.trace)) {
+    std::vector<std::string> names;
+    names.reserve(share.size());
+    for (size_t i : share) names.push_back(files[i]);
+    progress = std::make_unique<vovsim::Progress>(names, jobs);
+  }
+  const bool annotate = Annotating(a);
   // Each report is printed as soon as those before it on the command line are.
-  std::vector<vovsim::ScenarioReport> reports;
-  vovsim::RunInProcesses(scenarios, runs, share, vovsim::JobsFor(a.jobs, a.options.trace),
-                         [&](size_t k, const RunResult &result) {
-                           const size_t i = share[k];
-                           vovsim::ScenarioReport report{a.operands[i], scenarios[i].header.name,
-                                                         result,
-                                                         scenarios[i].header.speed.value_or(1)};
-                           vovsim::PrintResult(report);
-                           reports.push_back(std::move(report));
-                         });
+  vovsim::RunCases cases;
+  std::vector<vovsim::ScenarioReport> &reports = cases.reports;
+  vovsim::RunInProcesses(
+      scenarios, runs, share, jobs,
+      [&](size_t k, const RunResult &result) {
+        const size_t i = share[k];
+        vovsim::ScenarioReport report{files[i], scenarios[i].header.name, result,
+                                      scenarios[i].header.speed.value_or(1)};
+        vovsim::PrintResult(report);
+        if (annotate && result.outcome != vovsim::Outcome::Passed) {
+          std::printf("%s\n",
+                      vovsim::GitHubError(files[i], result.line,
+                                          "vovsim: " + scenarios[i].header.name, result.message)
+                          .c_str());
+          std::fflush(stdout);
+        }
+        reports.push_back(std::move(report));
+      },
+      progress.get());
+  progress.reset();
+  info.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  // JUnit and TAP first, so that the HTML report links to what was written.
+  const bool casesWritten = WriteCaseReports(a, cases, info);
   bool reportFailed = false;
-  if (!a.report.empty() && !vovsim::WriteHtmlReport(a.report, reports, timelines, &error)) {
-    std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
-    reportFailed = true;
+  if (!a.report.empty()) {
+    vovsim::ReportContext context{info, {}, {}};
+    if (!a.junit.empty()) context.run.push_back({"JUnit (" + a.junit + ")", a.junit});
+    if (!a.tap.empty()) context.run.push_back({"TAP (" + a.tap + ")", a.tap});
+    for (size_t i : share) {
+      std::vector<vovsim::ReportLink> links = {{"scenario", files[i]}};
+      if (!runs[i].logFile.empty()) links.push_back({"log", runs[i].logFile});
+      if (!runs[i].vcdFile.empty()) links.push_back({"VCD", runs[i].vcdFile});
+      if (!runs[i].configFile.empty()) links.push_back({"configuration", runs[i].configFile});
+      context.scenario.push_back(std::move(links));
+    }
+    if (!vovsim::WriteHtmlReport(a.report, reports, timelines, context, &error)) {
+      std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
+      reportFailed = true;
+    }
   }
   vovsim::signals::RemoveRunFolder();
   std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
 
   int status = vovsim::ExitStatus(reports);
-  if (reportFailed && status == EXIT_PASSED) status = EXIT_FAILED;
-  if (!a.junit.empty()) {
-    if (!vovsim::WriteJUnit(a.junit, reports, &error)) {
-      std::fprintf(stderr, "vovsim: --junit: %s\n", vovsim::Printable(error).c_str());
-      if (status == EXIT_PASSED) status = EXIT_FAILED;
-    }
-  }
+  if ((reportFailed || !casesWritten) && status == EXIT_PASSED) status = EXIT_FAILED;
   return status;
 }
 
@@ -185,11 +314,12 @@ int main(int argc, char **argv) {
     }
     case cli::SCHEMA: std::fputs(vovsim::ScenarioSchema().c_str(), stdout); return EXIT_PASSED;
     case cli::PARAMS:
-      return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePathUncreated());
+      return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePathUncreated(),
+                                 args.json);
     case cli::PLOT: return vovsim::PlotMain({args.operands[0], args.output, args.hour, args.width});
     case cli::RUN:
       if (!vovsim::ShardOf(&args.shard, &problem)) return Usage(problem);
-      return Run(args);
+      return Run(args, vovsim::StartRunInfo(argc, argv));
     default: return Usage("");
   }
 }

@@ -115,34 +115,48 @@ QImage RenderFace(const FacePicture &face) {
   return image;
 }
 
+// A picture as a PNG file's bytes; false when it cannot be encoded.
+bool Png(const QImage &image, std::string *png) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  *png = std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  return true;
+}
+
+// The reference picture in the face's format; a null image (and the reason) when it cannot
+// be read or has another size.
+QImage Reference(const QImage &image, const std::string &reference, std::string *error) {
+  QImage ref(QString::fromStdString(reference));
+  if (ref.isNull()) {
+    *error = "cannot read the picture " + reference;
+    return {};
+  }
+  ref = ref.convertToFormat(QImage::Format_ARGB32);
+  if (ref.size() != image.size()) {
+    *error = reference + " is " + std::to_string(ref.width()) + " x " +
+             std::to_string(ref.height()) + " pixels, the face " + std::to_string(image.width()) +
+             " x " + std::to_string(image.height());
+    return {};
+  }
+  return ref;
+}
+
 class RasterCamera final : public vovsim::FaceCamera {
  public:
   bool Save(const FacePicture &face, const std::string &path, std::string *error) override {
-    const QImage image = RenderFace(face);
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    std::string png;
+    if (!Png(RenderFace(face), &png)) {
       *error = "cannot encode the picture for " + path;
       return false;
     }
-    return vovsim::WriteOutput(path, std::string(png.constData(), static_cast<size_t>(png.size())),
-                               error);
+    return vovsim::WriteOutput(path, png, error);
   }
 
   long Compare(const FacePicture &face, const std::string &reference, std::string *error) override {
     const QImage image = RenderFace(face);
-    QImage ref(QString::fromStdString(reference));
-    if (ref.isNull()) {
-      *error = "cannot read the picture " + reference;
-      return -1;
-    }
-    ref = ref.convertToFormat(QImage::Format_ARGB32);
-    if (ref.size() != image.size()) {
-      *error = reference + " is " + std::to_string(ref.width()) + " x " +
-               std::to_string(ref.height()) + " pixels, the face " + std::to_string(image.width()) +
-               " x " + std::to_string(image.height());
-      return -1;
-    }
+    const QImage ref = Reference(image, reference, error);
+    if (ref.isNull()) return -1;
     long differing = 0;
     for (int y = 0; y < image.height(); ++y) {
       const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -150,6 +164,33 @@ class RasterCamera final : public vovsim::FaceCamera {
       for (int x = 0; x < image.width(); ++x) differing += a[x] != b[x];
     }
     return differing;
+  }
+
+  bool Draw(const FacePicture &face, std::string *png, std::string *error) override {
+    if (Png(RenderFace(face), png)) return true;
+    *error = "cannot encode the picture";
+    return false;
+  }
+
+  // The face faded to a third, with every pixel that differs from the reference in red.
+  bool Difference(const FacePicture &face, const std::string &reference, std::string *referencePng,
+                  std::string *differencePng, std::string *error) override {
+    const QImage image = RenderFace(face);
+    const QImage ref = Reference(image, reference, error);
+    if (ref.isNull()) return false;
+    QImage marked(image.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      const auto *a = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+      const auto *b = reinterpret_cast<const QRgb *>(ref.constScanLine(y));
+      auto *out = reinterpret_cast<QRgb *>(marked.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const int grey = 170 + qGray(a[x]) / 3;
+        out[x] = a[x] != b[x] ? qRgb(230, 0, 0) : qRgb(grey, grey, grey);
+      }
+    }
+    if (Png(ref, referencePng) && Png(marked, differencePng)) return true;
+    *error = "cannot encode the pictures";
+    return false;
   }
 };
 

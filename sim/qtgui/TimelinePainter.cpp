@@ -160,6 +160,13 @@ void PaintTimeline(QPainter &p, const timeline::Document &d, const timeline::Tim
       Draw(p, fonts, t.label);
       Draw(p, t.line);
     }
+    // A set clock or a new rate: a small triangle under the rows, as the SVG draws it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Colour(timeline::colours::FRAME));
+    for (const timeline::ClockMark &m : l.clockMarks) {
+      const QPointF tip[3] = {{m.x, m.y}, {m.x - 4, m.y + 9}, {m.x + 4, m.y + 9}};
+      p.drawPolygon(tip, 3);
+    }
   }
 
   for (size_t r = 0; r < d.rows.size(); ++r) {

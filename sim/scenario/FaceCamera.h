@@ -25,6 +25,13 @@ class FaceCamera {
   // with the reason when the two cannot be compared (unreadable file, another size).
   virtual long Compare(const FacePicture &face, const std::string &reference,
                        std::string *error) = 0;
+  // The face as a PNG file's bytes; false with the reason.
+  virtual bool Draw(const FacePicture &face, std::string *png, std::string *error) = 0;
+  // The reference as PNG bytes, and the face with the pixels that differ from it marked;
+  // false with the reason (unreadable file, another size).
+  virtual bool Difference(const FacePicture &face, const std::string &reference,
+                          std::string *referencePng, std::string *differencePng,
+                          std::string *error) = 0;
 };
 
 }  // namespace vovsim

@@ -10,6 +10,16 @@
 
 namespace vovsim {
 
+// What a screenshot step drew, as PNG files' bytes, for a report: the face, and for a
+// comparison that failed the reference and the face's differences from it.
+struct ShotPictures {
+  int line = 0;      // the step's (the listener that records steps knows it)
+  std::string name;  // the saved file's name, or the reference's path
+  std::string face;
+  std::string reference, difference;  // empty unless a comparison failed
+  long differing = 0;                 // pixels
+};
+
 // Watches a run as it goes, in virtual time (milliseconds since the scenario began):
 // the steps as they start and end, and what the device shows and does. Every method
 // has an empty default, so that a listener implements only what it needs.
@@ -59,6 +69,11 @@ class RunListener {
     (void)channel;
     (void)duty;
   }
+  // A screenshot step's pictures (told only to a host that keeps them, StepRun).
+  virtual void ShotTaken(int64_t now, const ShotPictures &shot) {
+    (void)now;
+    (void)shot;
+  }
   // The operating mode: 0 startup, 1 automatic, 2 stop, 3 pause; MODE_OFF while off.
   static constexpr int MODE_OFF = 4;
   virtual void ModeChanged(int64_t now, int mode) {
@@ -76,6 +91,7 @@ enum class Outcome {
 struct RunResult {
   Outcome outcome = Outcome::Passed;
   std::string message;  // what failed: file, line, step, expected, seen, virtual time
+  int line = 0;         // the line of the step that failed or ran out of time; 0: none
   int64_t virtualMs = 0;
   double wallSeconds = 0;
   long peakRssKb = 0;

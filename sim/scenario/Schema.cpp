@@ -10,19 +10,16 @@
 #include "DeviceFace.h"
 #include "ParamTable.h"
 #include "Scenario.h"
+#include "TextEscape.h"
 #include "steps/Steps.h"
 
 namespace vovsim {
 namespace {
 
-std::string Json(const std::string &s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+// Where the schema says it is: its identity for validators and editors (nothing fetches it).
+constexpr const char *SCHEMA_ID = "https://ridivaruvov.example/schemas/vovsim-scenario.schema.json";
+
+std::string Json(const std::string &s) { return JsonText(s); }
 
 std::string Enum(const std::string &list) { return "{\"enum\": [" + list + "]}"; }
 
@@ -36,6 +33,16 @@ std::string Ref(const char *name) {
   return std::string("{\"$ref\": \"#/definitions/") + name + "\"}";
 }
 
+// The schema with a description (and examples, the items of a JSON list) for the editors'
+// hover. Beside a $ref draft-07 ignores every other keyword, so a reference is wrapped.
+std::string Described(const std::string &schema, const std::string &description,
+                      const std::string &examples = "") {
+  std::string words = "\"description\": " + Json(description);
+  if (!examples.empty()) words += ", \"examples\": [" + examples + "]";
+  if (schema.rfind("{\"$ref\"", 0) == 0) return "{" + words + ", \"allOf\": [" + schema + "]}";
+  return "{" + words + (schema.size() > 2 ? ", " : "") + schema.substr(1);
+}
+
 // An object of these properties and no others; `required` as a JSON list.
 std::string Object(const std::string &properties, const std::string &required = "") {
   std::string s = "{\"type\": \"object\", \"additionalProperties\": false, \"properties\": {" +
@@ -45,6 +52,10 @@ std::string Object(const std::string &properties, const std::string &required = 
 }
 
 std::string Prop(const char *name, const std::string &schema) { return Json(name) + ": " + schema; }
+std::string Prop(const char *name, const std::string &schema, const std::string &description,
+                 const std::string &examples = "") {
+  return Prop(name, Described(schema, description, examples));
+}
 
 // The characters the display shows, for the text's pattern.
 std::string DisplayPatternText() {
@@ -66,28 +77,54 @@ std::string KeyList() {
 std::string LampMap(bool within) {
   std::string props;
   for (const char *lamp : face::LampNames)
-    props += (props.empty() ? "" : ", ") + Prop(lamp, Ref("lampState"));
-  if (within) props += ", " + Prop("within", Ref("duration"));
+    props += (props.empty() ? "" : ", ") +
+             Prop(lamp, Ref("lampState"),
+                  std::string("the ") + lamp +
+                      " lamp: on, off, blinking (two changes or more), flashing (blinking, "
+                      "mostly dark) or blipping (blinking, mostly lit)");
+  if (within)
+    props += ", " + Prop("within", Ref("duration"), "how long to wait at most (default 10s)");
   return "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
          "\"properties\": {" +
          props + "}}";
 }
 
 std::string LogMatchSchema() {
-  return Object(Prop("event", Enum(Names(LOG_EVENT_NAMES, LOG_EVENT_COUNT))) + ", " +
-                    Prop("value", Ref("scalar")) + ", " + Prop("column2", Ref("scalar")),
-                "\"event\"");
+  return Object(
+      Prop("event", Enum(Names(LOG_EVENT_NAMES, LOG_EVENT_COUNT)), "the event of the log line") +
+          ", " +
+          Prop("value", Ref("scalar"), "column 1 as the log writes it",
+               "\"26.2\", \"EE_ID_DEVICE_STATE_L\", 3") +
+          ", " + Prop("column2", Ref("scalar"), "column 2: the byte of EERD and EEWR lines"),
+      "\"event\"");
+}
+
+std::string KeyPressFields() {
+  return Prop("key", Ref("key"), "the key, by its button's caption") + ", " +
+         Prop("for", Ref("duration"), "how long the key is held, at least 200ms (default 200ms)") +
+         ", " +
+         Prop("gap", "{\"anyOf\": [" + Ref("duration") + ", {\"enum\": [\"0\", 0]}]}",
+              "the time without a key after it (default 50ms; 0: the next key follows at once)");
 }
 
 std::string PressesSchema(bool power) {
-  std::string props = Prop("key", Ref("key")) + ", " + Prop("for", Ref("duration")) + ", " +
-                      Prop("gap", "{\"anyOf\": [" + Ref("duration") + ", {\"enum\": [\"0\", 0]}]}");
-  if (power) return Object(Prop("state", Enum("\"on\", \"off\"")) + ", " + props, "\"state\"");
-  return Object(props + ", " +
+  if (power)
+    return Object(Prop("state", Enum("\"on\", \"off\""), "on: power on with the key held") + ", " +
+                      KeyPressFields(),
+                  "\"state\"");
+  return Object(KeyPressFields() + ", " +
                     Prop("times",
                          "{\"type\": [\"string\", \"integer\"], \"pattern\": "
-                         "\"^[0-9]+$\", \"minimum\": 1, \"maximum\": 10000}"),
+                         "\"^[0-9]+$\", \"minimum\": 1, \"maximum\": 10000}",
+                         "how many such presses, 1 to 10000 (default 1)"),
                 "\"key\"");
+}
+
+constexpr const char *DISPLAY_WORDS =
+    "four display characters, each perhaps followed by . for its point";
+
+std::string Temperature(const char *what) {
+  return Described(Ref("temperature"), std::string("the ") + what + " slider in degrees Celsius");
 }
 
 template <class T>
@@ -107,18 +144,23 @@ std::string ArgSchema<PressStep>() {
 }
 template <>
 std::string ArgSchema<HoldStep>() {
-  return Object(Prop("key", Ref("key")) + ", " + Prop("for", Ref("duration")), "\"key\", \"for\"");
+  return Object(Prop("key", Ref("key"), "the key, by its button's caption") + ", " +
+                    Prop("for", Ref("duration"), "how long the key is held, at least 200ms"),
+                "\"key\", \"for\"");
 }
 template <>
 std::string ArgSchema<SetStep>() {
   return "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
          "\"properties\": {" +
-         Prop("water", Ref("temperature")) + ", " + Prop("air", Ref("temperature")) + ", " +
-         Prop("sensor1", Ref("switch")) + ", " + Prop("sensor2", Ref("switch")) + ", " +
-         Prop("autotemp", Ref("switch")) + ", " +
+         Prop("water", Temperature("Aqua Temp")) + ", " + Prop("air", Temperature("Air Temp")) +
+         ", " + Prop("sensor1", Ref("switch"), "the Sensor 1 check box") + ", " +
+         Prop("sensor2", Ref("switch"), "the Sensor 2 check box") + ", " +
+         Prop("autotemp", Ref("switch"), "the Auto Temp check box (the model moves the water)") +
+         ", " +
          Prop("speed",
               "{\"type\": [\"string\", \"integer\"], \"pattern\": \"^[0-9]+$\", "
-              "\"minimum\": 1, \"maximum\": 200}") +
+              "\"minimum\": 1, \"maximum\": 200}",
+              "the Speed control: the clock's speed, 1 to 200") +
          "}}";
 }
 template <>
@@ -139,21 +181,31 @@ template <>
 std::string ArgSchema<RampStep>() {
   return "{\"type\": \"object\", \"additionalProperties\": false, \"required\": [\"over\"], "
          "\"minProperties\": 2, \"maxProperties\": 2, \"properties\": {" +
-         Prop("water", Ref("temperature")) + ", " + Prop("air", Ref("temperature")) + ", " +
-         Prop("over", Ref("duration")) + "}}";
+         Prop("water", Described(Ref("temperature"), "where the water slider ends, in degrees")) +
+         ", " +
+         Prop("air", Described(Ref("temperature"), "where the air slider ends, in degrees")) +
+         ", " + Prop("over", Ref("duration"), "how long the ramp takes") + "}}";
 }
 template <>
 std::string ArgSchema<ExpectDisplayStep>() {
   return "{\"anyOf\": [" + Ref("display") + ", " +
-         Object(Prop("text", Ref("display")) + ", " + Prop("points", Enum("\"exact\", \"lit\"")) +
-                    ", " + Prop("blinking", "{\"type\": \"string\", \"pattern\": \"^[x_?]{4}$\"}"),
+         Object(Prop("text", Ref("display"), DISPLAY_WORDS, "\"26.0^\"") + ", " +
+                    Prop("points", Enum("\"exact\", \"lit\""),
+                         "exact: every point as written (no . means dark); lit (the default): "
+                         "only the points written must be lit") +
+                    ", " +
+                    Prop("blinking", "{\"type\": \"string\", \"pattern\": \"^[x_?]{4}$\"}",
+                         "one mark per position: x the glyph blinks, _ it is steady, ? either",
+                         "\"___x\""),
                 "\"text\"") +
          "]}";
 }
 template <>
 std::string ArgSchema<WaitDisplayStep>() {
   return "{\"anyOf\": [" + Ref("display") + ", " +
-         Object(Prop("text", Ref("display")) + ", " + Prop("within", Ref("duration")), "\"text\"") +
+         Object(Prop("text", Ref("display"), DISPLAY_WORDS, "\"SErV\"") + ", " +
+                    Prop("within", Ref("duration"), "how long to wait at most (default 10s)"),
+                "\"text\"") +
          "]}";
 }
 template <>
@@ -171,9 +223,13 @@ std::string ArgSchema<ExpectParamStep>() {
       "{\"anyOf\": [" + Ref("scalar") + ", " +
       "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
       "\"properties\": {" +
-      Prop("min", Ref("scalar")) + ", " + Prop("max", Ref("scalar")) + "}}]}";
+      Prop("min", Ref("scalar"), "the lowest value allowed") + ", " +
+      Prop("max", Ref("scalar"), "the highest value allowed") + "}}]}";
   for (int i = 0; i < PARAM_COUNT; ++i)
-    props += std::string(i == 0 ? "" : ", ") + Prop(PARAMS[i].name, value);
+    props += std::string(i == 0 ? "" : ", ") +
+             Prop(PARAMS[i].name, value,
+                  std::string(ParamNotation(i)) + ", " + ParamRangeText(i) +
+                      "; or a range such as \">= 1\" or {min, max}");
   return "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
          "\"properties\": {" +
          props + "}}";
@@ -188,36 +244,68 @@ std::string ArgSchema<ExpectNoLogStep>() {
 }
 template <>
 std::string ArgSchema<ScreenshotStep>() {
-  return Object(Prop("save", "{\"type\": \"string\", \"pattern\": \"\\\\.png$\"}") + ", " +
-                Prop("compare-with", "{\"type\": \"string\"}"));
+  return Object(Prop("save", "{\"type\": \"string\", \"pattern\": \"\\\\.png$\"}",
+                     "a file name ending in .png, written into the --shots folder",
+                     "\"power-up.png\"") +
+                ", " +
+                Prop("compare-with", "{\"type\": \"string\"}",
+                     "a reference picture (relative to the scenario), compared pixel for pixel"));
 }
 
-// One step: the name alone (for a kind without an argument) or a mapping of the one name.
+// One step as a mapping of its one name to its argument.
 template <class T>
 std::string StepSchema() {
-  std::string s =
-      "    {\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": "
-      "1, \"maxProperties\": 1, \"required\": [" +
-      Json(T::NAME) + "], \"properties\": {" + Prop(T::NAME, ArgSchema<T>()) + "}}";
-  if (!T::NEEDS_ARGUMENT) s += ",\n    {\"const\": " + Json(T::NAME) + "}";
-  return s;
+  static_assert(
+      requires {
+        T::DESCRIPTION;
+        T::EXAMPLES;
+      },
+      "every step kind has a DESCRIPTION and EXAMPLES for the schema (Steps.h)");
+  return "    {\"type\": \"object\", \"description\": " + Json(T::DESCRIPTION) +
+         ", \"additionalProperties\": false, \"minProperties\": 1, \"maxProperties\": 1, "
+         "\"required\": [" +
+         Json(T::NAME) + "], \"properties\": {" +
+         Prop(T::NAME, ArgSchema<T>(), T::DESCRIPTION, T::EXAMPLES) + "}}";
 }
 
+// A kind without an argument may stand as its name alone.
+template <class T>
+std::string BareStepSchema() {
+  if constexpr (T::NEEDS_ARGUMENT)
+    return "";
+  else
+    return "    {\"const\": " + Json(T::NAME) + ", \"description\": " + Json(T::DESCRIPTION) + "}";
+}
+
+// The names alone first: yaml-language-server leaves out of its completion a mapping step
+// that comes first (or right after another such order), and offers every kind this way.
 template <size_t... I>
 std::string StepsSchema(std::index_sequence<I...>) {
   std::string s;
-  ((s += (s.empty() ? "" : ",\n") + StepSchema<std::variant_alternative_t<I, StepAction>>()), ...);
+  auto add = [&s](const std::string &one) {
+    if (!one.empty()) s += (s.empty() ? "" : ",\n") + one;
+  };
+  (add(BareStepSchema<std::variant_alternative_t<I, StepAction>>()), ...);
+  (add(StepSchema<std::variant_alternative_t<I, StepAction>>()), ...);
   return s;
 }
+
+constexpr const char *DURATION_WORDS =
+    "a duration is a number with ms, s, min, h or d, several terms allowed: 200ms, 1.5min, "
+    "2h 30min, 1d";
 
 }  // namespace
 
 std::string ScenarioSchema() {
   const std::string steps =
       StepsSchema(std::make_index_sequence<std::variant_size_v<StepAction>>{});
+  auto def = [](const char *name, const std::string &schema) {
+    return std::string("    ") + Json(name) + ": " + schema;
+  };
   std::string s;
   s += "{\n";
   s += "  \"$schema\": \"http://json-schema.org/draft-07/schema#\",\n";
+  s += std::string("  \"$id\": ") + Json(SCHEMA_ID) + ",\n";
   s += "  \"title\": \"vovsim scenario\",\n";
   s += "  \"description\": \"A scenario of the headless runner vovsim: a header and its steps. "
        "Generated by `vovsim schema`.\",\n";
@@ -225,39 +313,79 @@ std::string ScenarioSchema() {
   s += "  \"additionalProperties\": false,\n";
   s += "  \"required\": [\"steps\"],\n";
   s += "  \"properties\": {\n";
-  s += "    \"name\": " + Ref("scalar") + ",\n";
-  s += "    \"config\": {\"type\": \"string\"},\n";
-  s += "    \"clock\": " + Ref("clock") + ",\n";
-  s += "    \"speed\": {\"type\": [\"string\", \"integer\"], \"pattern\": \"^[0-9]+$\", "
-       "\"minimum\": 1, \"maximum\": 1000},\n";
-  s += "    \"water\": " + Ref("temperature") + ",\n";
-  s += "    \"air\": " + Ref("temperature") + ",\n";
-  s += "    \"sensor1\": " + Ref("switch") + ",\n";
-  s += "    \"sensor2\": " + Ref("switch") + ",\n";
-  s += "    \"autotemp\": " + Ref("switch") + ",\n";
-  s += "    \"timezone\": {\"type\": \"string\", \"pattern\": "
-       "\"^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$\"},\n";
-  s += "    \"steps\": {\"type\": [\"array\", \"null\"], \"items\": " + Ref("step") + "}\n";
+  s += "    " +
+       Prop("name", Ref("scalar"), "the scenario's name in reports (default: the file's)") + ",\n";
+  s += "    " +
+       Prop("config", "{\"type\": \"string\"}",
+            "fresh, or a configuration file to start from, relative to the scenario (copied)",
+            "\"fresh\"") +
+       ",\n";
+  s += "    " + Prop("clock", Ref("clock"), "the date and time in the clock pickers at the start") +
+       ",\n";
+  s += "    " +
+       Prop("speed",
+            "{\"type\": [\"string\", \"integer\"], \"pattern\": \"^[0-9]+$\", \"minimum\": 1, "
+            "\"maximum\": 1000}",
+            "the clock's speed, 1 to 1000 (default 1)", "1000") +
+       ",\n";
+  s += "    " + Prop("water", Temperature("Aqua Temp")) + ",\n";
+  s += "    " + Prop("air", Temperature("Air Temp")) + ",\n";
+  s += "    " + Prop("sensor1", Ref("switch"), "the Sensor 1 check box (default off)") + ",\n";
+  s += "    " + Prop("sensor2", Ref("switch"), "the Sensor 2 check box (default off)") + ",\n";
+  s += "    " + Prop("autotemp", Ref("switch"), "the Auto Temp check box (default off)") + ",\n";
+  s += "    " +
+       Prop("timezone",
+            "{\"type\": \"string\", \"pattern\": \"^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$\", "
+            "\"patternErrorMessage\": \"a time zone is a name of the system's zone folder, such "
+            "as Europe/Berlin\"}",
+            "the time zone of the device's clock (default UTC)", "\"Europe/Berlin\"") +
+       ",\n";
+  s += "    " +
+       Prop("steps", "{\"type\": [\"array\", \"null\"], \"items\": " + Ref("step") + "}",
+            "the steps, in order: each one name with its arguments") +
+       "\n";
   s += "  },\n";
   s += "  \"definitions\": {\n";
-  s += "    \"scalar\": {\"type\": [\"string\", \"number\", \"integer\"]},\n";
-  s += "    \"duration\": {\"type\": \"string\", \"pattern\": "
-       "\"^ *[0-9]+(\\\\.[0-9]+)?(ms|s|min|h|d)( *[0-9]+(\\\\.[0-9]+)?(ms|s|min|h|d))* *$\"},\n";
-  s += "    \"temperature\": {\"type\": [\"string\", \"number\"], \"pattern\": "
-       "\"^[+-]?[0-9]+(\\\\.[0-9])?$\", \"minimum\": 15, \"maximum\": 45},\n";
-  s += "    \"switch\": {\"enum\": [\"on\", \"off\", \"yes\", \"no\", \"true\", \"false\", true, "
-       "false]},\n";
-  s += "    \"key\": " + Enum(KeyList()) + ",\n";
-  s += "    \"lampState\": {\"enum\": [\"on\", \"off\", \"blinking\", \"flashing\", "
-       "\"blipping\"]},\n";
-  s +=
-      "    \"display\": {\"type\": \"string\", \"pattern\": " + Json(DisplayPatternText()) + "},\n";
-  s += "    \"clock\": {\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": "
-       "1, "
-       "\"properties\": {\"date\": {\"type\": \"string\", \"pattern\": "
-       "\"^[0-9]{4}-[0-9]{2}-[0-9]{2}$\"}, \"time\": {\"type\": \"string\", \"pattern\": "
-       "\"^[0-9]{1,2}:[0-9]{2}$\"}}},\n";
-  s += "    \"step\": {\"anyOf\": [\n" + steps + "\n    ]}\n";
+  s += def("scalar", "{\"type\": [\"string\", \"number\", \"integer\"]}") + ",\n";
+  s += def("duration",
+           "{\"type\": \"string\", \"pattern\": "
+           "\"^ *[0-9]+(\\\\.[0-9]+)?(ms|s|min|h|d)( *[0-9]+(\\\\.[0-9]+)?(ms|s|min|h|d))* "
+           "*$\", \"patternErrorMessage\": " +
+               Json(DURATION_WORDS) + "}") +
+       ",\n";
+  s += def("temperature",
+           "{\"type\": [\"string\", \"number\"], \"pattern\": "
+           "\"^[+-]?[0-9]+(\\\\.[0-9])?$\", \"patternErrorMessage\": \"a temperature is degrees "
+           "Celsius with at most one decimal, like 25.0\", \"minimum\": 15, \"maximum\": 45}") +
+       ",\n";
+  s += def("switch",
+           "{\"enum\": [\"on\", \"off\", \"yes\", "
+           "\"no\", \"true\", \"false\", true, false]}") +
+       ",\n";
+  s += def("key", Enum(KeyList())) + ",\n";
+  s += def("lampState",
+           "{\"enum\": [\"on\", \"off\", "
+           "\"blinking\", \"flashing\", \"blipping\"]}") +
+       ",\n";
+  s += def("display",
+           "{\"type\": \"string\", \"pattern\": " + Json(DisplayPatternText()) +
+               ", \"patternErrorMessage\": \"the display shows four characters of 0-9 b c d h n o "
+               "q r t u A C E F G H I J L O P S U V X Y Z - _ ? ^ [ ] and blank, each perhaps "
+               "followed by . for its point\"}") +
+       ",\n";
+  s += def("clock",
+           "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
+           "\"properties\": {\"date\": "
+           "{\"description\": \"yyyy-mm-dd\", \"examples\": [\"2013-02-25\"], \"type\": "
+           "\"string\", \"pattern\": \"^[0-9]{4}-[0-9]{2}-[0-9]{2}$\", \"patternErrorMessage\": "
+           "\"a date is yyyy-mm-dd, like 2013-02-25\"}, \"time\": {\"description\": \"hh:mm, "
+           "quoted\", \"examples\": [\"12:00\"], \"type\": \"string\", \"pattern\": "
+           "\"^[0-9]{1,2}:[0-9]{2}$\", \"patternErrorMessage\": \"a time is hh:mm in quotes, like "
+           "\\\"12:00\\\"\"}}}") +
+       ",\n";
+  s += def("step", "{\"description\": \"one step: its name with its arguments\", \"anyOf\": [\n" +
+                       steps + "\n    ]}") +
+       "\n";
   s += "  }\n";
   s += "}\n";
   return s;

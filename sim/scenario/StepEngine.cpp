@@ -64,6 +64,7 @@ void StepEngine::Fail(const std::string &what, const std::string &whenAndClock, 
   if (done_) return;
   const Step *s = Current();
   result_.outcome = Outcome::Failed;
+  result_.line = s != nullptr ? s->line : 0;
   result_.message =
       s != nullptr ? sc_.file + ":" + std::to_string(s->line) + ": " + s->source + "\n  " + what
                    : sc_.file + ": " + what;

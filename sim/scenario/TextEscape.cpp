@@ -123,6 +123,30 @@ std::string XmlText(std::string_view text, bool attribute, bool dropControls) {
   return out;
 }
 
+std::string JsonText(std::string_view text) {
+  std::string out = "\"";
+  out.reserve(text.size() + 2);
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const uint32_t code = NextCodePoint(text, &i);
+    if (code == INVALID) {
+      out += "\xEF\xBF\xBD";
+    } else if (code == '"' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code == '\n') {
+      out += "\\n";
+    } else if (code == '\t') {
+      out += "\\t";
+    } else if (IsControl(code)) {
+      AppendHex(&out, "\\u%04X", code);
+    } else {
+      out.append(text, start, i - start);
+    }
+  }
+  return out + "\"";
+}
+
 std::string VcdCommentText(const std::string &text) {
   std::string out;
   for (const char c : Printable(text)) {

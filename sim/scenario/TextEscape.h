@@ -21,6 +21,11 @@ std::string Printable(const std::string &text, bool keepLines = false);
 // characters other than tab and line feed are left out instead.
 std::string XmlText(std::string_view text, bool attribute, bool dropControls = false);
 
+// A JSON string with its quotes: valid UTF-8 (invalid sequences become U+FFFD), `"` and
+// `\` escaped, control characters as \n, \t or \u00HH. It is a YAML double-quoted scalar
+// as well.
+std::string JsonText(std::string_view text);
+
 // Text for a $comment of a value change dump: printable, and no `$`, so that nothing in
 // it can end the comment or start a declaration.
 std::string VcdCommentText(const std::string &text);

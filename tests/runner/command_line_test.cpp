@@ -52,7 +52,7 @@ Names DashWords(const std::string &text) {
 std::map<std::string, Names> ManualOptions(const std::string &page) {
   std::map<std::string, Names> sections;
   std::istringstream in(page.substr(page.find("\n.SH OPTIONS\n")));
-  static const std::regex name(R"(\\-(\\-)?[a-z]+)");
+  static const std::regex name(R"(\\-(\\-)?[a-z]+(\\-[a-z]+)*)");
   std::string section, line;
   bool tag = false;
   while (std::getline(in, line) && (line.rfind(".SH ", 0) != 0 || line == ".SH OPTIONS")) {
@@ -129,9 +129,13 @@ TEST_F(CommandLineTest, HelpManualAndCompletionNameEveryCommandAndOptionOfTheTab
   for (const std::string &name : OptionNames(cli::NO_COMMAND, false))
     EXPECT_EQ(helpWords.count(name), 1u) << name;
   EXPECT_EQ(Complete({"vovsim", ""}), commands);
+  // run's operands: scenario files of either extension, and folders to look into.
+  Write("values/b.yml", "");
+  EXPECT_EQ(Complete({"vovsim", "run", "values/"}),
+            (Names{"values/a.yaml", "values/b.yml", "values/shots"}));
 
   // An option's value: files, folders, or nothing for a value to type.
-  const Names files = {"values/a.yaml", "values/picture.svg", "values/shots"};
+  const Names files = {"values/a.yaml", "values/b.yml", "values/picture.svg", "values/shots"};
   const Names folders = {"values/shots"};
   for (const cli::OptionSpec &o : cli::Options()) {
     if (o.value == nullptr) continue;
@@ -161,6 +165,11 @@ std::string RunFields(const cli::Args &a) {
          std::to_string(a.jobs) + " " + std::to_string(a.shard.index) + "/" +
          std::to_string(a.shard.count) + (a.options.trace ? " trace" : "");
 }
+std::string CiFields(const cli::Args &a) {
+  return std::string(a.list ? "list " : "") + (a.filterGiven ? "k=" + a.filter + " " : "") +
+         "tap=" + a.tap + (a.annotations == cli::Args::Annotations::GitHub ? " github" : "") +
+         (a.json ? " json" : "");
+}
 std::string PlotFields(const cli::Args &a) {
   return a.operands[0] + " " + a.output + " " + std::to_string(a.width) + (a.hour ? " hour" : "");
 }
@@ -171,6 +180,28 @@ const ParseCase PARSE_CASES[] = {
     {{"run", "-j", "2", "--shard", "2/3", "a.yaml", "--trace"}, "", RunFields, "1  2 1/3 trace"},
     {{"plot", "-o", "d.svg", "day.txt", "--width", "800"}, "", PlotFields, "day.txt d.svg 800"},
     {{"plot", "day.txt", "--output=d.png", "--hour"}, "", PlotFields, "day.txt d.png 1200 hour"},
+    {{"run", "a.yaml", "--list", "-k", "Heat", "--tap", "t.tap"},
+     "",
+     CiFields,
+     "list k=Heat tap=t.tap"},
+    {{"run", "a.yaml", "-kheat", "--annotations=github"}, "", CiFields, "k=heat tap= github"},
+    {{"run", "a.yaml", "--filter", "x", "--annotations", "none"}, "", CiFields, "k=x tap="},
+    {{"params", "--json"}, "", CiFields, "tap= json"},
+    {{"run", "a.yaml", "--report", "--list"},
+     "--report needs a value (--list is an option; write --report=--list for a value that starts "
+     "with -)",
+     nullptr,
+     ""},
+    {{"run", "a.yaml", "--report", "--lst"}, "unknown option --lst", nullptr, ""},
+    {{"run", "a.yaml", "--annotations", "gitlab"},
+     "--annotations: `gitlab` is neither github nor none",
+     nullptr,
+     ""},
+    {{"run", "a.yaml", "--vcd-signals", "lamps,x"},
+     "--vcd-signals: `x` is neither a group (all, raw, decoded, ports, pwm, adc, lamps, beeper, "
+     "temps, levels, mode) nor a signal's name (port0, lamp_Heater, water_temp_C, ...)",
+     nullptr,
+     ""},
     {{"run", "a.yaml", "--colour", "red"}, "unknown option --colour", nullptr, ""},
     {{"run", "a.yaml", "--colour=red"}, "unknown option --colour", nullptr, ""},
     {{"run", "a.yaml", "-x"}, "unknown option -x", nullptr, ""},

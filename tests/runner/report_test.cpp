@@ -1,14 +1,10 @@
-// vovsim run --report and the decoded signals of --vcd: the report is HTML whose pictures
-// are well-formed SVG, each scenario in command-line order with its rows drawn from the
-// right number of changes and its failed step marked; a real renderer draws the picture
-// with the lamp lit where it was; the dump's decoded signals survive GTKWave's converters
-// with their values at known times.
+// vovsim run --report: the report is HTML whose pictures are well-formed SVG, each scenario
+// in command-line order with its rows drawn from the right number of changes and its
+// failed step marked; a real renderer draws the picture with the lamp lit where it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,30 +17,14 @@
 namespace runnertest {
 namespace {
 
-// Known changes: the water slider at 25.0 from the header, set to 26.0, then ramped by
-// five tenths; the air slider once; the Heater lamp lit by the thermostat below 26.0 and
-// dark above it.
-const char KNOWN[] =
-    "name: known\n"
-    "clock: {date: 2013-02-25, time: \"12:00\"}\n"
-    "water: 25.0\n"
-    "air: 23.0\n"
-    "steps:\n"
-    "  - power: on\n"
-    "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
-    "  - expect-lamp: {Heater: on}\n"
-    "  - set: {water: 26.0}\n"
-    "  - ramp: {water: 26.5, over: 5s}\n"
-    "  - wait-lamp: {Heater: off, within: 90s}\n"
-    "  - wait: 2s\n";
-
 const char FAILING[] =
     "name: failing <b>\n"
     "clock: {date: 2013-02-25, time: \"12:00\"}\n"
     "steps:\n"
     "  - power: on\n"
     "  - wait: 5s\n"
-    "  - expect-display: \"9999\"\n";
+    "  - expect-display: \"9999\"\n"
+    "  - wait: 1s\n";
 
 class ReportTest : public RunnerTest {
  protected:
@@ -59,15 +39,17 @@ class ReportTest : public RunnerTest {
 // row's table counts what the run did, and the failed step is marked in red with what was
 // expected and what was seen.
 TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
-  Write("known.yaml", KNOWN);
+  Write("known.yaml", KNOWN_SCENARIO);
   Write("failing.yaml", FAILING);
   const Outcome o = Vovsim({"run", "known.yaml", "failing.yaml", "--report", "report.html"});
   ASSERT_EQ(o.status, 1) << o.err;
   const std::string html = Read("report.html");
   ASSERT_TRUE(Contains(html, "<!DOCTYPE html>")) << html.substr(0, 400);
-  EXPECT_FALSE(Contains(html, "<script")) << "no script is needed to read it";
   EXPECT_FALSE(Contains(html, "href=\"http")) << "nothing is fetched";
-  EXPECT_FALSE(Contains(html, "src=")) << "nothing is fetched";
+  EXPECT_FALSE(Contains(html, "http://") &&
+               !Contains(html, "xmlns=\"http://www.w3.org/2000/svg\""));
+  for (size_t at = html.find("src="); at != std::string::npos; at = html.find("src=", at + 4))
+    EXPECT_EQ(html.compare(at, 16, "src=\"data:image/"), 0) << "only pictures as data";
   EXPECT_TRUE(Contains(html, "failing &lt;b&gt;")) << "the name is escaped";
   if (!fwtest::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
   const Outcome check = Python(
@@ -76,19 +58,24 @@ TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
       "class P(html.parser.HTMLParser):\n"
       "    def __init__(self):\n"
       "        super().__init__(); self.stack = []; self.sections = []; self.cells = []\n"
+      "        self.changes = False; self.ids = []\n"
       "    def handle_starttag(self, tag, attrs):\n"
-      "        if tag not in ('meta', 'br', 'rect', 'path', 'line'): self.stack.append(tag)\n"
-      "        if tag == 'section': self.sections.append(dict(attrs)['class']); "
-      "self.cells.append([])\n"
+      "        a = dict(attrs)\n"
+      "        if 'id' in a: self.ids.append(a['id'])\n"
+      "        if tag not in ('meta', 'br', 'rect', 'path', 'line', 'input', 'img', 'col'):\n"
+      "            self.stack.append(tag)\n"
+      "        if tag == 'section': self.sections.append(a['class']); self.cells.append([])\n"
+      "        if tag == 'table': self.changes = a.get('class') == 'changes'\n"
       "    def handle_endtag(self, tag):\n"
-      "        if tag in ('rect', 'path', 'line'): return\n"
+      "        if tag in ('rect', 'path', 'line', 'img', 'col'): return\n"
       "        assert self.stack and self.stack[-1] == tag, (tag, self.stack[-3:])\n"
       "        self.stack.pop()\n"
       "    def handle_data(self, data):\n"
-      "        if self.stack and self.stack[-1] == 'td' and self.cells: "
-      "self.cells[-1].append(data)\n"
+      "        if self.stack and self.stack[-1] == 'td' and self.cells and self.changes:\n"
+      "            self.cells[-1].append(data)\n"
       "p = P(); p.feed(text); p.close()\n"
       "assert p.stack == [], p.stack\n"
+      "assert len(p.ids) == len(set(p.ids)), sorted(i for i in p.ids if p.ids.count(i) > 1)\n"
       "assert p.sections == ['pass', 'fail'], p.sections\n"
       "counts = [dict(zip(c[0::2], map(int, c[1::2]))) for c in p.cells]\n"
       "k = counts[0]\n"
@@ -128,7 +115,7 @@ TEST_F(ReportTest, ReportHoldsEveryScenarioInOrderWithItsRowsAndTheFailedStep) {
 // rsvg-convert draws the picture; where the Heater lamp's lit span is, the PNG shows the
 // lamp's colour, and beside the plot the background.
 TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
-  Write("known.yaml", KNOWN);
+  Write("known.yaml", KNOWN_SCENARIO);
   ASSERT_EQ(Vovsim({"run", "known.yaml", "--report", "report.html"}).status, 0);
   const std::string html = Read("report.html");
   const size_t from = html.find("<svg"), to = html.find("</svg>");
@@ -165,6 +152,202 @@ TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
 #endif
 }
 
+// Chromium opens the report of a passing and a failing scenario without a console message;
+// at 1000 pixels the page has no horizontal scroll and the failure's texts (the message and
+// the failed step's label in the picture) are within the visible width; the zoom's buttons
+// stretch the plot. A probe script added to a copy measures it.
+TEST_F(ReportTest, ChromiumOpensItWithoutAnErrorAndTheFailureFitsAt1000Pixels) {
+  Write("known.yaml", KNOWN_SCENARIO);
+  Write("failing.yaml", FAILING);
+  ASSERT_EQ(Vovsim({"run", "known.yaml", "failing.yaml", "--report", "report.html"}).status, 1);
+  if (!fwtest::HaveProgram("chromium")) GTEST_SKIP() << "chromium is not installed";
+  if (!fwtest::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  Write("probe.js",
+        "window.addEventListener('load', function () {\n"
+        "  var out = {width: window.innerWidth, scroll: document.documentElement.scrollWidth,\n"
+        "             failures: []};\n"
+        "  document.querySelectorAll('pre.failure, svg text').forEach(function (e) {\n"
+        "    if (e.textContent.indexOf('expected \"9999\"') < 0) return;\n"
+        "    var r = e.getBoundingClientRect();\n"
+        "    out.failures.push([e.tagName, r.left, r.right]);\n"
+        "  });\n"
+        "  var svg = document.querySelectorAll('svg.tl')[1];\n"
+        "  svg.parentNode.querySelector('.zoom button').click();\n"
+        "  out.zoomed = svg.querySelector('.zs').getAttribute('transform');\n"
+        "  var p = document.createElement('pre'); p.id = 'probe';\n"
+        "  p.textContent = JSON.stringify(out); document.body.appendChild(p);\n"
+        "});\n");
+  const Outcome check = Python(
+      "import json, os, re, subprocess, tempfile\n"
+      "def chromium(page):\n"
+      "    args = ['chromium', '--headless', '--disable-gpu', '--no-first-run',\n"
+      "            '--disable-background-networking', '--disable-component-update',\n"
+      "            '--disable-sync', '--enable-logging=stderr', '--v=0',\n"
+      "            '--user-data-dir=' + tempfile.mkdtemp(dir='.'), '--window-size=1000,900',\n"
+      "            '--dump-dom', 'file://' + os.path.abspath(page)]\n"
+      "    if os.geteuid() == 0: args.insert(1, '--no-sandbox')\n"
+      "    return subprocess.run(args, capture_output=True, text=True, timeout=120)\n"
+      "plain = chromium('report.html')\n"
+      "said = [l for l in plain.stderr.splitlines() if 'CONSOLE' in l or 'Uncaught' in l]\n"
+      "assert not said, said\n"
+      "assert 'class=\"zoom\"' in plain.stdout, 'the script made the zoom buttons'\n"
+      "probe = '<script>' + open('probe.js').read() + '</script>'\n"
+      "text = open('report.html', encoding='utf-8').read()\n"
+      "open('probe.html', 'w', encoding='utf-8').write(text.replace('</body>', probe + "
+      "'</body>'))\n"
+      "seen = chromium('probe.html')\n"
+      "m = re.search(r'<pre id=\"probe\">(.*?)</pre>', seen.stdout)\n"
+      "assert m, seen.stdout[-400:]\n"
+      "out = json.loads(m.group(1))\n"
+      "assert out['width'] == 1000 and out['scroll'] <= 1000, out\n"
+      "assert sorted(f[0] for f in out['failures']) == ['PRE', 'text'], out\n"
+      "for tag, left, right in out['failures']:\n"
+      "    assert left >= 0 and right <= 1000, out\n"
+      "assert out['zoomed'].startswith('matrix(2 0 0 1 '), out\n"
+      "print('ok')\n");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// Each scenario lists its steps with what became of them (the failed one with what was
+// expected and seen, the steps after it not reached), failed scenarios open and passed ones
+// folded, a "failed only" switch; the run's details and links to the files it wrote; every
+// span and every piece of a chart's line has a hover text.
+TEST_F(ReportTest, StepsDetailsLinksAndHoverTexts) {
+  Write("known.yaml", KNOWN_SCENARIO);
+  Write("failing.yaml", FAILING);
+  ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+  ASSERT_EQ(Vovsim({"run", "known.yaml", "failing.yaml", "--report", "out/report.html", "--log",
+                    "run.log", "--junit", "run.xml", "-j", "2"})
+                .status,
+            1);
+  if (!fwtest::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const Outcome check = Python(
+      "import html.parser, re, socket, xml.etree.ElementTree as E\n"
+      "text = open('out/report.html', encoding='utf-8').read()\n"
+      "class P(html.parser.HTMLParser):\n"
+      "    def __init__(self):\n"
+      "        super().__init__(); self.rows = []; self.details = []; self.links = []\n"
+      "        self.cell = None; self.tr = None\n"
+      "    def handle_starttag(self, tag, a):\n"
+      "        a = dict(a)\n"
+      "        if tag == 'details': self.details.append('open' in a)\n"
+      "        if tag == 'tr': self.tr = [a.get('class')]; self.rows.append(self.tr)\n"
+      "        if tag in ('td', 'th'): self.cell = ''\n"
+      "        if tag == 'a' and 'href' in a: self.links.append(a['href'])\n"
+      "    def handle_endtag(self, tag):\n"
+      "        if tag in ('td', 'th') and self.tr is not None: self.tr.append(self.cell)\n"
+      "        if tag in ('td', 'th'): self.cell = None\n"
+      "    def handle_data(self, d):\n"
+      "        if self.cell is not None: self.cell += d\n"
+      "p = P(); p.feed(text)\n"
+      "steps = [r for r in p.rows if r[0] in ('passed', 'failed', 'notreached')]\n"
+      "fail = steps[-4:]\n"
+      "assert [r[0] for r in fail] == ['passed', 'passed', 'failed', 'notreached'], fail\n"
+      "f = fail[2]\n"
+      "assert f[1:5] == ['6', 'expect-display: \"9999\"', 'failed', '0:00:05.001'], f\n"
+      "assert f[6].startswith('2013-02-25 12:00'), f\n"
+      "assert f[8] == '\"9999\"' and f[9].startswith('\"'), f\n"
+      "assert fail[3][1:4] == ['7', 'wait: 1s', 'not reached'] and fail[3][4] == '', fail[3]\n"
+      "known = steps[:7]\n"
+      "assert all(r[0] == 'passed' for r in known) and known[0][6] == '2013-02-25 12:00:00', "
+      "known\n"
+      "assert p.details[0] is False and p.details[2] is True, p.details\n"
+      "assert 'id=\"failed-only\"' in text and '#failed-only:checked~section.pass' in text\n"
+      "details = {r[1]: r[2] for r in p.rows if len(r) == 3}\n"
+      "assert details['vovsim'] and details['host'] == socket.gethostname(), details\n"
+      "assert details['command'].startswith('vovsim run known.yaml failing.yaml'), details\n"
+      "assert '--report out/report.html' in details['options'] and '-j 2' in details['options']\n"
+      "assert re.match(r'[0-9.]+ s in all', details['wall time']), details\n"
+      "for link in ['../run.xml', '../known.yaml', '../run.known.log', '../failing.yaml',\n"
+      "             '../run.failing.log']:\n"
+      "    assert link in p.links, (link, p.links)\n"
+      "ns = '{http://www.w3.org/2000/svg}'\n"
+      "for s in re.findall(r'<svg.*?</svg>', text, re.S):\n"
+      "    root = E.fromstring(s)\n"
+      "    shapes = [e for g in root.iter(ns + 'g') if g.get('class') == 'zs' for e in g\n"
+      "              if e.tag in (ns + 'rect', ns + 'path')]\n"
+      "    assert shapes and all(e.find(ns + 'title') is not None for e in shapes)\n"
+      "    hovers = [e.find(ns + 'title').text for e in shapes if e.get('fill') == 'transparent']\n"
+      "    assert any(re.match(r'water: 25\\.0 \\xb0C, 0:00:00 - ', h) for h in hovers), "
+      "hovers[:5]\n"
+      "    assert any(h.startswith('moon (PWM 0): ') for h in hovers), hovers[:5]\n"
+      "print('ok')\n");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// The device clock's axis marks where the clock was set and where its rate changed, and
+// no label repeats the one before it.
+TEST_F(ReportTest, ClockJumpsAreMarksNotRepeatedLabels) {
+  Write("clock.yaml",
+        "name: clock\n"
+        "clock: {date: 2013-02-25, time: \"12:00\"}\n"
+        "steps:\n"
+        "  - power: on\n"
+        "  - wait: 20s\n"
+        "  - clock: {date: 2013-02-25, time: \"11:59\"}\n"
+        "  - wait: 20s\n"
+        "  - set: {speed: 100}\n"
+        "  - wait: 20s\n");
+  ASSERT_EQ(Vovsim({"run", "clock.yaml", "--report", "clock.html"}).status, 0);
+  if (!fwtest::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const Outcome check = Python(
+      "import re, xml.etree.ElementTree as E\n"
+      "text = open('clock.html', encoding='utf-8').read()\n"
+      "ns = '{http://www.w3.org/2000/svg}'\n"
+      "root = E.fromstring(re.search(r'<svg.*?</svg>', text, re.S).group(0))\n"
+      "titles = [t.text for t in root.iter(ns + 'title') if t.text]\n"
+      "sets = [t for t in titles if t.startswith('the device clock is set from 2013-02-25 "
+      "12:00')]\n"
+      "assert len(sets) == 1 and ' to 2013-02-25 11:59:' in sets[0], [t for t in titles if 'clock' "
+      "in t]\n"
+      "rates = [t for t in titles if t.startswith(\"the device clock's rate changes from 1 to "
+      "100\")]\n"
+      "assert len(rates) == 1, [t for t in titles if 'clock' in t]\n"
+      "axis = max(float(t.get('y')) for t in root.iter(ns + 'text') if t.get('y'))\n"
+      "labels = [t.text for t in root.iter(ns + 'text') if t.get('y') and float(t.get('y')) == "
+      "axis\n"
+      "          and t.get('text-anchor') == 'middle']\n"
+      "assert len(labels) >= 3 and all(a != b for a, b in zip(labels, labels[1:])), labels\n"
+      "print('ok')\n");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// The screenshots of a run are in the report as data; a failed comparison shows the
+// reference and the differences beside the face.
+TEST_F(ReportTest, ScreenshotsAreInsideTheReport) {
+#ifndef VOVSIM_HAVE_QTGUI
+  GTEST_SKIP() << "QtGui is not built: no screenshots";
+#else
+  const std::string face = std::string(VOVSIM_SOURCE_DIR) + "/scenarios/faces/power-up-all-lit.png";
+  const std::string compare = "compare-with: \"" + face + "\"";
+  Write("shots.yaml",
+        "name: shots\n"
+        "steps:\n"
+        "  - power: on\n"
+        "  - wait-display: {text: \"8.8.8.8.\", within: 1s}\n"
+        "  - wait: 1400ms\n"
+        "  - screenshot: {save: all-lit.png, " +
+            compare +
+            "}\n"
+            "  - wait: 5s\n"
+            "  - screenshot: {" +
+            compare + "}\n");
+  ASSERT_EQ(Vovsim({"run", "shots.yaml", "--report", "shots.html"}).status, 1);
+  const std::string html = Read("shots.html");
+  std::vector<std::string> alts;
+  for (size_t at = html.find("<img alt=\""); at != std::string::npos;
+       at = html.find("<img alt=\"", at + 1))
+    alts.push_back(html.substr(at + 10, html.find('"', at + 10) - at - 10));
+  ASSERT_EQ(alts.size(), 4u) << "the face twice, the reference and the differences";
+  EXPECT_EQ(alts[0], "the face at line 6: all-lit.png");
+  EXPECT_EQ(alts[1], "the face at line 8: " + face);
+  EXPECT_EQ(alts[2], "the reference " + face);
+  EXPECT_EQ(alts[3], "the differences");
+  EXPECT_TRUE(Contains(html, "pixels differ (red)"));
+  EXPECT_TRUE(Contains(html, "src=\"data:image/png;base64,iVBORw0KGgo")) << "PNG files";
+#endif
+}
+
 // A month at speed 1000 is drawn from its changes: the report stays a few megabytes.
 TEST_F(ReportTest, SimulatedMonthStaysAFewMegabytes) {
   const std::string month = std::string(VOVSIM_SOURCE_DIR) + "/benchmarks/perf/month.yaml";
@@ -173,105 +356,6 @@ TEST_F(ReportTest, SimulatedMonthStaysAFewMegabytes) {
   const std::string html = Read("month.html");
   EXPECT_LT(html.size(), 4u << 20) << html.size();
   EXPECT_TRUE(Contains(html, "changes, mostly")) << "sub-pixel changes were folded";
-}
-
-// Reading a dump back: the value of each named signal at a time.
-struct Dump {
-  std::map<std::string, std::string> ids;                                        // name -> id
-  std::map<std::string, std::vector<std::pair<long long, std::string>>> values;  // id -> changes
-  // The value at t as a number (bits read as binary); NaN when there is none.
-  double At(const std::string &name, long long t) const {
-    const auto id = ids.find(name);
-    if (id == ids.end()) return std::nan("");
-    const auto v = values.find(id->second);
-    if (v == values.end()) return std::nan("");
-    std::string value;
-    for (const auto &[when, what] : v->second)
-      if (when <= t) value = what;
-    if (value.empty()) return std::nan("");
-    if (value.find_first_not_of("01") == std::string::npos)
-      return static_cast<double>(std::stoll(value, nullptr, 2));
-    return std::stod(value);
-  }
-};
-
-Dump ReadDump(const std::string &text) {
-  Dump d;
-  std::istringstream in(text);
-  long long t = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string first;
-    words >> first;
-    if (first == "$var") {
-      std::string kind, width, id, name;
-      words >> kind >> width >> id >> name;
-      d.ids[name] = id;
-    } else if (!first.empty() && first[0] == '#') {
-      t = std::stoll(first.substr(1));
-    } else if (!first.empty() && (first[0] == 'b' || first[0] == 'r')) {
-      std::string id;
-      words >> id;
-      d.values[id].push_back({t, first.substr(1)});
-    } else if (!first.empty() && (first[0] == '0' || first[0] == '1')) {
-      d.values[first.substr(1)].push_back({t, first.substr(0, 1)});
-    }
-  }
-  return d;
-}
-
-// GTKWave's converter reads the dump without a warning, and back from FST the decoded
-// signals have their values at known times; the raw ones are there as before.
-TEST_F(ReportTest, DecodedSignalsSurviveTheWaveformConverters) {
-  Write("known.yaml", KNOWN);
-  ASSERT_EQ(Vovsim({"run", "known.yaml", "--vcd", "known.vcd"}).status, 0);
-  const std::string vcd = Read("known.vcd");
-  for (const char *var :
-       {"$var wire 8 ! port0 [7:0] $end", "$var wire 10 & adc0 [9:0] $end",
-        "$scope module decoded $end", "$var wire 1 ( lamp_User $end",
-        "$var wire 1 - lamp_Sens_1 $end", "$var wire 1 7 beeper $end",
-        "$var real 64 8 water_temp_C $end", "$var real 64 9 air_temp_C $end",
-        "$var wire 16 : moon_level [15:0] $end", "$var wire 16 ; main_light_level [15:0] $end",
-        "$var wire 3 < mode [2:0] $end"})
-    EXPECT_TRUE(Contains(vcd, var)) << var;
-  EXPECT_TRUE(Contains(vcd, "$dumpvars\nb00000000 !\n")) << "the raw values first, as before";
-  EXPECT_TRUE(Contains(vcd, "b100 <\n$end\n")) << "the mode starts as off (4)";
-  const Dump direct = ReadDump(vcd);
-  if (!fwtest::HaveProgram("vcd2fst")) GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
-  const Outcome toFst = Tool("vcd2fst", {"known.vcd", "known.fst"});
-  ASSERT_EQ(toFst.status, 0) << toFst.out;
-  const Outcome toVcd =
-      fwtest::RunCommand({.program = "fst2vcd", .args = {"known.fst"}, .dir = dir_.Path()});
-  ASSERT_EQ(toVcd.status, 0) << toVcd.err;
-  const std::string said = toFst.out;
-  EXPECT_FALSE(Contains(said, "arning")) << said;
-  EXPECT_FALSE(Contains(said, "rror")) << said;
-  const Dump back = ReadDump(toVcd.out);
-  // Times in microseconds of virtual time. Before power-on every lamp shows lit; in
-  // automatic mode (from about 8 s) the heater is on below 26.0, off after the ramp.
-  struct Expect {
-    const char *name;
-    long long t;
-    double value;
-  };
-  const Expect expected[] = {
-      {"water_temp_C", 0, 25.0},    {"air_temp_C", 0, 23.0},
-      {"lamp_Heater", 0, 1},        {"mode", 0, 0},
-      {"mode", 10000000, 1},        {"lamp_Heater", 10000000, 1},
-      {"lamp_Sens_1", 10000000, 1}, {"beeper", 10000000, 0},
-      {"lamp_Pause", 10000000, 0},
-  };
-  for (const Expect &e : expected) {
-    SCOPED_TRACE(std::string(e.name) + " at " + std::to_string(e.t));
-    EXPECT_EQ(back.At(e.name, e.t), e.value);
-    EXPECT_EQ(direct.At(e.name, e.t), e.value) << "as the runner wrote it";
-  }
-  // After the ramp (the run's end) the water stands at 26.5 and the heater is dark.
-  const long long end = 1LL << 50;
-  EXPECT_EQ(back.At("water_temp_C", end), 26.5);
-  EXPECT_EQ(back.At("lamp_Heater", end), 0);
-  EXPECT_GT(back.At("moon_level", end), 0);
-  EXPECT_EQ(back.At("main_light_level", end), 0);
 }
 
 }  // namespace

@@ -19,6 +19,23 @@ inline bool Contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
 
+// Known changes: the water slider at 25.0 from the header, set to 26.0, then ramped by
+// five tenths; the air slider once; the Heater lamp lit by the thermostat below 26.0 and
+// dark above it.
+inline constexpr char KNOWN_SCENARIO[] =
+    "name: known\n"
+    "clock: {date: 2013-02-25, time: \"12:00\"}\n"
+    "water: 25.0\n"
+    "air: 23.0\n"
+    "steps:\n"
+    "  - power: on\n"
+    "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
+    "  - expect-lamp: {Heater: on}\n"
+    "  - set: {water: 26.0}\n"
+    "  - ramp: {water: 26.5, over: 5s}\n"
+    "  - wait-lamp: {Heater: off, within: 90s}\n"
+    "  - wait: 2s\n";
+
 class RunnerTest : public ::testing::Test {
  protected:
   // Writes a file into the test's folder and returns its path.

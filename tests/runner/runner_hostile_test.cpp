@@ -238,7 +238,8 @@ TEST_F(HostileRunnerTest, ScenarioThatIsNoRegularFileOrTooLargeIsRefusedWithoutB
       {"fifo.yaml", "fifo.yaml: is a FIFO (named pipe), not a scenario file"},
       {"link.yaml", "link.yaml: is a FIFO (named pipe), not a scenario file"},
       {"/dev/zero", "/dev/zero: is a character device, not a scenario file"},
-      {"folder.yaml", "folder.yaml: is a directory, not a scenario file"},
+      // A folder stands for its scenarios, and this one has none.
+      {"folder.yaml", "folder.yaml: a folder without scenarios (*.yaml, *.yml)"},
       {"socket.yaml", "socket.yaml: is a socket, not a scenario file"},
       {"huge.yaml",
        "huge.yaml: the file has 9.0 MiB, more than the 8.0 MiB a scenario file may have"},

@@ -63,14 +63,26 @@ bool ScreenshotStep::Begin(StepRun &run) {
       }
     }
   }
-  if (!compareWith.empty()) {
-    const long differing = camera->Compare(face, compareWith, &error);
-    if (differing < 0)
-      run.Fail(error);
-    else if (differing > 0)
-      run.Fail("the face differs from " + compareWith + " in " + std::to_string(differing) +
-               " pixel" + (differing > 1 ? "s" : ""));
+  long differing = 0;
+  if (!compareWith.empty()) differing = camera->Compare(face, compareWith, &error);
+  // The host that keeps pictures (a report) gets the face, and for a failed comparison the
+  // reference and the differences, before the step fails.
+  if (run.KeepsPictures()) {
+    std::string ignored;
+    ShotPictures shot;
+    shot.name = !save.empty() ? save : compareWith;
+    shot.differing = differing;
+    if (camera->Draw(face, &shot.face, &ignored)) {
+      if (differing > 0)
+        camera->Difference(face, compareWith, &shot.reference, &shot.difference, &ignored);
+      run.KeepPictures(shot);
+    }
   }
+  if (differing < 0)
+    run.Fail(error);
+  else if (differing > 0)
+    run.Fail("the face differs from " + compareWith + " in " + std::to_string(differing) +
+             " pixel" + (differing > 1 ? "s" : ""));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LogLine.h"
+#include "RunResult.h"
 #include "Steps.h"
 #include "VirtualWidgets.h"
 
@@ -103,6 +104,9 @@ class StepRun {
   virtual const std::string &ShotsDir() const = 0;
   // What draws the face for a screenshot; null where the host has no painter.
   virtual FaceCamera *Camera() { return nullptr; }
+  // Whether the host keeps a screenshot's pictures (for a report), and takes them.
+  virtual bool KeepsPictures() const { return false; }
+  virtual void KeepPictures(const ShotPictures &shot) { (void)shot; }
 };
 
 const char *StateName(LampState s);

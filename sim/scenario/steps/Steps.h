@@ -13,9 +13,9 @@
 // StepBase gives the defaults. A run copies the step it starts, so a step keeps what it
 // needs while it runs (clicks made, the slider's start) in its own fields.
 //
-// A new kind: its struct below and in StepAction (the order of StepAction is the order
-// the names are listed in), its operations in its family's file, the JSON Schema of its
-// argument in Schema.cpp.
+// A new kind: its struct below, with NAME, DESCRIPTION and EXAMPLES, and in StepAction
+// (the order of StepAction is the order the names are listed in), its operations in its
+// family's file, the JSON Schema of its argument in Schema.cpp.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +92,8 @@ struct StepArg {
 
 struct StepBase {
   static constexpr bool NEEDS_ARGUMENT = true;
+  // Every kind also has DESCRIPTION, a sentence for the editors' hover (from the schema),
+  // and EXAMPLES, its argument's examples as a JSON list's items ("" for none).
   // Steps that act on the device: an expect-log after them looks at the lines written
   // from their start on.
   static constexpr bool MARKS_LOG = false;
@@ -123,6 +125,11 @@ struct KeyPresses {
 
 struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: DURATION}
   static constexpr const char *NAME = "power";
+  static constexpr const char *DESCRIPTION =
+      "The On/Off button: `on` or `off` (fails when the device already is in that state), or "
+      "{state: on, key, for, gap} to hold a key across power-on, as for hold.";
+  static constexpr const char *EXAMPLES =
+      "\"on\", \"off\", {\"state\": \"on\", \"key\": \"Up\", \"for\": \"3s\"}";
   static constexpr bool MARKS_LOG = true;
   bool on = false;
   KeyPresses held;  // a key held from the power command on
@@ -134,6 +141,9 @@ struct PowerStep : StepBase {  // power: on | off | {state: on, key: KEY, for: D
 
 struct ResetStep : StepBase {  // reset
   static constexpr const char *NAME = "reset";
+  static constexpr const char *DESCRIPTION =
+      "The Reset button: the firmware restarts its main program (fails while the device is off).";
+  static constexpr const char *EXAMPLES = "";
   static constexpr bool NEEDS_ARGUMENT = false;
   static constexpr bool MARKS_LOG = true;
   void Parse(const StepArg &a);
@@ -142,6 +152,12 @@ struct ResetStep : StepBase {  // reset
 
 struct PressStep : StepBase {  // press: KEY | {key, for, gap, times}
   static constexpr const char *NAME = "press";
+  static constexpr const char *DESCRIPTION =
+      "A click on a key: its level for 200 ms, then 50 ms without a key; or {key, for, gap, times} "
+      "for a longer press, another gap or repeats.";
+  static constexpr const char *EXAMPLES =
+      "\"Heater\", {\"key\": \"Down\", \"times\": 8}, {\"key\": \"Up\", \"for\": \"200ms\", "
+      "\"gap\": 0}";
   static constexpr bool MARKS_LOG = true;
   KeyPresses presses;
   void Parse(const StepArg &a);
@@ -152,6 +168,10 @@ struct PressStep : StepBase {  // press: KEY | {key, for, gap, times}
 
 struct HoldStep : StepBase {  // hold: {key, for}
   static constexpr const char *NAME = "hold";
+  static constexpr const char *DESCRIPTION =
+      "A key held for `for` (at least 200 ms), clicked again every 100 ms so that it is never "
+      "released; Up and Down repeat while held.";
+  static constexpr const char *EXAMPLES = "{\"key\": \"Up\", \"for\": \"3s\"}";
   static constexpr bool MARKS_LOG = true;
   int key = 0;
   int64_t ms = 0;
@@ -167,6 +187,11 @@ struct HoldStep : StepBase {  // hold: {key, for}
 
 struct SetStep : StepBase {  // set: {water, air, sensor1, sensor2, autotemp, speed}
   static constexpr const char *NAME = "set";
+  static constexpr const char *DESCRIPTION =
+      "Moves the panel's controls in the order written: the water and air sliders, the sensor and "
+      "Auto Temp check boxes, the Speed control (1..200).";
+  static constexpr const char *EXAMPLES =
+      "{\"water\": 26.0}, {\"sensor1\": \"on\", \"autotemp\": \"off\"}";
   static constexpr bool MARKS_LOG = true;
   std::vector<Setting> settings;
   void Parse(const StepArg &a);
@@ -175,6 +200,9 @@ struct SetStep : StepBase {  // set: {water, air, sensor1, sensor2, autotemp, sp
 
 struct ClockStep : StepBase {  // clock: {date, time}
   static constexpr const char *NAME = "clock";
+  static constexpr const char *DESCRIPTION =
+      "Puts a date and a time into the clock pickers and clicks Set.";
+  static constexpr const char *EXAMPLES = "{\"date\": \"2013-03-01\", \"time\": \"07:00\"}";
   static constexpr bool MARKS_LOG = true;
   std::optional<int> year, month, day, hour, minute;
   void Parse(const StepArg &a);
@@ -183,6 +211,10 @@ struct ClockStep : StepBase {  // clock: {date, time}
 
 struct SelectLogStep : StepBase {  // select-log: [EVENT, ...] | EVENT | all | none
   static constexpr const char *NAME = "select-log";
+  static constexpr const char *DESCRIPTION =
+      "Set Log... with exactly these events ticked: the event log writes them from then on (LogON "
+      "and LogOFF always).";
+  static constexpr const char *EXAMPLES = "[\"Heater\", \"AquaT\"], \"all\", \"none\"";
   static constexpr bool MARKS_LOG = true;
   uint32_t mask = 0;  // the events ticked in "Set Log..."
   void Parse(const StepArg &a);
@@ -191,6 +223,9 @@ struct SelectLogStep : StepBase {  // select-log: [EVENT, ...] | EVENT | all | n
 
 struct RampStep : StepBase {  // ramp: {water | air: TO, over}
   static constexpr const char *NAME = "ramp";
+  static constexpr const char *DESCRIPTION =
+      "Moves the water or air slider a tenth of a degree at a time, evenly over `over`.";
+  static constexpr const char *EXAMPLES = "{\"water\": 26.4, \"over\": \"70s\"}";
   static constexpr bool MARKS_LOG = true;
   Setting to;  // which slider (Water or Air) and the end position in tenths
   int64_t ms = 0;
@@ -207,6 +242,8 @@ struct RampStep : StepBase {  // ramp: {water | air: TO, over}
 
 struct WaitStep : StepBase {  // wait: DURATION
   static constexpr const char *NAME = "wait";
+  static constexpr const char *DESCRIPTION = "Lets virtual time pass.";
+  static constexpr const char *EXAMPLES = "\"10s\", \"2h 30min\", \"1d\"";
   static constexpr bool MARKS_LOG = true;
   int64_t ms = 0;
   void Parse(const StepArg &a);
@@ -217,6 +254,10 @@ struct WaitStep : StepBase {  // wait: DURATION
 
 struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
   static constexpr const char *NAME = "wait-display";
+  static constexpr const char *DESCRIPTION =
+      "Waits until the display shows the text, counting only what it shows from the step's start "
+      "on; `within` defaults to 10 s.";
+  static constexpr const char *EXAMPLES = "\"SErV\", {\"text\": \"dEFA\", \"within\": \"30s\"}";
   DisplayPattern display;
   int64_t ms = 0;
   int64_t passStart = 0;  // on the pass clock (StepRun::PassNow)
@@ -228,6 +269,11 @@ struct WaitDisplayStep : StepBase {  // wait-display: {text, within}
 
 struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
   static constexpr const char *NAME = "wait-lamp";
+  static constexpr const char *DESCRIPTION =
+      "Waits until each lamp has been in its state for the last 3.2 s, from the step's start on; "
+      "`within` defaults to 10 s.";
+  static constexpr const char *EXAMPLES =
+      "{\"Pause\": \"off\", \"Stop\": \"off\", \"within\": \"15s\"}";
   std::vector<LampExpect> lamps;
   int64_t ms = 0;
   std::vector<LampTrack> tracks;  // one per lamp, from the step's start
@@ -243,6 +289,10 @@ struct WaitLampStep : StepBase {  // wait-lamp: {NAME: STATE, ..., within}
 
 struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, blinking}
   static constexpr const char *NAME = "expect-display";
+  static constexpr const char *DESCRIPTION =
+      "What the display shows now: four characters (a . after one asks for its point), or {text, "
+      "points, blinking}; a glyph dark in its blink phase is waited for up to 600 ms.";
+  static constexpr const char *EXAMPLES = "\"U120\", {\"text\": \"26.0^\", \"blinking\": \"___x\"}";
   DisplayPattern display;
   bool shown = false;                      // the text was seen
   bool litSeen[4] = {}, darkSeen[4] = {};  // glyphs while the blinking is watched
@@ -254,6 +304,11 @@ struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, 
 
 struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: STATE, ...}
   static constexpr const char *NAME = "expect-lamp";
+  static constexpr const char *DESCRIPTION =
+      "Watches the lamps for 3.2 s: on and off must hold throughout, blinking means two changes or "
+      "more, flashing mostly dark, blipping mostly lit.";
+  static constexpr const char *EXAMPLES =
+      "{\"Heater\": \"on\"}, {\"Heater\": \"flashing\", \"Pause\": \"blinking\"}";
   std::vector<LampExpect> lamps;
   uint64_t changesAtStart[16] = {};
   std::vector<LampTrack> tracks;  // one per lamp, from the step's start
@@ -265,6 +320,11 @@ struct ExpectLampStep : StepBase {  // expect-lamp: {NAME: STATE, ...}
 
 struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
   static constexpr const char *NAME = "expect-param";
+  static constexpr const char *DESCRIPTION =
+      "The parameters' words in the EEPROM image, each in its kind's notation as `vovsim params` "
+      "prints it, or a range (\">= 1\", {min, max}).";
+  static constexpr const char *EXAMPLES =
+      "{\"EE_ID_DEVICE_STATE\": \"0xF8\"}, {\"EE_ID_CLOCK_STOP_COUNTER\": \">= 1\"}";
   std::vector<ParamExpect> params;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -272,6 +332,12 @@ struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
 
 struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
   static constexpr const char *NAME = "expect-log";
+  static constexpr const char *DESCRIPTION =
+      "A line of the event log since the last action step began: the event, and column 1 (value) "
+      "and 2 (column2) if given.";
+  static constexpr const char *EXAMPLES =
+      "{\"event\": \"State\", \"value\": 3}, {\"event\": \"EEWR\", \"value\": "
+      "\"EE_ID_DEVICE_STATE_L\"}";
   LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -279,6 +345,9 @@ struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
 
 struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
   static constexpr const char *NAME = "expect-no-log";
+  static constexpr const char *DESCRIPTION =
+      "No such line of the event log since the last action step began.";
+  static constexpr const char *EXAMPLES = "{\"event\": \"Service\"}";
   LogMatch match;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
@@ -288,6 +357,12 @@ struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
 
 struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
   static constexpr const char *NAME = "screenshot";
+  static constexpr const char *DESCRIPTION =
+      "Draws the device face: `save` writes it into --shots DIR, `compare-with` (relative to the "
+      "scenario) compares it pixel for pixel.";
+  static constexpr const char *EXAMPLES =
+      "{\"save\": \"power-up.png\"}, {\"compare-with\": "
+      "\"faces/power-up-all-lit.png\"}";
   std::string save;         // file name inside the shots folder
   std::string compareWith;  // resolved path of the reference picture
   void Parse(const StepArg &a);
