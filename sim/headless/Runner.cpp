@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <variant>
 
 #include "DeviceFace.h"
 #include "PanelLayout.h"
@@ -108,7 +109,11 @@ bool ScenarioRun::Prepare(std::string *error) {
   panel_->OnInitDialog();
   SetPickers(h, start, w_);
 
-  if (!opt_.vcdFile.empty() || listener_ != nullptr) {
+  for (const Step &step : sc_.steps)
+    hearBeeps_ = hearBeeps_ || std::holds_alternative<ExpectBeepStep>(step.action) ||
+                 std::holds_alternative<WaitBeepStep>(step.action) ||
+                 std::holds_alternative<ExpectNoBeepStep>(step.action);
+  if (!opt_.vcdFile.empty() || listener_ != nullptr || hearBeeps_) {
     const auto ctx = reinterpret_cast<intptr_t>(this);
     fwcore_SetupIoPortNotify(&PortCallback, ctx);
     fwcore_SetupPwmNotify(&PwmCallback, ctx);
@@ -267,6 +272,7 @@ int64_t ScenarioRun::WakeRunning() const { return engine_.WakeRunning(*this); }
 
 void ScenarioRun::PowerCommand() {
   SampleSignals();
+  if (panel_->Running()) beeps_.TicksStopped();
   panel_->OnCommand(IDOK);
   if (panel_->Running()) NoteLogFile();
   ModeChanged(panel_->Running() ? 0 : RunListener::MODE_OFF);
@@ -360,6 +366,11 @@ void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
     run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
                      static_cast<uint32_t>(value & 0xFF), run->DumpTime());
   if (port == 2 && run->inTick_ && (value & mask & face::SELECT_ANY) != 0) ++run->dumpTick_;
+  if (run->hearBeeps_) {
+    if (port == 2 && (value & mask & face::SELECT_ANY) != 0) run->beeps_.Tick();
+    if (port == 0 && (mask & BEEPER_PIN) != 0)
+      run->beeps_.Pin(run->Now(), (value & BEEPER_PIN) != 0);
+  }
   if (run->listener_ != nullptr && port >= 0 && port <= 2 &&
       ((run->listener_->portMask >> port) & 1u))
     run->listener_->PortWritten(run->Now(), port, value, mask);
@@ -393,8 +404,11 @@ void ScenarioRun::NoteLogFile() { log_.Note(panel_->History()); }
 
 void ScenarioRun::MarkLog() { log_.Mark(panel_ ? &panel_->History() : nullptr); }
 
-void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
-  log_.ForEachLine(take);
+void ScenarioRun::ForEachLogLine(const Since &since,
+                                 const std::function<bool(const LogLine &)> &take) const {
+  log_.ForEachLine(since, take);
 }
+
+void ScenarioRun::PlaceLog(int line) { log_.Place(line, panel_ ? &panel_->History() : nullptr); }
 
 }  // namespace vovsim

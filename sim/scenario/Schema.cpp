@@ -73,10 +73,27 @@ std::string LampMap(bool within) {
          props + "}}";
 }
 
-std::string LogMatchSchema() {
-  return Object(Prop("event", Enum(Names(LOG_EVENT_NAMES, LOG_EVENT_COUNT))) + ", " +
-                    Prop("value", Ref("scalar")) + ", " + Prop("column2", Ref("scalar")),
-                "\"event\"");
+// ---- Looking back, counting lines, whole lines ----
+
+std::string SinceSchema() {
+  return "{\"type\": \"string\", \"pattern\": \"^(start|last-action|now|line [1-9][0-9]*)$\"}";
+}
+
+std::string CountSchema() {
+  return "{\"type\": [\"string\", \"integer\"], \"pattern\": \"^[0-9]+$\", \"minimum\": 0, "
+         "\"maximum\": 1000000}";
+}
+
+// {event, value, column2} or {line}, with since and, for expect-log, the counts.
+std::string LogMatchSchema(bool counts) {
+  std::string props = Prop("event", Enum(Names(LOG_EVENT_NAMES, LOG_EVENT_COUNT))) + ", " +
+                      Prop("value", Ref("scalar")) + ", " + Prop("column2", Ref("scalar")) + ", " +
+                      Prop("line", "{\"type\": \"string\"}") + ", " + Prop("since", SinceSchema());
+  if (counts)
+    props += ", " + Prop("count", CountSchema()) + ", " + Prop("at-least", CountSchema()) + ", " +
+             Prop("at-most", CountSchema());
+  return "{\"type\": \"object\", \"additionalProperties\": false, \"properties\": {" + props +
+         "}, \"anyOf\": [{\"required\": [\"event\"]}, {\"required\": [\"line\"]}]}";
 }
 
 std::string PressesSchema(bool power) {
@@ -146,7 +163,9 @@ template <>
 std::string ArgSchema<ExpectDisplayStep>() {
   return "{\"anyOf\": [" + Ref("display") + ", " +
          Object(Prop("text", Ref("display")) + ", " + Prop("points", Enum("\"exact\", \"lit\"")) +
-                    ", " + Prop("blinking", "{\"type\": \"string\", \"pattern\": \"^[x_?]{4}$\"}"),
+                    ", " +
+                    Prop("blinking",
+                         "{\"type\": \"string\", \"pattern\": \"^([x_?](\\\\.[x_?])?){4}$\"}"),
                 "\"text\"") +
          "]}";
 }
@@ -180,16 +199,43 @@ std::string ArgSchema<ExpectParamStep>() {
 }
 template <>
 std::string ArgSchema<ExpectLogStep>() {
-  return LogMatchSchema();
+  return LogMatchSchema(true);
 }
 template <>
 std::string ArgSchema<ExpectNoLogStep>() {
-  return LogMatchSchema();
+  return LogMatchSchema(false);
 }
 template <>
 std::string ArgSchema<ScreenshotStep>() {
   return Object(Prop("save", "{\"type\": \"string\", \"pattern\": \"\\\\.png$\"}") + ", " +
                 Prop("compare-with", "{\"type\": \"string\"}"));
+}
+
+// ---- A parameter set from outside; the beeper ----
+
+template <>
+std::string ArgSchema<ParamStep>() {
+  std::string props;
+  for (int i = 0; i < PARAM_COUNT; ++i)
+    props += std::string(i == 0 ? "" : ", ") + Prop(PARAMS[i].name, Ref("scalar"));
+  return "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
+         "\"properties\": {" +
+         props + "}}";
+}
+template <>
+std::string ArgSchema<ExpectBeepStep>() {
+  return "{\"anyOf\": [{\"type\": \"null\"}, " + Ref("duration") + ", " +
+         Object(Prop("length", Ref("duration")) + ", " + Prop("since", SinceSchema())) + "]}";
+}
+template <>
+std::string ArgSchema<WaitBeepStep>() {
+  return "{\"anyOf\": [{\"type\": \"null\"}, " + Ref("duration") + ", " +
+         Object(Prop("length", Ref("duration")) + ", " + Prop("within", Ref("duration"))) + "]}";
+}
+template <>
+std::string ArgSchema<ExpectNoBeepStep>() {
+  return "{\"anyOf\": [{\"type\": \"null\"}, " +
+         Object(Prop("for", Ref("duration")) + ", " + Prop("since", SinceSchema())) + "]}";
 }
 
 // One step: the name alone (for a kind without an argument) or a mapping of the one name.

@@ -8,4 +8,8 @@ if [ -n "$bad" ]; then
 fi
 count=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -c '^fwcore_' || true)
 echo "exported fwcore_ functions: $count"
-[ "$count" -eq 36 ]
+# The service and test tools' block: a parameter written from outside, the state.
+for name in fwcore_SetEeParam fwcore_GetFirmwareState fwcore_GetMenuItem; do
+  nm -D --defined-only "$lib" | awk '{print $3}' | grep -qx "$name" || { echo "missing export: $name"; exit 1; }
+done
+[ "$count" -eq 39 ]
