@@ -36,6 +36,7 @@ struct HostLifecycle {
   RecordAtomic<int32_t> stopTimeoutMs{HOST_STOP_TIMEOUT_MS};
   RecordAtomic<int32_t> delayDivisor{1};         // tests only: real pauses shortened
   RecordAtomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
+  RecordAtomic<uint32_t> powerUps{0};            // starts of the main program since load
 };
 
 // Ports, analog converter and PWM; the plain fields are guarded by HostLock.

@@ -194,20 +194,28 @@ FWCORE_API int fwcore_SetEeParam(int index, int value);
  * FWCORE_STATE_MENU_ITEM the number of the menu item at the menu's position (1 "LIGh"
  * ... 98 "dEFA"); FWCORE_STATE_DAY_PHASE the day phase (0 night, 1 morning, 2 day, 3
  * evening); FWCORE_STATE_KEY the key code 1..12 whose press the keypad has given and that
- * is not yet released, 0 for none. Any other `what` reads 0. Read without a lock: exact on
+ * is not yet released, 0 for none; FWCORE_STATE_MODE the operating mode (0 startup, 1
+ * automatic, 2 stop, 3 pause); FWCORE_STATE_POWER_UPS how often the firmware's main program
+ * has started since the library was loaded (each power-on and each restart), counting on
+ * past 2^31 as an unsigned number. Any other `what` reads 0. Read without a lock: exact on
  * the firmware's thread (in a callback, in the step of fwcore_RunVirtual) or while it is
  * stopped; from another thread a value may be a pass old. */
 #define FWCORE_STATE_SCREEN 0
 #define FWCORE_STATE_MENU_ITEM 1
 #define FWCORE_STATE_DAY_PHASE 2
 #define FWCORE_STATE_KEY 3
+#define FWCORE_STATE_MODE 4
+#define FWCORE_STATE_POWER_UPS 5
 FWCORE_API int fwcore_GetFirmwareState(int what);
 
 /* Row 0..208 of the settings menus' table, in the firmware's order: returns the item's
- * number (the digits are its path: 613 is the fourth child of 61) and, when segments is
- * not null, puts the four segment bytes of its label (as the display port carries them)
- * at segments[0..3]; -1 for any other row. */
-FWCORE_API int fwcore_GetMenuItem(int row, unsigned char *segments);
+ * number (the digits are its path: 613 is the fourth child of 61); when label is not
+ * null, puts the four characters of its label and a terminating 0 at label[0..4] (digits,
+ * "bcdhnoqrtu", "ACEFGHIJLOPSUVXYZ", '-', '_', ' ', '?', '[' and ']', one for each glyph;
+ * capital O and S are their own glyphs although they look like 0 and 5); when edits is not
+ * null, sets *edits to 1 when Enter on the item opens an editor (the item edits a
+ * parameter or runs an action) and to 0 for a heading. -1 for any other row. */
+FWCORE_API int fwcore_GetMenuItem(int row, char *label, int *edits);
 
 FWCORE_END_DECLS
 

@@ -21,8 +21,9 @@ enum Command : unsigned {
   PLOT = 1u << 3,
   SCHEMA = 1u << 4,
   HELP = 1u << 5,
+  COVERAGE = 1u << 6,
 };
-constexpr unsigned EVERY_COMMAND = RUN | PARAMS | PLOT | SCHEMA | HELP;
+constexpr unsigned EVERY_COMMAND = RUN | PARAMS | PLOT | SCHEMA | HELP | COVERAGE;
 
 // What the shell offers for an option's value or a command's other words.
 enum class Completion { Nothing, File, Folder, Scenario, CommandName };
@@ -30,14 +31,17 @@ enum class Completion { Nothing, File, Folder, Scenario, CommandName };
 // Everything a command line can say; each option's action stores into it.
 struct Args {
   Command command = NO_COMMAND;
-  std::vector<std::string> operands;  // run's scenario files, plot's log, help's command
-  bool help = false;                  // --help: print the help of `command` (all of it before one)
+  std::vector<std::string>
+      operands;       // run's scenarios, plot's log, coverage's files, help's command
+  bool help = false;  // --help: print the help of `command` (all of it before one)
   bool version = false;
   // run
   int jobs = 0;  // 0: one per processor (one with --trace)
   Shard shard;
   RunOptions options;
   std::string junit, report;
+  // run and coverage: the coverage file written; coverage's HTML page
+  std::string coverage, html;
   // run and params
   std::string config;
   bool haveConfig = false;

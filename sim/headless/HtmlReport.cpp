@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CoverageHtml.h"
 #include "SafeFiles.h"
 #include "SvgTimeline.h"
 #include "TextEscape.h"
@@ -186,7 +187,7 @@ bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> 
     const std::string end = "</section>\n";
     ok = out.Write(end.data(), end.size()) && ok;
   }
-  const std::string tail = "</body>\n</html>\n";
+  const std::string tail = ReportCoverageSection() + "</body>\n</html>\n";
   ok = out.Write(tail.data(), tail.size()) && ok;
   if (!ok) {
     out.Discard();

@@ -10,6 +10,7 @@
 
 #include "BeepLog.h"
 #include "CBFSimDlg.h"
+#include "Coverage.h"
 #include "Runner.h"
 #include "Scenario.h"
 #include "ScenarioStart.h"
@@ -89,6 +90,9 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   // ---- The operating mode, from the firmware's informer on its way to the panel ----
   static void InformerCallback(intptr_t ctx, int code, int value);
   void ModeChanged(int mode);
+  // ---- Coverage: the pass (the getter's sensor-input question) and EEPROM writes ----
+  static int GetterCallback(intptr_t ctx, int request, int argument);
+  static void EeWriteCallback(intptr_t ctx, int address, int value);
 
   const Scenario &sc_;
   const RunOptions &opt_;
@@ -106,6 +110,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   int markLine_ = 0;
   BeepLog beeps_;  // heard from the port callback while a step may ask for them
   bool hearBeeps_ = false;
+  std::unique_ptr<CoverageCounter> coverage_;  // with --coverage
 
   VcdWriter vcd_;
   int dumpTick_ = 0;  // ticks of the current timer-1 expiry already dumped

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Coverage.h"
+#include "CoverageHtml.h"
 #include "HtmlReport.h"
 #include "JUnit.h"
 #include "Params.h"
@@ -47,6 +49,62 @@ std::string OutputPath(const std::string &base, const std::string &stem, bool se
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
     return base + "." + stem;
   return base.substr(0, dot) + "." + stem + base.substr(dot);
+}
+
+// The parts of the scenarios' processes, in the order of the command line, into the one
+// coverage file of the run; a scenario whose process ended before it wrote its part is
+// left out and named. The report shows the merged coverage.
+bool MergeCoverage(const std::vector<std::string> &parts, const std::vector<size_t> &share,
+                   const Args &a, std::string *error) {
+  vovsim::CoverageData merged = vovsim::EmptyCoverage();
+  for (size_t k = 0; k < parts.size(); ++k) {
+    vovsim::CoverageData part;
+    std::string problem;
+    if (vovsim::ReadCoverage(parts[k], &part, &problem)) {
+      merged.Merge(part);
+      continue;
+    }
+    std::fprintf(stderr,
+                 "vovsim: --coverage: %s is not counted: its process ended before it "
+                 "wrote what it reached\n",
+                 vovsim::Printable(a.operands[share[k]]).c_str());
+  }
+  vovsim::SetReportCoverage(merged);
+  return vovsim::WriteOutput(a.coverage, vovsim::CoverageJson(merged), error);
+}
+
+// `vovsim coverage A.json B.json ... [--coverage MERGED.json] [--html FILE]`: the files
+// merged in order; the totals and what no scenario reached.
+int CoverageMain(const Args &a) {
+  std::vector<vovsim::NamedOutput> outputs;
+  if (!a.coverage.empty()) outputs.push_back({"--coverage", a.coverage});
+  if (!a.html.empty()) outputs.push_back({"--html", a.html});
+  std::vector<std::string> problems;
+  vovsim::CheckOutputs(a.operands, outputs, &problems);
+  vovsim::CoverageData merged;
+  for (const std::string &file : a.operands) {
+    vovsim::CoverageData part;
+    std::string problem;
+    if (!vovsim::ReadCoverage(file, &part, &problem)) problems.push_back(problem);
+    merged.Merge(part);
+  }
+  if (!problems.empty()) {
+    for (const std::string &p : problems)
+      std::fprintf(stderr, "vovsim: %s\n", vovsim::Printable(p).c_str());
+    return EXIT_UNREADABLE;
+  }
+  std::fputs(vovsim::CoverageSummary(merged).c_str(), stdout);
+  std::string error;
+  if (!a.coverage.empty() &&
+      !vovsim::WriteOutput(a.coverage, vovsim::CoverageJson(merged), &error)) {
+    std::fprintf(stderr, "vovsim: --coverage: %s\n", vovsim::Printable(error).c_str());
+    return EXIT_UNREADABLE;
+  }
+  if (!a.html.empty() && !vovsim::WriteCoverageHtml(a.html, merged, &error)) {
+    std::fprintf(stderr, "vovsim: --html: %s\n", vovsim::Printable(error).c_str());
+    return EXIT_UNREADABLE;
+  }
+  return EXIT_PASSED;
 }
 
 // The output files of one scenario's run, with the options that name them.
@@ -91,6 +149,7 @@ int Run(const Args &a) {
   }
   if (!a.junit.empty()) outputs.push_back({"--junit", a.junit});
   if (!a.report.empty()) outputs.push_back({"--report", a.report});
+  if (!a.coverage.empty()) outputs.push_back({"--coverage", a.coverage});
   std::vector<std::string> problems;
   vovsim::CheckOutputs(a.operands, outputs, &problems);
   std::string folderProblem;
@@ -121,6 +180,13 @@ int Run(const Args &a) {
     runs[i].timelineFile = folder + "/timeline-" + std::to_string(i + 1) + ".html";
     timelines.push_back(runs[i].timelineFile);
   }
+  // Each scenario's process counts what the device did into a part of its own.
+  std::vector<std::string> coverageParts;
+  for (size_t i : share) {
+    if (a.coverage.empty()) break;
+    runs[i].coverageFile = folder + "/coverage-" + std::to_string(i + 1) + ".json";
+    coverageParts.push_back(runs[i].coverageFile);
+  }
   // Each report is printed as soon as those before it on the command line are.
   std::vector<vovsim::ScenarioReport> reports;
   vovsim::RunInProcesses(scenarios, runs, share, vovsim::JobsFor(a.jobs, a.options.trace),
@@ -133,6 +199,10 @@ int Run(const Args &a) {
                            reports.push_back(std::move(report));
                          });
   bool reportFailed = false;
+  if (!a.coverage.empty() && !MergeCoverage(coverageParts, share, a, &error)) {
+    std::fprintf(stderr, "vovsim: --coverage: %s\n", vovsim::Printable(error).c_str());
+    reportFailed = true;
+  }
   if (!a.report.empty() && !vovsim::WriteHtmlReport(a.report, reports, timelines, &error)) {
     std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
     reportFailed = true;
@@ -184,6 +254,7 @@ int main(int argc, char **argv) {
       return EXIT_PASSED;
     }
     case cli::SCHEMA: std::fputs(vovsim::ScenarioSchema().c_str(), stdout); return EXIT_PASSED;
+    case cli::COVERAGE: return CoverageMain(args);
     case cli::PARAMS:
       return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePathUncreated());
     case cli::PLOT: return vovsim::PlotMain({args.operands[0], args.output, args.hour, args.width});
