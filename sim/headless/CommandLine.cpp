@@ -108,22 +108,6 @@ const OptionSpec OPTIONS[] = {
      "Writes one self-contained HTML report with each scenario's result and a timeline of its\n"
      "run: lamps, display, mode, temperatures, PWM levels and the steps, the failed one in red.",
      [](const std::string &v, Args *a, std::string *) { a->report = v; return true; }},
-    {{"--coverage", nullptr}, "FILE.json", false, RUN | COVERAGE, Completion::File,
-     "write what the device did, counted: screens, menu rows, editors confirmed, alarms, modes, "
-     "day phases, lamps, parameters and log events written, keys, power (with coverage: the "
-     "merged file)",
-     "Writes what the device did in the run's scenarios, counted from its own state and\n"
-     "outputs: the screens and menu rows it showed, the editors confirmed, the alarms raised\n"
-     "and cleared, the operating modes and day phases entered, each lamp seen lit, dark and\n"
-     "blinking, the parameters and log events written, the keys pressed and held, power-ons,\n"
-     "power cycles during the start-up and restarts. With\n"
-     ".B coverage\n"
-     "the merged file.",
-     [](const std::string &v, Args *a, std::string *) { a->coverage = v; return true; }},
-    {{"--html", nullptr}, "FILE.html", false, COVERAGE, Completion::File,
-     "write the merged coverage as an HTML table",
-     "Writes the merged coverage as an HTML page with a table of each kind of behaviour.",
-     [](const std::string &v, Args *a, std::string *) { a->html = v; return true; }},
     {{"--timeout", nullptr}, "DURATION", false, RUN, Completion::Nothing,
      "virtual-time limit of each scenario, like 10min or 2d",
      "A virtual-time limit for each scenario, such as\n"
@@ -167,6 +151,22 @@ const OptionSpec OPTIONS[] = {
        *problem = "--shard: `" + v + "` is not K/N, the K-th of N shards (1 <= K <= N)";
        return false;
      }},
+    {{"--coverage", nullptr}, "FILE.json", false, RUN | COVERAGE, Completion::File,
+     "write what the device did, counted: screens, menu rows, editors confirmed, alarms, modes, "
+     "day phases, lamps, parameters and log events written, keys, power (with coverage: the "
+     "merged file)",
+     "Writes what the device did in the run's scenarios, counted from its own state and\n"
+     "outputs: the screens and menu rows it showed, the editors confirmed, the alarms raised\n"
+     "and cleared, the operating modes and day phases entered, each lamp seen lit, dark and\n"
+     "blinking, the parameters and log events written, the keys pressed and held, power-ons,\n"
+     "power cycles during the start-up and restarts. With\n"
+     ".B coverage\n"
+     "the merged file.",
+     [](const std::string &v, Args *a, std::string *) { a->coverage = v; return true; }},
+    {{"--html", nullptr}, "FILE.html", false, COVERAGE, Completion::File,
+     "write the merged coverage as an HTML table",
+     "Writes the merged coverage as an HTML page with a table of each kind of behaviour.",
+     [](const std::string &v, Args *a, std::string *) { a->html = v; return true; }},
     {{"--config", nullptr}, "FILE", false, PARAMS, Completion::File,
      "the configuration file to read (default: the window's own)",
      "The configuration file to read; the default is the window's own file.",

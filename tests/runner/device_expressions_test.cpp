@@ -57,6 +57,11 @@ const Case CASES[] = {
      "  - expect-display: {text: \"25.0^.\", blinking: \"__.___._\"}\n",
      "expected \"25.0^.\" blinking \"__.___._\", seen blinking \"__.___.x\" (watched for "
      "0:00:00.600)"},
+    // The greeting's four points blink, its glyphs not judged: watched for 400 ms.
+    {"the greeting's blinking points",
+     "  - power: off\n  - power: on\n  - wait-display: {text: \"U.1.2.0.\", within: 8s}\n"
+     "  - expect-display: {text: \"U.1.2.0.\", blinking: \"?.x?.x?.x?.x\"}\n",
+     nullptr},
     // The status is drawn anew when the menu times out, in the dark phase of its blinking
     // point: the point counts as lit when it lights within its blink period.
     {"a point just drawn in its dark phase",
