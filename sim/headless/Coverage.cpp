@@ -65,6 +65,8 @@ enum Power : size_t { P_ON, P_OFF_STARTUP, P_OFF, P_RESTART };
 // The lamps show what the device decides once the multiplexer has written both groups
 // after the main loop's first pass (the pictures of the start-up's lamp test before).
 constexpr uint64_t LAMP_SETTLE_PASSES = 50;
+// A blink goes quiet 4 s after its last toggle: a look at the lamps every 64 passes finds it.
+constexpr uint64_t LAMP_LOOK_PASSES = 64;
 // Up and Down repeat after 500 passes held: a key held that long counts as held.
 constexpr uint64_t HELD_PASSES = 500;
 constexpr int KEY_ENTER = 7;
@@ -418,17 +420,22 @@ void CoverageCounter::Pass(int64_t now) {
   if (phase != phase_ && phase >= 0 && phase <= 3) ++Count(G_PHASE, static_cast<size_t>(phase));
   phase_ = phase;
 
-  // Lamps: lit, dark or blinking (toggles less than 4 s apart), as the report's rows.
+  // Lamps: lit, dark or blinking (toggles less than 4 s apart), as the report's rows. A
+  // lamp's state changes at its toggles, where it is judged, and when its blinking goes
+  // quiet, which a look every LAMP_LOOK_PASSES finds before its next toggle.
   if (passes_ < LAMP_SETTLE_PASSES) return;
   if (passes_ == LAMP_SETTLE_PASSES)
     for (size_t i = 0; i < lamps_.size(); ++i)
       lamps_[i] = chart::LampTrack(BLINK_GAP_MS, lampLit_[i]);
-  for (size_t i = 0; i < lamps_.size(); ++i) {
-    const chart::LampState s = lamps_[i].StateAt(now);
-    const int cls = s == chart::LAMP_DARK ? 0 : s == chart::LAMP_LIT ? 1 : 2;
-    if (cls != lampClass_[i]) ++Count(G_LAMP, i * 3 + static_cast<size_t>(cls));
-    lampClass_[i] = cls;
-  }
+  if ((passes_ - LAMP_SETTLE_PASSES) % LAMP_LOOK_PASSES != 0) return;
+  for (size_t i = 0; i < lamps_.size(); ++i) JudgeLamp(i, now);
+}
+
+void CoverageCounter::JudgeLamp(size_t i, int64_t now) {
+  const chart::LampState s = lamps_[i].StateAt(now);
+  const int cls = s == chart::LAMP_DARK ? 0 : s == chart::LAMP_LIT ? 1 : 2;
+  if (cls != lampClass_[i]) ++Count(G_LAMP, i * 3 + static_cast<size_t>(cls));
+  lampClass_[i] = cls;
 }
 
 void CoverageCounter::Lamp(int64_t now, int lamp, bool lit) {
@@ -437,7 +444,11 @@ void CoverageCounter::Lamp(int64_t now, int lamp, bool lit) {
   lampLit_[i] = lit;
   // The panel's pictures before the main loop has run a while (the lamp test of the
   // start-up, the last run's pictures) are not what the device decides.
-  if (passes_ >= LAMP_SETTLE_PASSES) lamps_[i].Set(now, lit);
+  if (SeeStarts()) PoweredUp();  // a restart's lamp test
+  if (passes_ < LAMP_SETTLE_PASSES) return;
+  JudgeLamp(i, now);  // a blinking gone quiet before this toggle
+  lamps_[i].Set(now, lit);
+  JudgeLamp(i, now);
 }
 
 // Modes as the firmware tells them (several may follow in one pass: the start-up's end

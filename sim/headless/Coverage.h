@@ -79,6 +79,8 @@ class CoverageCounter {
   // command made as restarts; true when there was one.
   bool SeeStarts();
   // After a start of the main program what the device shows next is entered anew.
+  // Counts the state lamp i is in at `now` when it is not the one it was in.
+  void JudgeLamp(size_t i, int64_t now);
   void PoweredUp();
 
   CoverageData data_;
