@@ -319,13 +319,9 @@ void CoverageCounter::PoweredOn() {
   ++Count(G_POWER, P_ON);
   // The alarm code the firmware starts from is the one its EEPROM keeps, unless the
   // power-up will find no valid parameters there and start from the factory values.
-  const auto word = [](int index) {
-    return static_cast<uint16_t>(fwcore_GetEeByte(2 * index) | fwcore_GetEeByte(2 * index + 1)
-                                                                   << 8);
-  };
   const int index = ParamIndex("EE_ID_ALARM_CODE");
-  alarms_ = ParamInRange(0, word(0)) && ParamInRange(index, word(index)) ? word(index)
-                                                                         : PARAMS[index].def;
+  const bool valid = ParamInRange(0, ImageWord(0)) && ParamInRange(index, ImageWord(index));
+  alarms_ = valid ? ImageWord(index) : PARAMS[index].def;
 }
 
 // Starts of the main program that no power command made are restarts.

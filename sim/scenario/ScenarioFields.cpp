@@ -213,6 +213,23 @@ DisplayPattern DisplayWithMarks(const YamlNode &v, int line, const std::string &
   return text;
 }
 
+void ForEachParam(const YamlNode &v, int line, const std::string &step,
+                  const std::function<void(int index, const YamlNode &value, int line,
+                                           const std::string &name)> &take) {
+  if (!v.IsMap() || v.size() == 0)
+    throw LoadError{line, step +
+                              ": expected parameters and values, like "
+                              "{EE_ID_TARGET_AQUA_TEMP: 26.0}"};
+  std::set<std::string> seen;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const std::string key = KeyText(it->first, seen);
+    const int kl = LineOf(it->second, line);
+    const int index = ParamIndex(key);
+    if (index < 0) throw LoadError{LineOf(it->first, kl), "unknown parameter `" + key + "`"};
+    take(index, it->second, kl, key);
+  }
+}
+
 // Four position marks, each optionally followed by '.' and the mark of its point.
 bool BlinkMarks(const std::string &marks, DisplayPattern *p) {
   const auto mark = [](char c) { return c == 'x' || c == '_' || c == '?'; };

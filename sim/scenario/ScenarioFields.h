@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -42,6 +43,11 @@ DisplayPattern Display(const YamlNode &v, int line, const std::string &what);
 // A text, or {text, points: exact, blinking: MARKS} (MARKS four of x, _ and ?, each
 // followed by '.' and the point's mark where the point's blinking is judged).
 DisplayPattern DisplayWithMarks(const YamlNode &v, int line, const std::string &what);
+// {EE_ID_NAME: VALUE, ...} of the step `step`: each parameter's index, its value's node
+// and line handed to `take`; an unknown name or an empty mapping is refused.
+void ForEachParam(const YamlNode &v, int line, const std::string &step,
+                  const std::function<void(int index, const YamlNode &value, int line,
+                                           const std::string &name)> &take);
 // The blinking marks into `p`; false unless they have that form.
 bool BlinkMarks(const std::string &marks, DisplayPattern *p);
 // since: start | last-action | line N.

@@ -11,13 +11,7 @@
 namespace runnertest {
 namespace {
 
-const char HEAD[] =
-    "name: case\n"
-    "clock: {date: 2013-02-25, time: \"12:00\"}\n"
-    "steps:\n"
-    "  - power: on\n"
-    "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
-    "  - wait-display: \"25.0^\"\n";
+const char *const HEAD = POWERED_AT_NOON;
 
 TEST_F(RunnerTest, FinerExpressionsHoldOnTheHeaterKeyInAutomaticMode) {
   Write("fine.yaml",

@@ -19,6 +19,16 @@ inline bool Contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
 
+// A scenario's start: power on at 12:00 of a winter day and wait for automatic mode with
+// the water temperature on the status display.
+inline constexpr char POWERED_AT_NOON[] =
+    "name: case\n"
+    "clock: {date: 2013-02-25, time: \"12:00\"}\n"
+    "steps:\n"
+    "  - power: on\n"
+    "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
+    "  - wait-display: \"25.0^\"\n";
+
 class RunnerTest : public ::testing::Test {
  protected:
   // Writes a file into the test's folder and returns its path.

@@ -193,25 +193,16 @@ ParamExpect ParamValue(const YamlNode &v, int line, const std::string &key, int 
 }  // namespace
 
 void ExpectParamStep::Parse(const StepArg &a) {
-  const int l = a.line;
-  if (!a.node.IsMap() || a.node.size() == 0)
-    throw LoadError{
-        l, "expect-param: expected parameters and values, like {EE_ID_TARGET_AQUA_TEMP: 26.0}"};
-  std::set<std::string> seen;
-  for (auto it = a.node.begin(); it != a.node.end(); ++it) {
-    const std::string key = KeyText(it->first, seen);
-    const int kl = LineOf(it->second, l);
-    const int index = ParamIndex(key);
-    if (index < 0) throw LoadError{LineOf(it->first, kl), "unknown parameter `" + key + "`"};
-    params.push_back(ParamValue(it->second, kl, key, index));
-  }
+  ForEachParam(a.node, a.line, a.name,
+               [this](int index, const YamlNode &v, int line, const std::string &key) {
+                 params.push_back(ParamValue(v, line, key, index));
+               });
 }
 
 bool ExpectParamStep::Begin(StepRun &run) {
   std::string seen;
   for (const ParamExpect &p : params) {
-    const auto v = static_cast<uint16_t>(fwcore_GetEeByte(2 * p.index) |
-                                         fwcore_GetEeByte(2 * p.index + 1) << 8);
+    const uint16_t v = ImageWord(p.index);
     if (p.range ? v >= p.min && v <= p.max : v == p.value) continue;
     char raw[16];
     std::snprintf(raw, sizeof raw, "0x%04X", v);

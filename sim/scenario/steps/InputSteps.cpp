@@ -439,23 +439,15 @@ int64_t RampStep::MoveTime(const StepRun &run, int move) const {
 // ---------------------------------------------------------------- param
 
 void ParamStep::Parse(const StepArg &a) {
-  const int l = a.line;
-  if (!a.node.IsMap() || a.node.size() == 0)
-    throw LoadError{l,
-                    "param: expected parameters and values, like {EE_ID_TARGET_AQUA_TEMP: 26.5}"};
-  std::set<std::string> seen;
-  for (auto it = a.node.begin(); it != a.node.end(); ++it) {
-    const std::string key = KeyText(it->first, seen);
-    const int kl = LineOf(it->second, l);
-    const int index = ParamIndex(key);
-    if (index < 0) throw LoadError{LineOf(it->first, kl), "unknown parameter `" + key + "`"};
-    Value v;
-    v.index = index;
-    v.text = Scalar(it->second, kl, key);
-    if (!ParseParam(index, v.text, &v.word))
-      throw LoadError{kl, key + ": `" + v.text + "` is not " + ParamNotation(index)};
-    values.push_back(v);
-  }
+  ForEachParam(a.node, a.line, a.name,
+               [this](int index, const YamlNode &node, int line, const std::string &key) {
+                 Value v;
+                 v.index = index;
+                 v.text = Scalar(node, line, key);
+                 if (!ParseParam(index, v.text, &v.word))
+                   throw LoadError{line, key + ": `" + v.text + "` is not " + ParamNotation(index)};
+                 values.push_back(v);
+               });
 }
 
 // As a service tool writes the device's EEPROM: only while it is off, each value through
@@ -469,11 +461,7 @@ bool ParamStep::Begin(StepRun &run) {
         "writes the EEPROM");
     return false;
   }
-  const auto word = [](int index) {
-    return static_cast<uint16_t>(fwcore_GetEeByte(2 * index) | fwcore_GetEeByte(2 * index + 1)
-                                                                   << 8);
-  };
-  const uint16_t stamp = word(0);
+  const uint16_t stamp = ImageWord(0);
   if (!ParamInRange(0, stamp) && !(values.size() == 1 && values[0].index == 0)) {
     char raw[16];
     std::snprintf(raw, sizeof raw, "0x%04X", stamp);
