@@ -75,6 +75,10 @@ class CBFSimDlg {
   // holds it, also across a power on. false for ids that are no key.
   bool OnKeyDown(int id);
   bool OnKeyUp(int id);
+  // The level of key 1..12 alone on the keypad input (0: no key), without a click's
+  // timer: a touch shorter than the mouse makes, as a test rig puts it on the device's
+  // key line. The caller takes it off again.
+  void TouchKey(int key);
   // A horizontal scroll from a trackbar.
   void OnHScroll(int id);
   // A vertical scroll from an up-down control.

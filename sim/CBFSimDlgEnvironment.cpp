@@ -60,6 +60,13 @@ void CBFSimDlg::PutKeyLevel(int key) {
   fwcore_SetADCValue(0, keyLevelForTests != nullptr ? keyLevelForTests(key) : KeyLevel(key));
 }
 
+void CBFSimDlg::TouchKey(int key) {
+  if (key == 0)
+    fwcore_SetADCValue(0, 0);
+  else
+    PutKeyLevel(key);
+}
+
 void CBFSimDlg::ReleaseKey() {
   fwcore_SetADCValue(0, 0);
   w_.StopTimer(TIMER_KEY);

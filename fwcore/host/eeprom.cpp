@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "data/data.h"
 #include "fwcore.h"
 #include "host/host_state.h"
 #include "host/ini.h"
@@ -269,6 +270,25 @@ int fwcore_SetConfigInt64(const char *key, uint32_t low, int32_t high) {
   snprintf(highText, sizeof highText, "%d", static_cast<int>(high));
   const ini::Assignment items[2] = {{lowKey, lowText}, {highKey, highText}};
   return WriteKeys(USER_SECTION, items, 2) ? 1 : 0;
+}
+
+// A parameter as a service tool writes it: the store's own range check, both bytes into
+// the image, and the image into the file as a stop saves it.
+int fwcore_SetEeParam(int index, int value) {
+  if (Host.life.running.load(RELAXED) != 0 || Host.virt.active.load(RELAXED) != 0) return 0;
+  if (index < 0 || index >= PARAM_COUNT || value < 0 || value > 0xFFFF) return 0;
+  const auto word = static_cast<uint16_t>(value);
+  if (!fw_ParamCheck(static_cast<uint8_t>(index), word)) return 0;
+  {
+    std::lock_guard<SpinLock> lock(HostLock);
+    Host.ee.image[2 * index] = static_cast<uint8_t>(word & 0xFF);
+    Host.ee.image[2 * index + 1] = static_cast<uint8_t>(word >> 8);
+    Host.ee.dirty = 1;
+  }
+  if (!HaveFile()) return 1;
+  host_EepromSave();
+  std::lock_guard<SpinLock> lock(HostLock);
+  return Host.ee.unsaved == 0 ? 1 : 0;
 }
 
 }  // extern "C"

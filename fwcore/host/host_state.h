@@ -37,6 +37,7 @@ struct HostLifecycle {
   RecordAtomic<int32_t> delayDivisor{1};         // tests only: real pauses shortened
   RecordAtomic<int (*)()> mainProgram{nullptr};  // null = fw_Main
   RecordAtomic<uint8_t> configFlush{1};          // replacements reach the disk
+  RecordAtomic<uint32_t> powerUps{0};            // starts of the main program since load
 };
 
 // Ports, analog converter and PWM; the plain fields are guarded by HostLock. Each port

@@ -97,6 +97,7 @@ void ResetHostState() {
 void host_RunFirmware() {
   for (;;) {
     int (*entry)() = Host.life.mainProgram.load(std::memory_order_relaxed);
+    Host.life.powerUps.fetch_add(1, std::memory_order_relaxed);
     if (entry != nullptr) {
       entry();
     } else {

@@ -204,6 +204,47 @@ FWCORE_API int fwcore_GetParamInfo(int index, const char **name, const char **ki
  * 2 * index + 1; no callback, not counted); -1 for no such parameter. */
 FWCORE_API int fwcore_GetParamValue(int index);
 
+/* ---- Service and test tools: a parameter written from outside, the firmware's state ---- */
+
+/* Writes parameter 0..96 (EEPROM bytes 2 * index and 2 * index + 1, the low byte first)
+ * while the firmware is stopped, as a service tool programs the device's EEPROM: the
+ * value goes through the parameter store's own check of its range and is saved into the
+ * configuration file's [EEProm] section as fwcore_Stop saves the image. Neither the EEPROM
+ * callbacks nor the traffic counters see it. 1 = written (and saved, when there is a
+ * file); 0 = a firmware thread or a virtual run is going, no such parameter, a value
+ * outside 0..65535 or outside the parameter's range, or the save failed (the image keeps
+ * the value and the next stop saves it). */
+FWCORE_API int fwcore_SetEeParam(int index, int value);
+
+/* What the firmware is doing, as a debugger reads it from the device's memory:
+ * FWCORE_STATE_SCREEN the user interface's current screen (0 none, before power-up has
+ * finished; 2 status; 3 menu; 4 value editor; 5 time editor; 6 date editor; 8 notice);
+ * FWCORE_STATE_MENU_ITEM the number of the menu item at the menu's position (1 "LIGh"
+ * ... 98 "dEFA"); FWCORE_STATE_DAY_PHASE the day phase (0 night, 1 morning, 2 day, 3
+ * evening); FWCORE_STATE_KEY the key code 1..12 whose press the keypad has given and that
+ * is not yet released, 0 for none; FWCORE_STATE_MODE the operating mode (0 startup, 1
+ * automatic, 2 stop, 3 pause); FWCORE_STATE_POWER_UPS how often the firmware's main program
+ * has started since the library was loaded (each power-on and each restart), counting on
+ * past 2^31 as an unsigned number. Any other `what` reads 0. Read without a lock: exact on
+ * the firmware's thread (in a callback, in the step of fwcore_RunVirtual) or while it is
+ * stopped; from another thread a value may be a pass old. */
+#define FWCORE_STATE_SCREEN 0
+#define FWCORE_STATE_MENU_ITEM 1
+#define FWCORE_STATE_DAY_PHASE 2
+#define FWCORE_STATE_KEY 3
+#define FWCORE_STATE_MODE 4
+#define FWCORE_STATE_POWER_UPS 5
+FWCORE_API int fwcore_GetFirmwareState(int what);
+
+/* Row 0..208 of the settings menus' table, in the firmware's order: returns the item's
+ * number (the digits are its path: 613 is the fourth child of 61); when label is not
+ * null, puts the four characters of its label and a terminating 0 at label[0..4] (digits,
+ * "bcdhnoqrtu", "ACEFGHIJLOPSUVXYZ", '-', '_', ' ', '?', '[' and ']', one for each glyph;
+ * capital O and S are their own glyphs although they look like 0 and 5); when edits is not
+ * null, sets *edits to 1 when Enter on the item opens an editor (the item edits a
+ * parameter or runs an action) and to 0 for a heading. -1 for any other row. */
+FWCORE_API int fwcore_GetMenuItem(int row, char *label, int *edits);
+
 FWCORE_END_DECLS
 
 #endif /* FWCORE_H */

@@ -67,6 +67,17 @@ const CommandSpec COMMANDS[] = {
      "prints the JSON Schema of the scenario language", nullptr,
      "Prints the JSON Schema of the scenario language, for editors with a YAML language server\n"
      "and for validators."},
+    {COVERAGE, "coverage", "COVERAGE.json...", 1, -1, "coverage needs at least one coverage file",
+     nullptr, Completion::File,
+     "merges the coverage files of runs (vovsim run --coverage: several suites, the shards of "
+     "one) and prints the totals of each kind of behaviour and what no scenario reached; exit "
+     "status 0, 2 when a file is not a coverage file.",
+     nullptr,
+     "Merges the coverage files that\n"
+     ".B vovsim run \\-\\-coverage\n"
+     "wrote (several suites, or the shards of one), prints for each kind of behaviour of the\n"
+     "device how many were reached and lists those that no scenario reached. The exit status\n"
+     "is 0, or 2 when a file is not a coverage file or an output cannot be written."},
     {HELP, "help", "[COMMAND]", 0, 1, nullptr, nullptr, Completion::CommandName,
      "prints this help, or the help of COMMAND", nullptr,
      "Prints the usage of every command, or of\n"
@@ -233,6 +244,22 @@ const OptionSpec OPTIONS[] = {
        *problem = "--shard: `" + v + "` is not K/N, the K-th of N shards (1 <= K <= N)";
        return false;
      }},
+    {{"--coverage", nullptr}, "FILE.json", false, RUN | COVERAGE, Completion::File,
+     "write what the device did, counted: screens, menu rows, editors confirmed, alarms, modes, "
+     "day phases, lamps, parameters and log events written, keys, power (with coverage: the "
+     "merged file)",
+     "Writes what the device did in the run's scenarios, counted from its own state and\n"
+     "outputs: the screens and menu rows it showed, the editors confirmed, the alarms raised\n"
+     "and cleared, the operating modes and day phases entered, each lamp seen lit, dark and\n"
+     "blinking, the parameters and log events written, the keys pressed and held, power-ons,\n"
+     "power cycles during the start-up and restarts. With\n"
+     ".B coverage\n"
+     "the merged file.",
+     [](const std::string &v, Args *a, std::string *) { a->coverage = v; return true; }},
+    {{"--html", nullptr}, "FILE.html", false, COVERAGE, Completion::File,
+     "write the merged coverage as an HTML table",
+     "Writes the merged coverage as an HTML page with a table of each kind of behaviour.",
+     [](const std::string &v, Args *a, std::string *) { a->html = v; return true; }},
     {{"--config", nullptr}, "FILE", false, PARAMS, Completion::File,
      "the configuration file to read (default: the window's own)",
      "The configuration file to read; the default is the window's own file.",

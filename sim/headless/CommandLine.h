@@ -22,8 +22,9 @@ enum Command : unsigned {
   PLOT = 1u << 3,
   SCHEMA = 1u << 4,
   HELP = 1u << 5,
+  COVERAGE = 1u << 6,
 };
-constexpr unsigned EVERY_COMMAND = RUN | PARAMS | PLOT | SCHEMA | HELP;
+constexpr unsigned EVERY_COMMAND = RUN | PARAMS | PLOT | SCHEMA | HELP | COVERAGE;
 
 // What the shell offers for an option's value or a command's other words.
 enum class Completion { Nothing, File, Folder, Scenario, CommandName };
@@ -33,8 +34,9 @@ struct Args {
   Command command = NO_COMMAND;
   // The options given, by their first name, with their values ("" for a switch).
   std::vector<std::pair<std::string, std::string>> given;
-  std::vector<std::string> operands;  // run's scenario files, plot's log, help's command
-  bool help = false;                  // --help: print the help of `command` (all of it before one)
+  std::vector<std::string>
+      operands;       // run's scenarios, plot's log, coverage's files, help's command
+  bool help = false;  // --help: print the help of `command` (all of it before one)
   bool version = false;
   // run
   int jobs = 0;  // 0: one per processor (one with --trace)
@@ -46,6 +48,8 @@ struct Args {
   std::string filter;  // -k: the scenarios whose file or name holds it (any case)
   bool filterGiven = false;
   enum class Annotations { Auto, GitHub, None } annotations = Annotations::Auto;
+  // run and coverage: the coverage file written; coverage's HTML page
+  std::string coverage, html;
   // run and params
   std::string config;
   bool haveConfig = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CoverageHtml.h"
 #include "SafeFiles.h"
 #include "SvgTimeline.h"
 #include "TextEscape.h"
@@ -464,7 +465,8 @@ bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> 
     const std::string end = "</section>\n";
     ok = out.Write(end.data(), end.size()) && ok;
   }
-  const std::string tail = std::string("<script>") + SCRIPT + "</script>\n</body>\n</html>\n";
+  const std::string tail =
+      ReportCoverageSection() + "<script>" + SCRIPT + "</script>\n</body>\n</html>\n";
   ok = out.Write(tail.data(), tail.size()) && ok;
   if (!ok) {
     out.Discard();

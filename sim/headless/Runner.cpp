@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <variant>
 
 #include "DeviceFace.h"
 #include "PanelLayout.h"
@@ -53,7 +54,8 @@ ScenarioRun::ScenarioRun(const Scenario &scenario, const RunOptions &options)
         MarkLog();
         markLine_ = line;
       }) {
-  if (listener_ != nullptr || !opt_.vcdFile.empty()) w_.observer = this;
+  if (!opt_.coverageFile.empty()) coverage_ = std::make_unique<CoverageCounter>(sc_.file);
+  if (listener_ != nullptr || !opt_.vcdFile.empty() || coverage_) w_.observer = this;
   w_.onProblem = [](const std::string &problem) {
     if (!problem.empty()) std::fprintf(stderr, "vovsim: %s\n", problem.c_str());
   };
@@ -115,17 +117,26 @@ bool ScenarioRun::Prepare(std::string *error) {
   panel_->OnInitDialog();
   SetPickers(h, start, w_);
 
-  if (!opt_.vcdFile.empty() || listener_ != nullptr) {
+  for (const Step &step : sc_.steps)
+    hearBeeps_ = hearBeeps_ || std::holds_alternative<ExpectBeepStep>(step.action) ||
+                 std::holds_alternative<WaitBeepStep>(step.action) ||
+                 std::holds_alternative<ExpectNoBeepStep>(step.action);
+  if (!opt_.vcdFile.empty() || listener_ != nullptr || hearBeeps_) {
     const auto ctx = reinterpret_cast<intptr_t>(this);
     fwcore_SetupIoPortNotify(&PortCallback, ctx);
     fwcore_SetupPwmNotify(&PwmCallback, ctx);
   }
-  if (!opt_.vcdFile.empty() || listener_ != nullptr)
+  if (!opt_.vcdFile.empty() || listener_ != nullptr || coverage_)
     fwcore_SetupInformerNotify(&InformerCallback, reinterpret_cast<intptr_t>(this));
   // What the window shows before anything happens starts the listener's record as it
   // starts the dump: the lamps lit by the layout (dark lamps are no change).
   if (listener_ != nullptr)
     for (int i = 0; i < LAMP_COUNT; ++i) listener_->LampChanged(0, i, w_.LampLit(i));
+  if (coverage_) {
+    fwcore_SetupGetter(&GetterCallback, reinterpret_cast<intptr_t>(this));
+    fwcore_SetupEeWriteNotify(&EeWriteCallback, reinterpret_cast<intptr_t>(this));
+    for (int i = 0; i < LAMP_COUNT; ++i) coverage_->Lamp(Now(), i, w_.LampLit(i));
+  }
   if (!opt_.vcdFile.empty()) {
     uint32_t initial[VcdWriter::SIGNAL_COUNT] = {
         fwcore_GetPortByte(0), fwcore_GetPortByte(1), fwcore_GetPortByte(2),
@@ -189,6 +200,14 @@ void ScenarioRun::Conclude() {
     panel_.reset();
   }
   std::string error;
+  if (coverage_) {
+    coverage_->CountLog(log_.Files());
+    if (!WriteOutput(opt_.coverageFile, CoverageJson(coverage_->Data()), &error) &&
+        result_.outcome == Outcome::Passed) {
+      result_.outcome = Outcome::Failed;
+      result_.message = sc_.file + ": --coverage: " + error;
+    }
+  }
   if (!vcd_.Close(DumpTime(), &error) && result_.outcome == Outcome::Passed) {
     result_.outcome = Outcome::Failed;
     result_.message = sc_.file + ": --vcd: " + error;
@@ -272,6 +291,7 @@ void ScenarioRun::PowerOn(int /*heldKey*/) {
 }
 
 void ScenarioRun::PowerOffBetweenRuns() {
+  if (coverage_) coverage_->PowerOffAsked();
   pendingPower_ = true;
   leaveRun_ = true;
 }
@@ -282,7 +302,10 @@ int64_t ScenarioRun::WakeRunning() const { return engine_.WakeRunning(*this); }
 
 void ScenarioRun::PowerCommand() {
   SampleSignals();
+  if (panel_->Running()) beeps_.TicksStopped();
+  if (coverage_ && panel_->Running()) coverage_->PoweringOff();
   panel_->OnCommand(IDOK);
+  if (coverage_ && panel_->Running()) coverage_->PoweredOn();
   if (panel_->Running()) NoteLogFile();
   ModeChanged(panel_->Running() ? 0 : RunListener::MODE_OFF);
   SampleSignals();
@@ -338,6 +361,7 @@ void ScenarioRun::TimeOut() {
 // ---------------------------------------------------------------- the listener
 
 void ScenarioRun::LampChanged(int lamp, bool lit) {
+  if (coverage_) coverage_->Lamp(Now(), lamp, lit);
   vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::LAMP0 + lamp), lit ? 1 : 0, DumpTime());
   if (listener_ != nullptr) listener_->LampChanged(Now(), lamp, lit);
 }
@@ -357,6 +381,7 @@ void ScenarioRun::TrackbarMoved(int id, int pos) {
 void ScenarioRun::InformerCallback(intptr_t ctx, int code, int value) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
   if (code == 0 && value >= 0 && value <= 3) run->ModeChanged(value);
+  if (run->coverage_) run->coverage_->Informed(code, value);
   CBFSimDlg::OnInformer(reinterpret_cast<intptr_t>(run->panel_.get()), code, value);
 }
 
@@ -365,6 +390,22 @@ void ScenarioRun::ModeChanged(int mode) {
   mode_ = mode;
   vcd_.Change(VcdWriter::MODE, static_cast<uint32_t>(mode), DumpTime());
   if (listener_ != nullptr) listener_->ModeChanged(Now(), mode);
+}
+
+// ---------------------------------------------------------------- coverage
+
+// The firmware asks for the sensor inputs once in every main-loop pass, after the pass's
+// keys and screens: there the pass is counted.
+int ScenarioRun::GetterCallback(intptr_t ctx, int request, int argument) {
+  auto *run = reinterpret_cast<ScenarioRun *>(ctx);
+  if (request == 10) run->coverage_->Pass(run->Now());
+  return CBFSimDlg::OnGetter(reinterpret_cast<intptr_t>(run->panel_.get()), request, argument);
+}
+
+void ScenarioRun::EeWriteCallback(intptr_t ctx, int address, int value) {
+  auto *run = reinterpret_cast<ScenarioRun *>(ctx);
+  run->coverage_->EepromWritten(address);
+  CBFSimDlg::OnEeWrite(reinterpret_cast<intptr_t>(run->panel_.get()), address, value);
 }
 
 // ---------------------------------------------------------------- value change dump
@@ -377,6 +418,11 @@ void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
     run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
                      static_cast<uint32_t>(value & 0xFF), run->DumpTime());
   if (port == 2 && run->inTick_ && (value & mask & face::SELECT_ANY) != 0) ++run->dumpTick_;
+  if (run->hearBeeps_) {
+    if (port == 2 && (value & mask & face::SELECT_ANY) != 0) run->beeps_.Tick();
+    if (port == 0 && (mask & BEEPER_PIN) != 0)
+      run->beeps_.Pin(run->Now(), (value & BEEPER_PIN) != 0);
+  }
   if (run->listener_ != nullptr && port >= 0 && port <= 2 &&
       ((run->listener_->portMask >> port) & 1u))
     run->listener_->PortWritten(run->Now(), port, value, mask);
@@ -413,9 +459,12 @@ void ScenarioRun::MarkLog() {
   log_.Mark(panel_ ? &panel_->History() : nullptr);
 }
 
-void ScenarioRun::ForEachLogLine(const std::function<bool(const LogLine &)> &take) const {
+void ScenarioRun::ForEachLogLine(const Since &since,
+                                 const std::function<bool(const LogLine &)> &take) const {
   if (panel_) panel_->History().Flush();
-  log_.ForEachLine(take);
+  log_.ForEachLine(since, take);
 }
+
+void ScenarioRun::PlaceLog(int line) { log_.Place(line, panel_ ? &panel_->History() : nullptr); }
 
 }  // namespace vovsim

@@ -18,6 +18,7 @@ struct RunOptions {
   std::string shotsDir;             // folder for saved screenshots ("" = pictures are not saved)
   std::string configFile;           // where the run's configuration file is kept ("" = not kept)
   std::string timelineFile;         // the run's timeline for the HTML report ("" = none)
+  std::string coverageFile;         // what the device did, counted (JSON; "" = not counted)
   int64_t timeoutMs = 0;            // virtual-time limit; 0 = none
   bool trace = false;               // print the display and the lit lamps at every change
   RunListener *listener = nullptr;  // told of the run's steps and changes; may be null

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "BeepLog.h"
 #include "CBFSimDlg.h"
+#include "Coverage.h"
 #include "Runner.h"
 #include "Scenario.h"
 #include "ScenarioStart.h"
@@ -57,8 +59,12 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   // The log files of the run, one per power on.
   void NoteLogFile();
   void MarkLog();
-  // Hands the lines written since the mark to `take` until it returns false.
-  void ForEachLogLine(const std::function<bool(const LogLine &)> &take) const override;
+  // Hands the lines written since `since` to `take` until it returns false.
+  void ForEachLogLine(const Since &since,
+                      const std::function<bool(const LogLine &)> &take) const override;
+  void PlaceLog(int line) override;
+  int64_t SinceTime(const Since &since) const override { return engine_.SinceTime(since); }
+  const BeepLog &Beeps() const override { return beeps_; }
 
   // ---- What the steps see (StepRun) ----
   int64_t StepStart() const override { return engine_.StepStart(); }
@@ -88,6 +94,9 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   // ---- The operating mode, from the firmware's informer on its way to the panel ----
   static void InformerCallback(intptr_t ctx, int code, int value);
   void ModeChanged(int mode);
+  // ---- Coverage: the pass (the getter's sensor-input question) and EEPROM writes ----
+  static int GetterCallback(intptr_t ctx, int request, int argument);
+  static void EeWriteCallback(intptr_t ctx, int address, int value);
 
   const Scenario &sc_;
   const RunOptions &opt_;
@@ -103,6 +112,9 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
 
   RunLog log_;
   int markLine_ = 0;
+  BeepLog beeps_;  // heard from the port callback while a step may ask for them
+  bool hearBeeps_ = false;
+  std::unique_ptr<CoverageCounter> coverage_;  // with --coverage
 
   VcdWriter vcd_;
   int dumpTick_ = 0;  // ticks of the current timer-1 expiry already dumped

@@ -14,6 +14,8 @@
 
 #include "Annotations.h"
 #include "CommandLine.h"
+#include "Coverage.h"
+#include "CoverageHtml.h"
 #include "HtmlReport.h"
 #include "JUnit.h"
 #include "Params.h"
@@ -56,6 +58,62 @@ std::string OutputPath(const std::string &base, const std::string &stem, bool se
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
     return base + "." + stem;
   return base.substr(0, dot) + "." + stem + base.substr(dot);
+}
+
+// The parts of the scenarios' processes, in the order of the command line, into the one
+// coverage file of the run; a scenario whose process ended before it wrote its part is
+// left out and named. The report shows the merged coverage.
+bool MergeCoverage(const std::vector<std::string> &parts, const std::vector<size_t> &share,
+                   const std::vector<std::string> &files, const Args &a, std::string *error) {
+  vovsim::CoverageData merged = vovsim::EmptyCoverage();
+  for (size_t k = 0; k < parts.size(); ++k) {
+    vovsim::CoverageData part;
+    std::string problem;
+    if (vovsim::ReadCoverage(parts[k], &part, &problem)) {
+      merged.Merge(part);
+      continue;
+    }
+    std::fprintf(stderr,
+                 "vovsim: --coverage: %s is not counted: its process ended before it "
+                 "wrote what it reached\n",
+                 vovsim::Printable(files[share[k]]).c_str());
+  }
+  vovsim::SetReportCoverage(merged);
+  return vovsim::WriteOutput(a.coverage, vovsim::CoverageJson(merged), error);
+}
+
+// `vovsim coverage A.json B.json ... [--coverage MERGED.json] [--html FILE]`: the files
+// merged in order; the totals and what no scenario reached.
+int CoverageMain(const Args &a) {
+  std::vector<vovsim::NamedOutput> outputs;
+  if (!a.coverage.empty()) outputs.push_back({"--coverage", a.coverage});
+  if (!a.html.empty()) outputs.push_back({"--html", a.html});
+  std::vector<std::string> problems;
+  vovsim::CheckOutputs(a.operands, outputs, &problems);
+  vovsim::CoverageData merged;
+  for (const std::string &file : a.operands) {
+    vovsim::CoverageData part;
+    std::string problem;
+    if (!vovsim::ReadCoverage(file, &part, &problem)) problems.push_back(problem);
+    merged.Merge(part);
+  }
+  if (!problems.empty()) {
+    for (const std::string &p : problems)
+      std::fprintf(stderr, "vovsim: %s\n", vovsim::Printable(p).c_str());
+    return EXIT_UNREADABLE;
+  }
+  std::fputs(vovsim::CoverageSummary(merged).c_str(), stdout);
+  std::string error;
+  if (!a.coverage.empty() &&
+      !vovsim::WriteOutput(a.coverage, vovsim::CoverageJson(merged), &error)) {
+    std::fprintf(stderr, "vovsim: --coverage: %s\n", vovsim::Printable(error).c_str());
+    return EXIT_UNREADABLE;
+  }
+  if (!a.html.empty() && !vovsim::WriteCoverageHtml(a.html, merged, &error)) {
+    std::fprintf(stderr, "vovsim: --html: %s\n", vovsim::Printable(error).c_str());
+    return EXIT_UNREADABLE;
+  }
+  return EXIT_PASSED;
 }
 
 // The output files of one scenario's run, with the options that name them.
@@ -194,6 +252,7 @@ int Run(const Args &a, vovsim::RunInfo info) {
   if (!a.junit.empty()) outputs.push_back({"--junit", a.junit});
   if (!a.tap.empty()) outputs.push_back({"--tap", a.tap});
   if (!a.report.empty()) outputs.push_back({"--report", a.report});
+  if (!a.coverage.empty()) outputs.push_back({"--coverage", a.coverage});
   vovsim::CheckOutputs(files, outputs, &problems);
   std::string folderProblem;
   if (!a.options.shotsDir.empty() && !vovsim::CheckOutputFolder(a.options.shotsDir, &folderProblem))
@@ -230,6 +289,13 @@ int Run(const Args &a, vovsim::RunInfo info) {
     progress = std::make_unique<vovsim::Progress>(names, jobs);
   }
   const bool annotate = Annotating(a);
+  // Each scenario's process counts what the device did into a part of its own.
+  std::vector<std::string> coverageParts;
+  for (size_t i : share) {
+    if (a.coverage.empty()) break;
+    runs[i].coverageFile = folder + "/coverage-" + std::to_string(i + 1) + ".json";
+    coverageParts.push_back(runs[i].coverageFile);
+  }
   // Each report is printed as soon as those before it on the command line are.
   vovsim::RunCases cases;
   std::vector<vovsim::ScenarioReport> &reports = cases.reports;
@@ -256,6 +322,10 @@ int Run(const Args &a, vovsim::RunInfo info) {
   // JUnit and TAP first, so that the HTML report links to what was written.
   const bool casesWritten = WriteCaseReports(a, cases, info);
   bool reportFailed = false;
+  if (!a.coverage.empty() && !MergeCoverage(coverageParts, share, files, a, &error)) {
+    std::fprintf(stderr, "vovsim: --coverage: %s\n", vovsim::Printable(error).c_str());
+    reportFailed = true;
+  }
   if (!a.report.empty()) {
     vovsim::ReportContext context{info, {}, {}};
     if (!a.junit.empty()) context.run.push_back({"JUnit (" + a.junit + ")", a.junit});
@@ -313,6 +383,7 @@ int main(int argc, char **argv) {
       return EXIT_PASSED;
     }
     case cli::SCHEMA: std::fputs(vovsim::ScenarioSchema().c_str(), stdout); return EXIT_PASSED;
+    case cli::COVERAGE: return CoverageMain(args);
     case cli::PARAMS:
       return vovsim::PrintParams(args.haveConfig ? args.config : ConfigFilePathUncreated(),
                                  args.json);

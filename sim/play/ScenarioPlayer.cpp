@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "DeviceFace.h"
 #include "PanelLayout.h"
 #include "fwcore.h"
 
@@ -22,7 +23,9 @@ ScenarioPlayer::ScenarioPlayer(const vovsim::Scenario &scenario, CBFSimDlg &pane
     : panel_(panel), seen_(seen), engine_(scenario, listener, [this](int line) { MarkLog(line); }) {
   MarkLog(0);
   lastWall_ = lastPassWall_ = Now();
+  windowThread_ = std::this_thread::get_id();
   fwcore_SetupGetter(&Getter, reinterpret_cast<intptr_t>(this));
+  fwcore_SetupIoPortNotify(&PortHook, reinterpret_cast<intptr_t>(this));
 }
 
 // The window serves events while the firmware ends after "Off": the power step is
@@ -65,6 +68,7 @@ void ScenarioPlayer::PowerOn(int heldKey) {
 
 void ScenarioPlayer::PowerOffBetweenRuns() {
   pendingOff_ = true;
+  beeps_.TicksStopped();
   panel_.OnCommand(IDOK);
 }
 
@@ -76,14 +80,22 @@ void ScenarioPlayer::Fail(const std::string &what) {
 
 // A click is the key held on the panel for a click's length on the pass clock; a click
 // again before its end moves the end on, as the panel's timer 2 does in the runner.
-void ScenarioPlayer::Click(int key) {
+void ScenarioPlayer::Click(int key) { Press(key, vovsim::CLICK_MS, false); }
+
+// A touch shorter than a click is let go at its exact pass as a click is.
+void ScenarioPlayer::Touch(int key, int64_t ms) { Press(key, ms, true); }
+
+void ScenarioPlayer::Press(int key, int64_t passes, bool touch) {
   const std::lock_guard<std::mutex> lock(keyLock_);
   if (heldKey_ != 0 && heldKey_ != key && !released_) panel_.OnKeyUp(KEY_BUTTONS[heldKey_ - 1]);
   released_ = false;
   heldKey_ = key;
-  releaseClock_ = passClock_ + vovsim::CLICK_MS;
-  releasePass_ = clockPasses_ + vovsim::CLICK_MS;
-  panel_.OnKeyDown(KEY_BUTTONS[key - 1]);
+  releaseClock_ = passClock_ + passes;
+  releasePass_ = clockPasses_ + static_cast<uint64_t>(passes);
+  if (touch)
+    panel_.TouchKey(key);
+  else
+    panel_.OnKeyDown(KEY_BUTTONS[key - 1]);
 }
 
 void ScenarioPlayer::LetGo() {
@@ -142,6 +154,16 @@ int ScenarioPlayer::Getter(intptr_t ctx, int request, int argument) {
   return CBFSimDlg::OnGetter(reinterpret_cast<intptr_t>(&self->panel_), request, argument);
 }
 
+void ScenarioPlayer::PortHook(intptr_t ctx, int port, int value, int mask) {
+  auto *self = reinterpret_cast<ScenarioPlayer *>(ctx);
+  if (std::this_thread::get_id() == self->windowThread_) {
+    if (port == 2 && (value & mask & face::SELECT_ANY) != 0) self->beeps_.Tick();
+    if (port == 0 && (mask & vovsim::BEEPER_PIN) != 0)
+      self->beeps_.Pin(self->Now(), (value & vovsim::BEEPER_PIN) != 0);
+  }
+  CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(&self->panel_), port, value, mask);
+}
+
 // ---------------------------------------------------------------- event log
 
 void ScenarioPlayer::NoteLogFile() { log_.Note(panel_.History()); }
@@ -152,9 +174,14 @@ void ScenarioPlayer::MarkLog(int line) {
   markLine_ = line;
 }
 
+void ScenarioPlayer::PlaceLog(int line) {
+  log_.Note(panel_.History());
+  log_.Place(line, &panel_.History());
+}
+
 void ScenarioPlayer::ForEachLogLine(
-    const std::function<bool(const vovsim::LogLine &)> &take) const {
-  log_.ForEachLine(take);
+    const vovsim::Since &since, const std::function<bool(const vovsim::LogLine &)> &take) const {
+  log_.ForEachLine(since, take);
 }
 
 }  // namespace play

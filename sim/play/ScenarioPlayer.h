@@ -18,8 +18,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BeepLog.h"
 #include "CBFSimDlg.h"
 #include "RunResult.h"
 #include "Scenario.h"
@@ -59,13 +61,19 @@ class ScenarioPlayer : private vovsim::StepRun {
   int64_t StepStart() const override { return engine_.StepStart(); }
   int64_t PassNow() const override { return passClock_; }
   void Click(int key) override;
+  void Touch(int key, int64_t ms) override;
+  void TouchEnd() override {}
   vhost::VirtualWidgets &Widgets() override { return seen_; }
   const vhost::VirtualWidgets &Widgets() const override { return seen_; }
   CBFSimDlg &Panel() override { return panel_; }
   void PowerOn(int heldKey) override;
   void PowerOffBetweenRuns() override;
   int MarkLine() const override { return markLine_; }
-  void ForEachLogLine(const std::function<bool(const vovsim::LogLine &)> &take) const override;
+  void ForEachLogLine(const vovsim::Since &since,
+                      const std::function<bool(const vovsim::LogLine &)> &take) const override;
+  void PlaceLog(int line) override;
+  int64_t SinceTime(const vovsim::Since &since) const override { return engine_.SinceTime(since); }
+  const vovsim::BeepLog &Beeps() const override { return beeps_; }
   void Fail(const std::string &what) override;
   void Note(const std::string &text) override { engine_.Result().notes += text; }
   void Unavailable() override { ++engine_.Result().unavailable; }
@@ -79,7 +87,13 @@ class ScenarioPlayer : private vovsim::StepRun {
   void KeyTime();
   // Lets go of a key a step still holds (the scenario ended).
   void LetGo();
+  // The key's level for `passes` passes: a click's, through the panel as the mouse
+  // clicks (`touch` false), or a touch's, the level alone.
+  void Press(int key, int64_t passes, bool touch);
   static int Getter(intptr_t ctx, int request, int argument);
+  // The beeper and the multiplexer write their pins in the tick, on the window's thread:
+  // the beeps are heard there.
+  static void PortHook(intptr_t ctx, int port, int value, int mask);
 
   CBFSimDlg &panel_;
   SeenWidgets &seen_;
@@ -88,6 +102,8 @@ class ScenarioPlayer : private vovsim::StepRun {
   std::string shotsDir_;
   vovsim::RunLog log_;
   int markLine_ = 0;
+  vovsim::BeepLog beeps_;         // the window's thread only
+  std::thread::id windowThread_;  // the thread the player was made on, the window's
 
   // ---- The pass clock (GUI thread) ----
   int64_t passClock_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Values.h"
+#include "fwcore.h"
 #include "fwcore_params.h"
 
 namespace vovsim {
@@ -175,6 +176,10 @@ bool ParseParam(int index, const std::string &text, uint16_t *value) {
   if (!ParseUnsigned(text, &raw) || raw > 0xFFFF) return false;
   *value = static_cast<uint16_t>(raw);
   return true;
+}
+
+uint16_t ImageWord(int index) {
+  return static_cast<uint16_t>(fwcore_GetEeByte(2 * index) | fwcore_GetEeByte(2 * index + 1) << 8);
 }
 
 }  // namespace vovsim

@@ -45,5 +45,7 @@ std::string ParamRangeText(int index);
 bool ParseParam(int index, const std::string &text, uint16_t *value);
 // What the notation of a kind looks like, for error messages.
 const char *ParamNotation(int index);
+// Parameter `index`'s word in the library's EEPROM image (fwcore_GetEeByte).
+uint16_t ImageWord(int index);
 
 }  // namespace vovsim

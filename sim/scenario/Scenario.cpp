@@ -192,6 +192,7 @@ class Loader {
     // A step is quoted up to where the next one starts.
     auto item = list.begin();
     YamlNode step = item != list.end() ? YamlNode(*item) : YamlNode();
+    std::set<int> before;  // the lines where the steps so far begin
     while (item != list.end()) {
       ++item;
       const YamlNode next = item != list.end() ? YamlNode(*item) : YamlNode();
@@ -202,11 +203,24 @@ class Loader {
                list.IsFlow() ? FlowItem(stepLine, step.Column(), nextLine, next.Column())
                              : Source(stepLine, nextLine),
                out);
+        CheckLookBack(out->steps.back(), before);
       } catch (const LoadError &e) {
         errors.push_back(e);
       }
       step = next;
     }
+  }
+
+  // A look back to a line names a step that comes before it.
+  static void CheckLookBack(const Step &s, std::set<int> &before) {
+    const Since *since = SinceOf(s.action);
+    const bool unknown =
+        since != nullptr && since->kind == Since::Line && before.count(since->line) == 0;
+    before.insert(s.line);
+    if (unknown)
+      throw LoadError{s.line, std::string(s.Name()) + ": since: line " +
+                                  std::to_string(since->line) +
+                                  ": no step of the scenario begins on that line before this one"};
   }
 
   void StepOf(const YamlNode &item, int line, std::string source, Scenario *out) {

@@ -159,10 +159,12 @@ DisplayPattern Display(const YamlNode &v, int line, const std::string &what) {
       continue;
     }
     const uint8_t seg = face::SegmentsOf(c);
+    if (c == '?' && n < 4) p.any[n] = true;
     if (seg == 0xFF)
       throw LoadError{line, what + ": the display cannot show `" + std::string(1, c) +
                                 "` (it shows 0-9, b c d h n o q r t u, A C E F G H I J L O P S U "
-                                "V X Y Z, - _ ? ^ [ ], blank, and . after a character)"};
+                                "V X Y Z, - _ ^ [ ], blank, and . after a character; ? stands "
+                                "for any of them)"};
     if (n == 4) throw notFour;
     p.segments[n++] = seg;
   }
@@ -194,19 +196,93 @@ DisplayPattern DisplayWithMarks(const YamlNode &v, int line, const std::string &
       exact = s == "exact";
     } else if (key == "blinking") {
       marks = Scalar(it->second, l, "blinking");
-      if (marks.size() != 4 || marks.find_first_not_of("x_?") != std::string::npos)
+      if (!BlinkMarks(marks, &p))
         throw LoadError{l, "blinking: `" + marks +
                                "` is not four marks, one per position: x blinks, _ is steady, "
-                               "? either"};
+                               "? either; a mark may be followed by . and the point's mark, "
+                               "like \"_._x__\""};
     } else {
       throw LoadError{LineOf(it->first, l),
                       what + ": unknown key `" + key + "` (text, points, blinking)"};
     }
   }
   if (!seen.count("text")) throw LoadError{line, what + ": give the text"};
-  p.exactPoints = exact;
-  for (size_t i = 0; i < 4 && i < marks.size(); ++i) p.blink[i] = marks[i];
-  return p;
+  DisplayPattern text = p;
+  if (!marks.empty()) BlinkMarks(marks, &text);
+  text.exactPoints = exact;
+  return text;
+}
+
+void ForEachParam(const YamlNode &v, int line, const std::string &step,
+                  const std::function<void(int index, const YamlNode &value, int line,
+                                           const std::string &name)> &take) {
+  if (!v.IsMap() || v.size() == 0)
+    throw LoadError{line, step +
+                              ": expected parameters and values, like "
+                              "{EE_ID_TARGET_AQUA_TEMP: 26.0}"};
+  std::set<std::string> seen;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const std::string key = KeyText(it->first, seen);
+    const int kl = LineOf(it->second, line);
+    const int index = ParamIndex(key);
+    if (index < 0) throw LoadError{LineOf(it->first, kl), "unknown parameter `" + key + "`"};
+    take(index, it->second, kl, key);
+  }
+}
+
+// Four position marks, each optionally followed by '.' and the mark of its point.
+bool BlinkMarks(const std::string &marks, DisplayPattern *p) {
+  const auto mark = [](char c) { return c == 'x' || c == '_' || c == '?'; };
+  int n = 0;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (n == 4 || !mark(marks[i])) return false;
+    p->blink[n] = marks[i];
+    if (i + 1 < marks.size() && marks[i + 1] == '.') {
+      if (i + 2 >= marks.size() || !mark(marks[i + 2])) return false;
+      p->pointBlink[n] = marks[i + 2];
+      i += 2;
+    }
+    ++n;
+  }
+  return n == 4;
+}
+
+Since SinceField(const YamlNode &v, int line) {
+  const std::string s = Scalar(v, line, "since");
+  Since since;
+  if (s == "start") {
+    since.kind = Since::Start;
+    return since;
+  }
+  if (s == "last-action") return since;
+  if (s == "now") {
+    since.kind = Since::Now;
+    return since;
+  }
+  uint32_t n = 0;
+  if (s.rfind("line ", 0) == 0 && ParseUnsigned(s.substr(5), &n) && n >= 1 && n <= INT32_MAX) {
+    since.kind = Since::Line;
+    since.line = static_cast<int>(n);
+    return since;
+  }
+  throw LoadError{line, "since: `" + s +
+                            "` is not start, last-action (the default: the last action step's "
+                            "start), line N (the start of the step written at line N) or now "
+                            "(the check's own start)"};
+}
+
+void CountField(const std::string &key, const YamlNode &v, int line, LineCount *c) {
+  const int n = Integer(v, line, key, 0, 1000000);
+  if (key == "count") {
+    c->min = c->max = n;
+    c->text = std::to_string(n);
+  } else if (key == "at-least") {
+    c->min = n;
+    c->text = "at least " + std::to_string(n);
+  } else {
+    c->max = n;
+    c->text = "at most " + std::to_string(n);
+  }
 }
 
 // {NAME: state, ...}; `within` too for wait-lamp.

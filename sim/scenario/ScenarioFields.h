@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,8 +40,20 @@ void ClockFields(const YamlNode &v, int line, std::optional<int> *y, std::option
                  std::optional<int> *d, std::optional<int> *h, std::optional<int> *mi);
 // Four display characters, each optionally followed by a point.
 DisplayPattern Display(const YamlNode &v, int line, const std::string &what);
-// A text, or {text, points: exact, blinking: MARKS} (MARKS four of x, _ and ?).
+// A text, or {text, points: exact, blinking: MARKS} (MARKS four of x, _ and ?, each
+// followed by '.' and the point's mark where the point's blinking is judged).
 DisplayPattern DisplayWithMarks(const YamlNode &v, int line, const std::string &what);
+// {EE_ID_NAME: VALUE, ...} of the step `step`: each parameter's index, its value's node
+// and line handed to `take`; an unknown name or an empty mapping is refused.
+void ForEachParam(const YamlNode &v, int line, const std::string &step,
+                  const std::function<void(int index, const YamlNode &value, int line,
+                                           const std::string &name)> &take);
+// The blinking marks into `p`; false unless they have that form.
+bool BlinkMarks(const std::string &marks, DisplayPattern *p);
+// since: start | last-action | line N.
+Since SinceField(const YamlNode &v, int line);
+// count: N, at-least: N or at-most: N (key names which) into `c`.
+void CountField(const std::string &key, const YamlNode &v, int line, LineCount *c);
 // {LAMP: state, ...} into `lamps`; with `within` a `within` duration as well.
 void Lamps(const YamlNode &v, int line, std::vector<LampExpect> *lamps, int64_t *within);
 // A value of an event's first column (or of the second, the byte) in the log's own form.

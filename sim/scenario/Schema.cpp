@@ -89,22 +89,54 @@ std::string LampMap(bool within) {
          props + "}}";
 }
 
-std::string LogMatchSchema() {
-  return Object(
-      Prop("event", Enum(Names(LOG_EVENT_NAMES, LOG_EVENT_COUNT)), "the event of the log line") +
-          ", " +
-          Prop("value", Ref("scalar"), "column 1 as the log writes it",
-               "\"26.2\", \"EE_ID_DEVICE_STATE_L\", 3") +
-          ", " + Prop("column2", Ref("scalar"), "column 2: the byte of EERD and EEWR lines"),
-      "\"event\"");
-}
-
 std::string KeyPressFields() {
   return Prop("key", Ref("key"), "the key, by its button's caption") + ", " +
-         Prop("for", Ref("duration"), "how long the key is held, at least 200ms (default 200ms)") +
+         Prop("for", Ref("duration"),
+              "how long the key is held (default 200ms); from 1ms on in vovsim, and a touch "
+              "shorter than the keypad needs (six main-loop passes) gives no key event, as on "
+              "the device") +
          ", " +
          Prop("gap", "{\"anyOf\": [" + Ref("duration") + ", {\"enum\": [\"0\", 0]}]}",
               "the time without a key after it (default 50ms; 0: the next key follows at once)");
+}
+
+// ---- Looking back, counting lines, whole lines ----
+
+std::string SinceSchema() {
+  return Described(
+      "{\"type\": \"string\", \"pattern\": \"^(start|last-action|now|line [1-9][0-9]*)$\", "
+      "\"patternErrorMessage\": \"start, last-action, now or line N (the line of an earlier "
+      "step)\"}",
+      "where the check's window starts: the scenario's start, the last action step (the "
+      "default), this step, or the start of the step at line N",
+      "\"start\", \"line 12\"");
+}
+
+std::string CountSchema(const char *what) {
+  return Described(
+      "{\"type\": [\"string\", \"integer\"], \"pattern\": \"^[0-9]+$\", "
+      "\"minimum\": 0, \"maximum\": 1000000}",
+      what);
+}
+
+// {event, value, column2} or {line}, with since and, for expect-log, the counts.
+std::string LogMatchSchema(bool counts) {
+  std::string props =
+      Prop("event", Enum(Names(LOG_EVENT_NAMES, LOG_EVENT_COUNT)), "the event of the log line") +
+      ", " +
+      Prop("value", Ref("scalar"), "column 1 as the log writes it",
+           "\"26.2\", \"EE_ID_DEVICE_STATE_L\", 3") +
+      ", " + Prop("column2", Ref("scalar"), "column 2: the byte of EERD and EEWR lines") + ", " +
+      Prop("line", "{\"type\": \"string\"}",
+           "a whole line as the log writes it, its fields separated by tabs; ? in the date and "
+           "the time stands for any digit") +
+      ", " + Prop("since", SinceSchema());
+  if (counts)
+    props += ", " + Prop("count", CountSchema("exactly this many such lines")) + ", " +
+             Prop("at-least", CountSchema("at least this many such lines")) + ", " +
+             Prop("at-most", CountSchema("at most this many such lines"));
+  return "{\"type\": \"object\", \"additionalProperties\": false, \"properties\": {" + props +
+         "}, \"anyOf\": [{\"required\": [\"event\"]}, {\"required\": [\"line\"]}]}";
 }
 
 std::string PressesSchema(bool power) {
@@ -194,9 +226,11 @@ std::string ArgSchema<ExpectDisplayStep>() {
                          "exact: every point as written (no . means dark); lit (the default): "
                          "only the points written must be lit") +
                     ", " +
-                    Prop("blinking", "{\"type\": \"string\", \"pattern\": \"^[x_?]{4}$\"}",
-                         "one mark per position: x the glyph blinks, _ it is steady, ? either",
-                         "\"___x\""),
+                    Prop("blinking",
+                         "{\"type\": \"string\", \"pattern\": \"^([x_?](\\\\.[x_?])?){4}$\"}",
+                         "one mark per position, each with an optional point mark after a .: x "
+                         "blinks, _ is steady, ? either",
+                         "\"___x\", \"_._x__\""),
                 "\"text\"") +
          "]}";
 }
@@ -236,11 +270,11 @@ std::string ArgSchema<ExpectParamStep>() {
 }
 template <>
 std::string ArgSchema<ExpectLogStep>() {
-  return LogMatchSchema();
+  return LogMatchSchema(true);
 }
 template <>
 std::string ArgSchema<ExpectNoLogStep>() {
-  return LogMatchSchema();
+  return LogMatchSchema(false);
 }
 template <>
 std::string ArgSchema<ScreenshotStep>() {
@@ -250,6 +284,42 @@ std::string ArgSchema<ScreenshotStep>() {
                 ", " +
                 Prop("compare-with", "{\"type\": \"string\"}",
                      "a reference picture (relative to the scenario), compared pixel for pixel"));
+}
+
+// ---- A parameter set from outside; the beeper ----
+
+template <>
+std::string ArgSchema<ParamStep>() {
+  std::string props;
+  for (int i = 0; i < PARAM_COUNT; ++i)
+    props +=
+        std::string(i == 0 ? "" : ", ") +
+        Prop(PARAMS[i].name, Ref("scalar"),
+             "the value in the parameter's own notation, within its range " + ParamRangeText(i));
+  return "{\"type\": \"object\", \"additionalProperties\": false, \"minProperties\": 1, "
+         "\"properties\": {" +
+         props + "}}";
+}
+template <>
+std::string ArgSchema<ExpectBeepStep>() {
+  return "{\"anyOf\": [{\"type\": \"null\"}, " + Ref("duration") + ", " +
+         Object(Prop("length", Ref("duration"), "the beep's length, as the beeper sounds it") +
+                ", " + Prop("since", SinceSchema())) +
+         "]}";
+}
+template <>
+std::string ArgSchema<WaitBeepStep>() {
+  return "{\"anyOf\": [{\"type\": \"null\"}, " + Ref("duration") + ", " +
+         Object(Prop("length", Ref("duration"), "the beep's length, as the beeper sounds it") +
+                ", " + Prop("within", Ref("duration"), "how long to wait for it (default 10s)")) +
+         "]}";
+}
+template <>
+std::string ArgSchema<ExpectNoBeepStep>() {
+  return "{\"anyOf\": [{\"type\": \"null\"}, " +
+         Object(Prop("for", Ref("duration"), "how long no beep may start (a wait)") + ", " +
+                Prop("since", SinceSchema())) +
+         "]}";
 }
 
 // One step as a mapping of its one name to its argument.

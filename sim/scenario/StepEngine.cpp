@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
@@ -13,7 +14,15 @@ namespace vovsim {
 
 StepEngine::StepEngine(const Scenario &scenario, RunListener *listener,
                        std::function<void(int line)> markLog)
-    : sc_(scenario), listener_(listener), markLog_(std::move(markLog)) {}
+    : sc_(scenario), listener_(listener), markLog_(std::move(markLog)) {
+  for (const Step &s : sc_.steps) {
+    const Since *since = SinceOf(s.action);
+    if (since != nullptr && since->kind == Since::Line &&
+        std::find(placed_.begin(), placed_.end(), since->line) == placed_.end())
+      placed_.push_back(since->line);
+  }
+  placedTimes_.assign(placed_.size(), -1);
+}
 
 const Step *StepEngine::Current() const {
   return pc_ < sc_.steps.size() ? &sc_.steps[pc_] : nullptr;
@@ -37,9 +46,16 @@ void StepEngine::Advance(StepRun &run, const std::function<bool()> &hold) {
       stepStart_ = run.Now();
       current_ = s.action;
       if (listener_ != nullptr) listener_->StepStarted(s, run.Now());
+      // Of several steps on one line (a flow list) the first is the place.
+      const auto placed = std::find(placed_.begin(), placed_.end(), s.line);
+      if (placed != placed_.end() && placedTimes_[placed - placed_.begin()] < 0) {
+        placedTimes_[placed - placed_.begin()] = stepStart_;
+        run.PlaceLog(s.line);
+      }
       complete = std::visit(
           [this, &s, &run](auto &a) {
             if constexpr (std::decay_t<decltype(a)>::MARKS_LOG) {
+              markTime_ = stepStart_;
               if (markLog_) markLog_(s.line);
             }
             return a.Begin(run);
@@ -100,6 +116,8 @@ constexpr bool LEAVES_LOG_ALONE =
     std::is_same_v<T, ExpectDisplayStep> || std::is_same_v<T, WaitDisplayStep> ||
     std::is_same_v<T, ExpectLampStep> || std::is_same_v<T, WaitLampStep> ||
     std::is_same_v<T, RampStep> || std::is_same_v<T, ExpectParamStep> ||
+    std::is_same_v<T, ParamStep> || std::is_same_v<T, ExpectBeepStep> ||
+    std::is_same_v<T, WaitBeepStep> || std::is_same_v<T, ExpectNoBeepStep> ||
     std::is_same_v<T, ScreenshotStep>;
 
 }  // namespace
@@ -113,26 +131,49 @@ bool ReadsLog(const Scenario &scenario) {
   return false;
 }
 
+int64_t StepEngine::SinceTime(const Since &since) const {
+  switch (since.kind) {
+    case Since::Start: return 0;
+    case Since::Now: return stepStart_;
+    case Since::Line:
+      for (size_t i = 0; i < placed_.size(); ++i)
+        if (placed_[i] == since.line) return std::max<int64_t>(placedTimes_[i], 0);
+      return 0;
+    case Since::LastAction: break;
+  }
+  return markTime_;
+}
+
 void RunLog::Note(const CBFHistory &log) {
   if (!log.IsOpen()) return;
   const std::string name = log.FileName();
   if (files_.empty() || files_.back() != name) files_.push_back(name);
 }
 
-void RunLog::Mark(const CBFHistory *log) {
+RunLog::Spot RunLog::End(const CBFHistory *log) const {
   struct stat st {};
-  if (log != nullptr && log->IsOpen() && !files_.empty()) {
-    markFile_ = files_.size() - 1;
-    markOffset_ = ::stat(files_.back().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  } else {
-    markFile_ = files_.size();
-    markOffset_ = 0;
-  }
+  if (log != nullptr && log->IsOpen() && !files_.empty())
+    return {files_.size() - 1,
+            ::stat(files_.back().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0};
+  return {files_.size(), 0};
 }
 
-void RunLog::ForEachLine(const std::function<bool(const LogLine &)> &take) const {
-  for (size_t f = markFile_; f < files_.size(); ++f)
-    if (!ForEachLogLine(files_[f], f == markFile_ ? markOffset_ : 0, take)) return;
+void RunLog::Mark(const CBFHistory *log) { mark_ = End(log); }
+
+void RunLog::Place(int line, const CBFHistory *log) { places_.emplace_back(line, End(log)); }
+
+void RunLog::ForEachLine(const Since &since,
+                         const std::function<bool(const LogLine &)> &take) const {
+  Spot from = mark_;
+  if (since.kind == Since::Start) from = Spot{};
+  if (since.kind == Since::Now) return;  // a look at the log's past only: nothing
+  if (since.kind == Since::Line) {
+    from = Spot{};
+    for (const auto &p : places_)
+      if (p.first == since.line) from = p.second;
+  }
+  for (size_t f = from.file; f < files_.size(); ++f)
+    if (!ForEachLogLine(files_[f], f == from.file ? from.offset : 0, take)) return;
 }
 
 std::string WhenAndClock(int64_t now) {

@@ -41,6 +41,9 @@ class StepEngine {
   // When the step in progress next needs a look (device off, and running).
   int64_t Wake(const StepRun &run) const;
   int64_t WakeRunning(const StepRun &run) const;
+  // When a look back begins: the last action step's start, the scenario's, or the start
+  // of the step at the line.
+  int64_t SinceTime(const Since &since) const;
   RunResult &Result() { return result_; }
 
  private:
@@ -53,6 +56,9 @@ class StepEngine {
   int64_t stepStart_ = 0;
   StepAction current_;
   RunResult result_;
+  int64_t markTime_ = 0;              // when the last action step began
+  std::vector<int> placed_;           // the lines a look back names, in order
+  std::vector<int64_t> placedTimes_;  // when the steps at those lines began
 };
 
 // True when a step of the scenario may read the event log: a log check, or a step of a
@@ -68,15 +74,27 @@ class RunLog {
   // Marks the log's present end (with no log, or none open, the end of the files so far):
   // checks read what is written after it.
   void Mark(const CBFHistory *log);
-  // Hands the lines written since the mark to `take` until it returns false; reads them
-  // one by one, so that a long log costs no memory.
-  void ForEachLine(const std::function<bool(const LogLine &)> &take) const;
+  // Keeps the log's present end as the place of the step at `line`, which a later check
+  // looks back to.
+  void Place(int line, const CBFHistory *log);
+  // Hands the lines written since `since` (the mark for the last action step) to `take`
+  // until it returns false; reads them one by one, so that a long log costs no memory.
+  void ForEachLine(const Since &since, const std::function<bool(const LogLine &)> &take) const;
+  void ForEachLine(const std::function<bool(const LogLine &)> &take) const {
+    ForEachLine(Since{}, take);
+  }
   const std::vector<std::string> &Files() const { return files_; }
 
  private:
+  struct Spot {
+    size_t file = 0;
+    uint64_t offset = 0;
+  };
+  Spot End(const CBFHistory *log) const;
+
   std::vector<std::string> files_;
-  size_t markFile_ = 0;
-  uint64_t markOffset_ = 0;
+  Spot mark_;
+  std::vector<std::pair<int, Spot>> places_;  // by the step's line
 };
 
 // "\n  at 0:00:10.001 of virtual time, device clock 2013-02-25 12:00:10".

@@ -7,6 +7,7 @@
 #include <climits>
 #include <ctime>
 
+#include "DeviceFace.h"
 #include "PanelLayout.h"
 #include "Values.h"
 #include "fwcore.h"
@@ -131,6 +132,7 @@ bool PanelSession::Prepare(const std::string &header, std::string *error) {
   panel_ = std::make_unique<CBFSimDlg>(w_, configPath_, place_.LogDir());
   host_.Attach(panel_.get());
   panel_->OnInitDialog();
+  fwcore_SetupIoPortNotify(&PortCallback, reinterpret_cast<intptr_t>(this));
   vovsim::SetPickers(h, start, w_);
   for (int i = 0; i < vhost::LAMP_COUNT; ++i) lamps_[i] = Track(i);
   log_.Mark(nullptr);
@@ -202,6 +204,7 @@ void PanelSession::Advance() {
 }
 
 void PanelSession::PowerCommand() {
+  if (panel_->Running()) beeps_.TicksStopped();
   panel_->OnCommand(IDOK);
   if (panel_->Running()) log_.Note(panel_->History());
 }
@@ -241,8 +244,22 @@ void PanelSession::Fail(const std::string &what) {
   message_ = engine_->Result().message;
 }
 
-void PanelSession::ForEachLogLine(const std::function<bool(const vovsim::LogLine &)> &take) const {
-  log_.ForEachLine(take);
+void PanelSession::ForEachLogLine(const vovsim::Since &since,
+                                  const std::function<bool(const vovsim::LogLine &)> &take) const {
+  log_.ForEachLine(since, take);
+}
+
+void PanelSession::PlaceLog(int line) {
+  log_.Note(panel_->History());
+  log_.Place(line, &panel_->History());
+}
+
+void PanelSession::PortCallback(intptr_t ctx, int port, int value, int mask) {
+  auto *self = reinterpret_cast<PanelSession *>(ctx);
+  if (port == 2 && (value & mask & face::SELECT_ANY) != 0) self->beeps_.Tick();
+  if (port == 0 && (mask & vovsim::BEEPER_PIN) != 0)
+    self->beeps_.Pin(self->Now(), (value & vovsim::BEEPER_PIN) != 0);
+  CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(self->panel_.get()), port, value, mask);
 }
 
 // ---------------------------------------------------------------- what the caller sees

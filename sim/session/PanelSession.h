@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BeepLog.h"
 #include "CBFSimDlg.h"
 #include "Scenario.h"
 #include "ScenarioStart.h"
@@ -95,7 +96,13 @@ class PanelSession : private vhost::Driver, private vovsim::StepRun {
   void PowerOn(int heldKey) override;
   void PowerOffBetweenRuns() override;
   int MarkLine() const override { return markLine_; }
-  void ForEachLogLine(const std::function<bool(const vovsim::LogLine &)> &take) const override;
+  void ForEachLogLine(const vovsim::Since &since,
+                      const std::function<bool(const vovsim::LogLine &)> &take) const override;
+  void PlaceLog(int line) override;
+  int64_t SinceTime(const vovsim::Since &since) const override { return engine_->SinceTime(since); }
+  const vovsim::BeepLog &Beeps() const override { return beeps_; }
+  // The beeper's pin and the multiplexer's ticks, on their way to the panel.
+  static void PortCallback(intptr_t ctx, int port, int value, int mask);
   void Fail(const std::string &what) override;
   void Note(const std::string &) override {}
   void Unavailable() override {}
@@ -129,6 +136,7 @@ class PanelSession : private vhost::Driver, private vovsim::StepRun {
   bool yield_ = false;
   vovsim::RunLog log_;
   int markLine_ = 0;
+  vovsim::BeepLog beeps_;
   vovsim::LampTrack lamps_[vhost::LAMP_COUNT];
 };
 

@@ -246,7 +246,7 @@ complete_words() {  # complete_words DIR WORD... : the completions of the last w
   (cd "$1" && shift && bash -c 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _vovsim
                                  printf "%s\n" "${COMPREPLY[@]}"' "$completion" "$@" | sort | tr '\n' ' ')
 }
-[ "$(complete_words "$examples" vovsim '')" = "--help --version -h help params plot run schema " ] || fail "completion of commands"
+[ "$(complete_words "$examples" vovsim '')" = "--help --version -h coverage help params plot run schema " ] || fail "completion of commands"
 [ "$(complete_words "$examples" vovsim run --t)" = "--tap --timeout --trace " ] || fail "completion of options"
 [ "$(complete_words "$examples" vovsim run 0)" = "$(cd "$examples" && printf '%s ' 0*.yaml)" ] ||
   fail "completion of scenario files: $(complete_words "$examples" vovsim run 0)"

@@ -134,6 +134,7 @@ class ScenarioPlayTest : public QObject {
   void WhilePlayingTheUsersKeysSlidersAndPowerAreRefused();
   void UpHeldAcrossPowerOnRestoresTheFactoryParametersOnTheWindow();
   void EscapeStopsPlayingAsAFailedScenario();
+  void BeepsPointsTouchesLogCountsAndParametersPlayOnTheWindow();
 
  private:
   void PlaysGreen(const char *name) {
@@ -280,6 +281,28 @@ void ScenarioPlayTest::EscapeStopsPlayingAsAFailedScenario() {
   QCOMPARE(levelAfter, 0);
   QVERIFY2(title.contains(QStringLiteral("stopped by the user (Escape)")), qPrintable(title));
   QVERIFY(!lockedAfter);
+}
+
+// The steps that hear the beeper, judge blinking points, touch a key for a few passes,
+// count log lines and set a parameter judge the window as they judge the runner: the
+// keypad's passes are counted on the window too, so a 3 ms touch gives no event there
+// either.
+void ScenarioPlayTest::BeepsPointsTouchesLogCountsAndParametersPlayOnTheWindow() {
+  const QString file = WriteFile(
+      home_, "device.yaml",
+      "name: beeps and touches\nclock: {date: 2013-02-25, time: \"12:00\"}\nsteps:\n"
+      "  - power: on\n  - wait-beep: {length: 500ms, within: 2s}\n"
+      "  - wait-display: {text: \"U.1.2.0.\", within: 8s}\n"
+      "  - expect-display: {text: \"U.1.2.0.\", blinking: \"?.x?.x?.x?.x\"}\n"
+      "  - wait-display: {text: \"12.??\", within: 5s}\n"
+      "  - press: Enter\n  - expect-beep: 10ms\n"
+      "  - press: {key: Down, for: 3ms}\n  - expect-no-beep\n  - expect-display: \"LIGh\"\n"
+      "  - press: {key: Down, for: 10ms}\n  - wait-display: {text: \"HEAt\", within: 1s}\n"
+      "  - expect-log: {event: LogON, count: 1, since: start}\n"
+      "  - power: off\n  - param: {EE_ID_TARGET_AQUA_TEMP: 27.0}\n"
+      "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: 27.0}\n");
+  const Outcome o = Play(file, home_.path());
+  QVERIFY2(o.status == 0, qPrintable(o.out + o.err));
 }
 
 QTEST_MAIN(ScenarioPlayTest)

@@ -11,13 +11,7 @@
 namespace runnertest {
 namespace {
 
-const char HEAD[] =
-    "name: case\n"
-    "clock: {date: 2013-02-25, time: \"12:00\"}\n"
-    "steps:\n"
-    "  - power: on\n"
-    "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
-    "  - wait-display: \"25.0^\"\n";
+const char *const HEAD = POWERED_AT_NOON;
 
 TEST_F(RunnerTest, FinerExpressionsHoldOnTheHeaterKeyInAutomaticMode) {
   Write("fine.yaml",
@@ -87,7 +81,7 @@ TEST_F(RunnerTest, AStepOverSeveralLinesIsEchoedWhole) {
 TEST_F(RunnerTest, AMalformedFileIsReportedWithEveryProblem) {
   Write("bad.yaml",
         "name: x\ncolour: red\nsteps:\n  - power: on\n  - press: Entr\n  - wait: 5\n"
-        "  - expect-lamp: {Heater: dim}\n  - press: {key: Up, for: 100ms}\n"
+        "  - expect-lamp: {Heater: dim}\n  - press: {key: Up, for: 0ms}\n"
         "  - expect-param: {EE_ID_TARGET_AQUA_TEMP: \">= warm\"}\n"
         "  - expect-display: {text: \"25.0^\", blinking: \"xx\"}\n");
   const Outcome o = Vovsim({"run", "bad.yaml"});
@@ -95,7 +89,7 @@ TEST_F(RunnerTest, AMalformedFileIsReportedWithEveryProblem) {
   for (const char *line :
        {"bad.yaml:2: unknown header key `colour`", "bad.yaml:5: press: unknown key `Entr`",
         "bad.yaml:6: wait: `5` is not a duration", "bad.yaml:7: Heater: `dim` is not on, off",
-        "bad.yaml:8: press: for must be at least 200ms",
+        "bad.yaml:8: press: for must be at least 1ms",
         "bad.yaml:9: EE_ID_TARGET_AQUA_TEMP: `warm` is not",
         "bad.yaml:10: blinking: `xx` is not four marks"})
     EXPECT_TRUE(Contains(o.err, line)) << line << "\n" << o.err;

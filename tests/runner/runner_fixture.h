@@ -36,6 +36,16 @@ inline constexpr char KNOWN_SCENARIO[] =
     "  - wait-lamp: {Heater: off, within: 90s}\n"
     "  - wait: 2s\n";
 
+// A scenario's start: power on at 12:00 of a winter day and wait for automatic mode with
+// the water temperature on the status display.
+inline constexpr char POWERED_AT_NOON[] =
+    "name: case\n"
+    "clock: {date: 2013-02-25, time: \"12:00\"}\n"
+    "steps:\n"
+    "  - power: on\n"
+    "  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
+    "  - wait-display: \"25.0^\"\n";
+
 class RunnerTest : public ::testing::Test {
  protected:
   // Writes a file into the test's folder and returns its path.

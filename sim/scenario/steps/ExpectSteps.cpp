@@ -11,6 +11,7 @@
 #include "Scenario.h"
 #include "ScenarioFields.h"
 #include "StepRun.h"
+#include "TextEscape.h"
 #include "Values.h"
 #include "fwcore.h"
 
@@ -26,19 +27,26 @@ void ExpectDisplayStep::Parse(const StepArg &a) {
 
 bool ExpectDisplayStep::Begin(StepRun &run) {
   shown = false;
-  for (int i = 0; i < 4; ++i) litSeen[i] = darkSeen[i] = false;
+  for (int i = 0; i < 4; ++i) litSeen[i] = darkSeen[i] = pointLitSeen[i] = pointDarkSeen[i] = false;
   return Poll(run);
 }
 
-// What the display shows now; a glyph the text wants that is dark because it blinks,
-// even on a screen just drawn in its dark phase, is waited for until it lights or has
-// been dark for a whole blink period. With `blinking` the glyphs are then watched for a
-// blink period.
+// A blinking glyph's period where a glyph's marks are judged; where only the points' are,
+// a point's shorter one, so that a screen shown for less than 600 ms can be judged.
+int64_t ExpectDisplayStep::WatchMs() const {
+  return display.GlyphBlinkJudged() ? BLINK_PERIOD_MS : POINT_BLINK_PERIOD_MS;
+}
+
+// What the display shows now; a glyph or point the text wants that is dark because it
+// blinks, even on a screen just drawn in its dark phase, is waited for until it lights or
+// has been dark for a whole blink period from the step's start. With `blinking` the
+// glyphs and points are then watched for a blink period.
 bool ExpectDisplayStep::Poll(StepRun &run) {
   const uint8_t *d = run.Widgets().ShownDigits();
   for (int i = 0; i < 4; ++i) {
     const bool lit = (d[i] & static_cast<uint8_t>(~face::SEG_POINT)) != 0;
     (lit ? litSeen[i] : darkSeen[i]) = true;
+    ((d[i] & face::SEG_POINT) != 0 ? pointLitSeen[i] : pointDarkSeen[i]) = true;
   }
   if (!shown) {
     const DisplayVerdict v = run.JudgeDisplay(display, INT64_MIN);
@@ -51,23 +59,29 @@ bool ExpectDisplayStep::Poll(StepRun &run) {
     shown = true;
   }
   if (!display.HasBlink()) return true;
-  if (run.Elapsed() < BLINK_PERIOD_MS) return false;
-  std::string marks;
+  if (run.Elapsed() < WatchMs()) return false;
+  // The marks as written and as seen, a point's mark after its position's where given.
+  std::string expected, marks;
   bool ok = true;
+  const auto judge = [&ok](char want, bool blinks) {
+    if (want != '?' && (want == 'x') != blinks) ok = false;
+    return blinks ? 'x' : '_';
+  };
   for (int i = 0; i < 4; ++i) {
-    const bool blinks = litSeen[i] && darkSeen[i];
-    marks += blinks ? 'x' : '_';
-    if (display.blink[i] != '?' && (display.blink[i] == 'x') != blinks) ok = false;
+    expected += display.blink[i];
+    marks += judge(display.blink[i], litSeen[i] && darkSeen[i]);
+    if (display.pointBlink[i] == '?') continue;
+    expected += std::string(".") + display.pointBlink[i];
+    marks += std::string(".") + judge(display.pointBlink[i], pointLitSeen[i] && pointDarkSeen[i]);
   }
   if (!ok)
-    run.Fail("expected " + Quoted(display.text) + " blinking " +
-             Quoted(std::string(display.blink, 4)) + ", seen " + "blinking " + Quoted(marks) +
-             " (watched for " + FormatDuration(BLINK_PERIOD_MS) + ")");
+    run.Fail("expected " + Quoted(display.text) + " blinking " + Quoted(expected) + ", seen " +
+             "blinking " + Quoted(marks) + " (watched for " + FormatDuration(WatchMs()) + ")");
   return true;
 }
 
 int64_t ExpectDisplayStep::Wake(const StepRun &run) const {
-  return run.StepStart() + BLINK_PERIOD_MS;
+  return run.StepStart() + (display.HasBlink() ? WatchMs() : BLINK_PERIOD_MS);
 }
 
 // ---------------------------------------------------------------- expect-lamp
@@ -179,25 +193,16 @@ ParamExpect ParamValue(const YamlNode &v, int line, const std::string &key, int 
 }  // namespace
 
 void ExpectParamStep::Parse(const StepArg &a) {
-  const int l = a.line;
-  if (!a.node.IsMap() || a.node.size() == 0)
-    throw LoadError{
-        l, "expect-param: expected parameters and values, like {EE_ID_TARGET_AQUA_TEMP: 26.0}"};
-  std::set<std::string> seen;
-  for (auto it = a.node.begin(); it != a.node.end(); ++it) {
-    const std::string key = KeyText(it->first, seen);
-    const int kl = LineOf(it->second, l);
-    const int index = ParamIndex(key);
-    if (index < 0) throw LoadError{LineOf(it->first, kl), "unknown parameter `" + key + "`"};
-    params.push_back(ParamValue(it->second, kl, key, index));
-  }
+  ForEachParam(a.node, a.line, a.name,
+               [this](int index, const YamlNode &v, int line, const std::string &key) {
+                 params.push_back(ParamValue(v, line, key, index));
+               });
 }
 
 bool ExpectParamStep::Begin(StepRun &run) {
   std::string seen;
   for (const ParamExpect &p : params) {
-    const auto v = static_cast<uint16_t>(fwcore_GetEeByte(2 * p.index) |
-                                         fwcore_GetEeByte(2 * p.index + 1) << 8);
+    const uint16_t v = ImageWord(p.index);
     if (p.range ? v >= p.min && v <= p.max : v == p.value) continue;
     char raw[16];
     std::snprintf(raw, sizeof raw, "0x%04X", v);
@@ -212,14 +217,70 @@ bool ExpectParamStep::Begin(StepRun &run) {
 
 namespace {
 
-void ParseLogMatch(const StepArg &a, LogMatch *m) {
+bool IsStampPattern(const std::string &s, const char *form) {
+  if (s.size() != std::char_traits<char>::length(form)) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (form[i] == '9' ? !(s[i] == '?' || (s[i] >= '0' && s[i] <= '9')) : s[i] != form[i])
+      return false;
+  }
+  return true;
+}
+
+// A date or time field of the log against its pattern, '?' for any digit.
+bool StampMatches(const std::string &field, const std::string &pattern) {
+  if (field.size() != pattern.size()) return false;
+  for (size_t i = 0; i < field.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != field[i]) return false;
+  return true;
+}
+
+// A whole line as the log writes it, its fields split at the tabs: the date and time (with
+// '?' for any digit), a known event and its columns in the event's own form.
+void ParseWholeLine(const std::string &text, int line, LogMatch *m) {
+  LogLine fields;
+  const size_t count = SplitLogLine(text, fields);
+  const std::string form =
+      "line: `" + Printable(text) +
+      "` is not a log line: yyyy.mm.dd, hh:mm:ss, the event and its two columns, separated by "
+      "tabs (\\t in a double-quoted text), with ? for any digit of the date and time";
+  if (count != 5 || !IsStampPattern(fields.date, "9999.99.99") ||
+      !IsStampPattern(fields.time, "99:99:99"))
+    throw LoadError{line, form};
+  m->event = LogEventOf(fields.name);
+  if (m->event < 0) throw LoadError{line, "line: unknown log event `" + fields.name + "`"};
+  CheckLogValue(m->event, fields.column1, false, line);
+  const bool bytes = m->event == LOG_EERD || m->event == LOG_EEWR;
+  if (bytes || !fields.column2.empty()) CheckLogValue(m->event, fields.column2, true, line);
+  m->date = fields.date;
+  m->time = fields.time;
+  m->value = fields.column1;
+  m->column2 = fields.column2;
+}
+
+// {event, value, column2} or {line}, with `since` and, where `counts`, one of count,
+// at-least and at-most.
+void ParseLogCheck(const StepArg &a, LogMatch *m, Since *since, LineCount *count) {
   const int l = a.line;
-  if (!a.node.IsMap()) throw LoadError{l, a.name + ": expected {event: NAME, value: VALUE}"};
+  const char *keys = count != nullptr
+                         ? "event, value, column2, line, count, at-least, at-most, since"
+                         : "event, value, column2, line, since";
+  if (!a.node.IsMap())
+    throw LoadError{l, a.name + ": expected {event: NAME, value: VALUE} or {line: TEXT}"};
   std::set<std::string> seen;
   int valueLine = l, column2Line = l;
+  int counts = 0;
   for (auto it = a.node.begin(); it != a.node.end(); ++it) {
     const std::string key = KeyText(it->first, seen);
     const int kl = LineOf(it->second, l);
+    if (key == "since") {
+      *since = SinceField(it->second, kl);
+      continue;
+    }
+    if (count != nullptr && (key == "count" || key == "at-least" || key == "at-most")) {
+      CountField(key, it->second, kl, count);
+      ++counts;
+      continue;
+    }
     const std::string s = Scalar(it->second, kl, key);
     if (key == "event") {
       m->event = LogEventOf(s);
@@ -234,26 +295,46 @@ void ParseLogMatch(const StepArg &a, LogMatch *m) {
     } else if (key == "column2") {
       m->column2 = s;
       column2Line = kl;
+    } else if (key == "line") {
+      ParseWholeLine(s, kl, m);
     } else {
-      throw LoadError{LineOf(it->first, kl),
-                      a.name + ": unknown key `" + key + "` (event, value, column2)"};
+      throw LoadError{LineOf(it->first, kl), a.name + ": unknown key `" + key + "` (" + keys + ")"};
     }
+  }
+  if (seen.count("line")) {
+    if (seen.count("event") || seen.count("value") || seen.count("column2"))
+      throw LoadError{l, a.name +
+                             ": a whole line holds its event and columns: give either line "
+                             "or event, value and column2"};
+    return;
+  }
+  if (counts > 1 && !(counts == 2 && seen.count("at-least") && seen.count("at-most")))
+    throw LoadError{l, a.name + ": give count alone, or at-least, at-most or both"};
+  if (counts == 2) {
+    if (count->min > count->max) throw LoadError{l, a.name + ": at-least is above at-most"};
+    count->text =
+        "at least " + std::to_string(count->min) + " and at most " + std::to_string(count->max);
   }
   if (m->event < 0) throw LoadError{l, a.name + ": give the event"};
   if (m->value) CheckLogValue(m->event, *m->value, false, valueLine);
   if (m->column2) CheckLogValue(m->event, *m->column2, true, column2Line);
 }
 
+bool Matches(const LogMatch &m, const LogLine &l) {
+  return l.name == LOG_EVENT_NAMES[m.event] && (!m.value || l.column1 == *m.value) &&
+         (!m.column2 || l.column2 == *m.column2) && (!m.date || StampMatches(l.date, *m.date)) &&
+         (!m.time || StampMatches(l.time, *m.time));
+}
+
 std::string Expected(const LogMatch &m) {
+  if (m.date) {
+    return Quoted(Printable(*m.date + "\t" + *m.time + "\t" + LOG_EVENT_NAMES[m.event] + "\t" +
+                            *m.value + "\t" + *m.column2));
+  }
   std::string expected = Quoted(LOG_EVENT_NAMES[m.event]);
   if (m.value) expected += " " + *m.value;
   if (m.column2) expected += " " + *m.column2;
   return expected;
-}
-
-std::string Since(const StepRun &run) {
-  const int mark = run.MarkLine();
-  return mark > 0 ? "since the step at line " + std::to_string(mark) : "since the start";
 }
 
 std::string Shown(const LogLine &l) {
@@ -262,56 +343,67 @@ std::string Shown(const LogLine &l) {
 
 }  // namespace
 
-void ExpectLogStep::Parse(const StepArg &a) { ParseLogMatch(a, &match); }
+void ExpectLogStep::Parse(const StepArg &a) { ParseLogCheck(a, &match, &since, &count); }
 
+// Counts the matching lines (up to one past the most wanted); the report shows the last
+// few lines of the event that were seen.
 bool ExpectLogStep::Begin(StepRun &run) {
   const std::string name = LOG_EVENT_NAMES[match.event];
   constexpr size_t SHOWN_LINES = 5;
-  std::vector<LogLine> last;  // the latest lines of the event that did not match
+  std::vector<LogLine> last;  // the latest lines of the event
   size_t others = 0;
-  bool found = false;
-  run.ForEachLogLine([&](const LogLine &l) {
+  int found = 0;
+  const bool bounded = count.max != INT32_MAX;
+  run.ForEachLogLine(since, [&](const LogLine &l) {
     if (l.name != name) return true;
-    if ((!match.value || l.column1 == *match.value) &&
-        (!match.column2 || l.column2 == *match.column2)) {
-      found = true;
-      return false;
-    }
-    ++others;
+    const bool hit = Matches(match, l);
+    if (hit) ++found;
+    // Enough is known: the least wanted have come (and no most is set), or one too many.
+    if (hit && (bounded ? found > count.max : found >= count.min)) return false;
+    if (!hit) ++others;
     last.push_back(l);
     if (last.size() > SHOWN_LINES) last.erase(last.begin());
     return true;
   });
-  if (found) return true;
+  if (found >= count.min && found <= count.max) return true;
   std::string seen;
-  if (others == 0) {
-    seen = "no " + name + " line";
-  } else {
-    seen = std::to_string(others) + " other " + name + " line" + (others > 1 ? "s" : "") +
-           (others > last.size() ? ", the last:" : ":");
-    for (const LogLine &l : last) seen += " " + Shown(l);
+  if (count.text.empty()) {
+    if (others == 0) {
+      seen = "no " + name + " line";
+    } else {
+      seen = std::to_string(others) + " other " + name + " line" + (others > 1 ? "s" : "") +
+             (others > last.size() ? ", the last:" : ":");
+      for (const LogLine &l : last) seen += " " + Shown(l);
+    }
+    run.Fail("expected a log line " + Expected(match) + " " + run.SinceText(since) + ", seen " +
+             seen);
+    return true;
   }
-  run.Fail("expected a log line " + Expected(match) + " " + Since(run) + ", seen " + seen);
+  seen = found > count.max ? "more than " + std::to_string(count.max) : std::to_string(found);
+  if (!last.empty()) {
+    seen += " (the last " + name + " lines:";
+    for (const LogLine &l : last) seen += " " + Shown(l);
+    seen += ")";
+  }
+  run.Fail("expected " + count.text + " log line" + (count.text == "1" ? "" : "s") + " " +
+           Expected(match) + " " + run.SinceText(since) + ", seen " + seen);
   return true;
 }
 
 // ---------------------------------------------------------------- expect-no-log
 
-void ExpectNoLogStep::Parse(const StepArg &a) { ParseLogMatch(a, &match); }
+void ExpectNoLogStep::Parse(const StepArg &a) { ParseLogCheck(a, &match, &since, nullptr); }
 
 // The first line that matches is the one reported.
 bool ExpectNoLogStep::Begin(StepRun &run) {
-  const std::string name = LOG_EVENT_NAMES[match.event];
   std::optional<LogLine> found;
-  run.ForEachLogLine([&](const LogLine &l) {
-    if (l.name != name || (match.value && l.column1 != *match.value) ||
-        (match.column2 && l.column2 != *match.column2))
-      return true;
+  run.ForEachLogLine(since, [&](const LogLine &l) {
+    if (!Matches(match, l)) return true;
     found = l;
     return false;
   });
   if (found)
-    run.Fail("expected no log line " + Expected(match) + " " + Since(run) + ", seen " +
+    run.Fail("expected no log line " + Expected(match) + " " + run.SinceText(since) + ", seen " +
              Shown(*found));
   return true;
 }

@@ -1,16 +1,19 @@
 // InputSteps.cpp - the steps that act as a user: power, reset, press, hold, set, clock
 // and ramp, each through the panel's own handlers as the window calls them.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
 
 #include "CBFSimDlg.h"
 #include "PanelLayout.h"
+#include "ParamTable.h"
 #include "Scenario.h"
 #include "ScenarioFields.h"
 #include "StepRun.h"
 #include "Values.h"
+#include "fwcore.h"
 
 namespace vovsim {
 
@@ -26,22 +29,41 @@ int SliderOf(Setting::Field field) {
 
 // ---------------------------------------------------------------- key presses
 
+bool KeyPresses::Touches() const { return ms < CLICK_MS; }
+
 int KeyPresses::PerPress() const {
+  if (Touches()) return 1;
   return static_cast<int>((ms - CLICK_MS + KEY_RECLICK_MS - 1) / KEY_RECLICK_MS) + 1;
 }
 
 int64_t KeyPresses::ClickTime(int64_t from, int index) const {
   const int per = PerPress();
   return from + (index / per) * (ms + gap) +
-         std::min<int64_t>(KEY_RECLICK_MS * (index % per), ms - CLICK_MS);
+         std::min<int64_t>(KEY_RECLICK_MS * (index % per), std::max<int64_t>(ms - CLICK_MS, 0));
 }
 
 void KeyPresses::Begin(const StepRun &run) {
   clicks = 0;
+  touching = false;
   start = run.PassNow();
 }
 
+// A touch ends `ms` after it began; with no gap the next one begins in the same pass, so
+// that the firmware sees no release between them.
 bool KeyPresses::Go(StepRun &run) {
+  if (Touches()) {
+    for (;;) {
+      if (touching && ClickTime(start, clicks - 1) + ms <= run.PassNow()) {
+        run.TouchEnd();
+        touching = false;
+      }
+      if (touching || clicks >= Clicks() || ClickTime(start, clicks) > run.PassNow()) break;
+      run.Touch(key, ms);
+      touching = true;
+      ++clicks;
+    }
+    return clicks >= Clicks() && !touching && run.PassNow() - start >= Length();
+  }
   while (clicks < Clicks() && ClickTime(start, clicks) <= run.PassNow()) {
     run.Click(key);
     ++clicks;
@@ -51,6 +73,7 @@ bool KeyPresses::Go(StepRun &run) {
 
 // On the pass clock, which is the virtual clock wherever a wake is asked for.
 int64_t KeyPresses::Wake() const {
+  if (touching) return ClickTime(start, clicks - 1) + ms;
   return clicks < Clicks() ? ClickTime(start, clicks) : start + Length();
 }
 
@@ -67,7 +90,9 @@ void ParsePresses(const YamlNode &node, int l, const std::string &step, std::set
       p->key = Key(it->second, kl, step + " key");
     } else if (k == "for") {
       p->ms = Duration(it->second, kl, step + " for");
-      if (p->ms < CLICK_MS)
+      // A press may be shorter than a click: a touch of the key's line.
+      if (withTimes && p->ms < 1) throw LoadError{kl, step + ": for must be at least 1ms"};
+      if (!withTimes && p->ms < CLICK_MS)
         throw LoadError{kl, step + ": for must be at least 200ms, one click of the panel"};
     } else if (k == "gap") {
       // No gap needs no unit.
@@ -409,6 +434,53 @@ int64_t RampStep::Wake(const StepRun &run) const {
 int64_t RampStep::MoveTime(const StepRun &run, int move) const {
   const int total = std::abs(to.value - from);
   return total == 0 ? run.StepStart() : run.StepStart() + ms * move / total;
+}
+
+// ---------------------------------------------------------------- param
+
+void ParamStep::Parse(const StepArg &a) {
+  ForEachParam(a.node, a.line, a.name,
+               [this](int index, const YamlNode &node, int line, const std::string &key) {
+                 Value v;
+                 v.index = index;
+                 v.text = Scalar(node, line, key);
+                 if (!ParseParam(index, v.text, &v.word))
+                   throw LoadError{line, key + ": `" + v.text + "` is not " + ParamNotation(index)};
+                 values.push_back(v);
+               });
+}
+
+// As a service tool writes the device's EEPROM: only while it is off, each value through
+// the parameter store's own range check, into the image and the configuration file. An
+// image without a valid version stamp (never powered on) would be reset to the factory
+// values at the next power-up, with the value written: that is refused.
+bool ParamStep::Begin(StepRun &run) {
+  if (run.Panel().Running()) {
+    run.Fail(
+        "the device is on: a parameter is set only while it is off, as a service tool "
+        "writes the EEPROM");
+    return false;
+  }
+  const uint16_t stamp = ImageWord(0);
+  if (!ParamInRange(0, stamp) && !(values.size() == 1 && values[0].index == 0)) {
+    char raw[16];
+    std::snprintf(raw, sizeof raw, "0x%04X", stamp);
+    run.Fail(std::string("the EEPROM holds no parameters yet (") + PARAMS[0].name + " is " + raw +
+             ", which the next power-up answers with the factory values): power the device on "
+             "once before setting a parameter");
+    return false;
+  }
+  for (const Value &v : values) {
+    if (fwcore_SetEeParam(v.index, v.word) == 1) continue;
+    const std::string name = PARAMS[v.index].name;
+    if (!ParamInRange(v.index, v.word))
+      run.Fail(name + ": " + v.text + " refused by the parameter store: outside its range " +
+               ParamRangeText(v.index));
+    else
+      run.Fail(name + ": " + v.text + " could not be saved into the configuration file");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vovsim

@@ -59,6 +59,17 @@ bool ParseStep(const std::string &name, const StepArg &arg, int stepLine, StepAc
   return ParseAt(name, arg, stepLine, out);
 }
 
+const Since *SinceOf(const StepAction &action) {
+  return std::visit(
+      [](const auto &a) -> const Since * {
+        if constexpr (requires { a.since; })
+          return &a.since;
+        else
+          return nullptr;
+      },
+      action);
+}
+
 const char *Step::Name() const {
   return std::visit([](const auto &a) { return std::decay_t<decltype(a)>::NAME; }, action);
 }
@@ -68,6 +79,21 @@ int64_t StepBase::Wake(const StepRun &run) const { return run.StepStart(); }
 // ---------------------------------------------------------------- shared actions
 
 void StepRun::Click(int key) { Panel().OnCommand(KEY_BUTTONS[key - 1]); }
+
+void StepRun::Touch(int key, int64_t) { Panel().TouchKey(key); }
+
+void StepRun::TouchEnd() { Panel().TouchKey(0); }
+
+std::string StepRun::SinceText(const Since &since) const {
+  switch (since.kind) {
+    case Since::Start: return "since the start";
+    case Since::Now: return "from the step's start";
+    case Since::Line: return "since the step at line " + std::to_string(since.line);
+    case Since::LastAction: break;
+  }
+  const int mark = MarkLine();
+  return mark > 0 ? "since the step at line " + std::to_string(mark) : "since the start";
+}
 
 bool StepRun::SetSlider(Setting::Field field, int tenths) {
   const int id = SliderOf(field);
@@ -83,11 +109,13 @@ bool StepRun::SetSlider(Setting::Field field, int tenths) {
 // ---------------------------------------------------------------- the display
 
 // A position dark now matches when it showed the glyph moments ago (from `since` on); a
-// position dark for less than a blink period may yet light up.
+// glyph or point dark for less than its blink period, counted from the step's start on
+// (it may have been drawn in its dark phase a moment ago), may yet light up.
 DisplayVerdict StepRun::JudgeDisplay(const DisplayPattern &p, int64_t since) const {
   const vhost::VirtualWidgets &w = Widgets();
   const uint8_t *d = w.ShownDigits();
   const int64_t now = Now();
+  const int64_t start = StepStart();
   DisplayVerdict verdict = DisplayVerdict::Shows;
   for (int i = 0; i < 4; ++i) {
     const uint8_t picture = d[i] & static_cast<uint8_t>(~face::SEG_POINT);
@@ -96,14 +124,14 @@ DisplayVerdict StepRun::JudgeDisplay(const DisplayPattern &p, int64_t since) con
                              w.LastLitAt(i) >= since && now - w.LastLitAt(i) <= DIGIT_DARK_MS;
     const bool recentPoint = w.LastPointAt(i) >= 0 && w.LastPointAt(i) >= since &&
                              now - w.LastPointAt(i) <= POINT_DARK_MS;
-    const int64_t darkFor = now - std::max<int64_t>(w.LastLitAt(i), 0);
-    if (picture != p.segments[i] && !(picture == 0 && recentGlyph)) {
+    const int64_t darkFor = now - std::max(w.LastLitAt(i), start);
+    if (!p.any[i] && picture != p.segments[i] && !(picture == 0 && recentGlyph)) {
       if (picture != 0 || darkFor >= BLINK_PERIOD_MS) return DisplayVerdict::Differs;
       verdict = DisplayVerdict::Dark;
     }
     if (p.point[i] && !pointLit && !recentPoint) {
-      const int64_t pointDarkFor = now - std::max<int64_t>(w.LastPointAt(i), 0);
-      if (pointDarkFor >= BLINK_PERIOD_MS) return DisplayVerdict::Differs;
+      const int64_t pointDarkFor = now - std::max(w.LastPointAt(i), start);
+      if (pointDarkFor >= POINT_BLINK_PERIOD_MS) return DisplayVerdict::Differs;
       verdict = DisplayVerdict::Dark;
     }
     // A point that must be dark is not lit, nor in the dark phase of its blinking.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "BeepLog.h"
 #include "LogLine.h"
 #include "RunResult.h"
 #include "Steps.h"
@@ -25,6 +26,8 @@ constexpr int64_t CLICK_MS = 200;
 // A blinking glyph is lit for 300 ms and dark for 300 ms: a position dark for a whole
 // period is dark, not blinking.
 constexpr int64_t BLINK_PERIOD_MS = 600;
+// A blinking point is lit for 200 ms and dark for 200 ms.
+constexpr int64_t POINT_BLINK_PERIOD_MS = 400;
 
 // What the display shows against a pattern: it shows it, it shows something else, or a
 // position the pattern wants lit is dark for less than a blink period (it may be in its
@@ -64,6 +67,12 @@ class StepRun {
   virtual void PowerOffBetweenRuns() = 0;
   // A click on key 1..12: its level for a click's 200 ms on the pass clock.
   virtual void Click(int key);
+  // A touch of key 1..12 shorter than a click: its level alone on the keypad input for
+  // `ms` passes, without the panel's click; TouchEnd when they have passed, on the pass
+  // clock. In virtual time the step lets it go; a host in real time lets it go at its
+  // exact pass itself.
+  virtual void Touch(int key, int64_t ms);
+  virtual void TouchEnd();
   // A slider drag; false (and the step failed) when the slider is disabled.
   bool SetSlider(Setting::Field field, int tenths);
 
@@ -86,11 +95,21 @@ class StepRun {
   // What it showed, in the words of the states, for reports.
   std::string LampSeen(const LampTrack &t, LampState expected) const;
 
-  // ---- The event log ----
-  // The line of the step whose start an expect-log looks from; 0 for the start.
+  // ---- The event log and the beeper ----
+  // The line of the last action step, whose start an expect-log looks from by default; 0
+  // for the start.
   virtual int MarkLine() const = 0;
-  // Hands the lines written since the mark to `take` until it returns false.
-  virtual void ForEachLogLine(const std::function<bool(const LogLine &)> &take) const = 0;
+  // Hands the lines written since `since` to `take` until it returns false.
+  virtual void ForEachLogLine(const Since &since,
+                              const std::function<bool(const LogLine &)> &take) const = 0;
+  // The step at `line` begins, and a later check looks back to it: its place in the log.
+  virtual void PlaceLog(int line) = 0;
+  // When the look back of `since` begins, on the run's clock.
+  virtual int64_t SinceTime(const Since &since) const = 0;
+  // "since the step at line 7", "since the start".
+  std::string SinceText(const Since &since) const;
+  // The beeps heard so far.
+  virtual const BeepLog &Beeps() const = 0;
 
   // ---- The outcome ----
   // The step failed: the scenario ends with this.

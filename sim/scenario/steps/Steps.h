@@ -2,7 +2,7 @@
 //
 // Each kind is a struct with its name in the scenario language (NAME) and four
 // operations, all in the one file of its family (InputSteps.cpp, WaitSteps.cpp,
-// ExpectSteps.cpp, ShotSteps.cpp):
+// ExpectSteps.cpp, BeepSteps.cpp, ShotSteps.cpp):
 //   Parse(arg)        reads and checks the step's argument; throws fields::LoadError;
 //   Begin(run)        starts it when its turn comes; true when it is complete already;
 //   Poll(run)         asked again as virtual time passes; true when complete;
@@ -18,6 +18,7 @@
 // family's file, the JSON Schema of its argument in Schema.cpp.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,18 +43,35 @@ struct LampTrack {
   std::vector<int64_t> changes;  // times of the changes since the step began
 };
 
-// Four display characters; a '.' after a character asks for its point to be lit. With
-// `exactPoints` a character without '.' asks for its point to be dark. `blink` tells for
-// each position whether its glyph blinks: 'x' blinks, '_' steady, '?' either.
+// Four display characters; a '.' after a character asks for its point to be lit, and
+// '?' stands for any glyph (the question mark and blank included). With `exactPoints` a
+// character without '.' asks for its point to be dark. `blink` tells for each position
+// whether its glyph blinks and `pointBlink` whether its point does: 'x' blinks, '_'
+// steady, '?' either.
 struct DisplayPattern {
   std::string text;  // as written
   uint8_t segments[4] = {};
+  bool any[4] = {};  // '?': the glyph is not judged
   bool point[4] = {};
   bool exactPoints = false;
   char blink[4] = {'?', '?', '?', '?'};
-  bool HasBlink() const {
+  char pointBlink[4] = {'?', '?', '?', '?'};
+  bool HasBlink() const { return GlyphBlinkJudged() || PointBlinkJudged(); }
+  bool GlyphBlinkJudged() const {
     return blink[0] != '?' || blink[1] != '?' || blink[2] != '?' || blink[3] != '?';
   }
+  bool PointBlinkJudged() const {
+    return pointBlink[0] != '?' || pointBlink[1] != '?' || pointBlink[2] != '?' ||
+           pointBlink[3] != '?';
+  }
+};
+
+// Where a check's look back begins: at the start of the last action step (the default),
+// at the scenario's start, at the start of the step written at a line of the file, or at
+// the check's own start (nothing before it counts).
+struct Since {
+  enum Kind { LastAction, Start, Line, Now } kind = LastAction;
+  int line = 0;  // for Line
 };
 
 struct LampExpect {
@@ -70,10 +88,19 @@ struct ParamExpect {
   std::string text;  // as written
 };
 
-// A line of the event log an expect-log looks for: the event, and column 1 and 2 if given.
+// A line of the event log an expect-log looks for: the event, and column 1 and 2 if given;
+// or a whole line, whose date and time may hold '?' for any digit.
 struct LogMatch {
   int event = -1;  // LogEvent
   std::optional<std::string> value, column2;
+  std::optional<std::string> date, time;  // of a whole line
+};
+
+// How many lines must match: between min and max, both included.
+struct LineCount {
+  int min = 1;
+  int max = INT32_MAX;
+  std::string text;  // as written: "3", "at least 2", "at most 1"; "" for the default
 };
 
 // One control moved by a set step, in the order written.
@@ -105,13 +132,16 @@ struct StepBase {
 
 // A key held for `ms`: clicked again every 100 ms so that timer 2 never releases it,
 // the last click 200 ms before the end; then `gap` without a key. `times` such presses.
+// A press shorter than a click is a touch: the key's level alone for `ms` passes.
 struct KeyPresses {
   int key = 0;  // key code 1..12, 0 for none
   int64_t ms = 200;
   int64_t gap = 50;
   int times = 1;
-  int clicks = 0;     // made so far
-  int64_t start = 0;  // on the pass clock (StepRun::PassNow)
+  int clicks = 0;         // made so far
+  bool touching = false;  // a touch is on the keypad
+  int64_t start = 0;      // on the pass clock (StepRun::PassNow)
+  bool Touches() const;
   int PerPress() const;
   int Clicks() const { return times * PerPress(); }
   int64_t Length() const { return times * (ms + gap); }
@@ -238,6 +268,23 @@ struct RampStep : StepBase {  // ramp: {water | air: TO, over}
   int64_t MoveTime(const StepRun &run, int move) const;
 };
 
+struct ParamStep : StepBase {  // param: {EE_ID_NAME: VALUE, ...}
+  static constexpr const char *NAME = "param";
+  static constexpr const char *DESCRIPTION =
+      "Sets parameters while the device is off, as a service tool writes the EEPROM: each value "
+      "in its kind's notation through the parameter store's own range check.";
+  static constexpr const char *EXAMPLES = "{\"EE_ID_TARGET_AQUA_TEMP\": 27.0}";
+  static constexpr bool MARKS_LOG = true;
+  struct Value {
+    int index = 0;
+    uint16_t word = 0;
+    std::string text;  // as written
+  };
+  std::vector<Value> values;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run);
+};
+
 // ---- Waiting (WaitSteps.cpp) ----
 
 struct WaitStep : StepBase {  // wait: DURATION
@@ -296,6 +343,9 @@ struct ExpectDisplayStep : StepBase {  // expect-display: TEXT | {text, points, 
   DisplayPattern display;
   bool shown = false;                      // the text was seen
   bool litSeen[4] = {}, darkSeen[4] = {};  // glyphs while the blinking is watched
+  bool pointLitSeen[4] = {}, pointDarkSeen[4] = {};
+  // How long the blinking is watched: the blink period of what the marks judge.
+  int64_t WatchMs() const;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
   bool Poll(StepRun &run);
@@ -330,7 +380,7 @@ struct ExpectParamStep : StepBase {  // expect-param: {EE_ID_NAME: VALUE, ...}
   bool Begin(StepRun &run);
 };
 
-struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
+struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2 | line, count, since}
   static constexpr const char *NAME = "expect-log";
   static constexpr const char *DESCRIPTION =
       "A line of the event log since the last action step began: the event, and column 1 (value) "
@@ -339,18 +389,69 @@ struct ExpectLogStep : StepBase {  // expect-log: {event, value, column2}
       "{\"event\": \"State\", \"value\": 3}, {\"event\": \"EEWR\", \"value\": "
       "\"EE_ID_DEVICE_STATE_L\"}";
   LogMatch match;
+  LineCount count;
+  Since since;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
 };
 
-struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
+struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2 | line, since}
   static constexpr const char *NAME = "expect-no-log";
   static constexpr const char *DESCRIPTION =
       "No such line of the event log since the last action step began.";
   static constexpr const char *EXAMPLES = "{\"event\": \"Service\"}";
   LogMatch match;
+  Since since;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
+};
+
+// ---- The beeper (BeepSteps.cpp) ----
+
+struct ExpectBeepStep : StepBase {  // expect-beep | expect-beep: LENGTH | {length, since}
+  static constexpr const char *NAME = "expect-beep";
+  static constexpr const char *DESCRIPTION =
+      "A beep of that length (any beep without one) began since the last action step, or "
+      "since start, line N or now; one still sounding is heard to its end.";
+  static constexpr const char *EXAMPLES =
+      "\"200ms\", {\"length\": \"500ms\", \"since\": \"start\"}";
+  static constexpr bool NEEDS_ARGUMENT = false;
+  std::optional<int64_t> length;  // ticks; none: any beep
+  Since since;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run) { return Poll(run); }
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+};
+
+struct WaitBeepStep : StepBase {  // wait-beep: LENGTH | {length, within}
+  static constexpr const char *NAME = "wait-beep";
+  static constexpr const char *DESCRIPTION =
+      "Waits for a beep of that length (or any) that begins from the step's start on, within a "
+      "time (10 s by default).";
+  static constexpr const char *EXAMPLES = "\"500ms\", {\"length\": \"500ms\", \"within\": \"1s\"}";
+  static constexpr bool NEEDS_ARGUMENT = false;
+  std::optional<int64_t> length;
+  int64_t ms = 0;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run) { return Poll(run); }
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
+};
+
+struct ExpectNoBeepStep : StepBase {  // expect-no-beep | expect-no-beep: {for, since}
+  static constexpr const char *NAME = "expect-no-beep";
+  static constexpr const char *DESCRIPTION =
+      "No beep began since the last action step (or since), nor begins within `for` from the "
+      "step's start on.";
+  static constexpr const char *EXAMPLES = "{\"for\": \"5s\", \"since\": \"now\"}";
+  static constexpr bool NEEDS_ARGUMENT = false;
+  int64_t ms = 0;  // watched from the step's start on as well
+  Since since;
+  void Parse(const StepArg &a);
+  bool Begin(StepRun &run) { return Poll(run); }
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
 };
 
 // ---- Pictures (ShotSteps.cpp) ----
@@ -372,7 +473,8 @@ struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
 using StepAction =
     std::variant<PowerStep, ResetStep, PressStep, HoldStep, SetStep, ClockStep, SelectLogStep,
                  WaitStep, ExpectDisplayStep, WaitDisplayStep, ExpectLampStep, WaitLampStep,
-                 RampStep, ExpectParamStep, ExpectLogStep, ExpectNoLogStep, ScreenshotStep>;
+                 RampStep, ExpectParamStep, ExpectLogStep, ExpectNoLogStep, ScreenshotStep,
+                 ParamStep, ExpectBeepStep, WaitBeepStep, ExpectNoBeepStep>;
 
 struct Step {
   int line = 0;        // 1-based line in the scenario file
@@ -381,6 +483,10 @@ struct Step {
   // The step's name in the scenario language.
   const char *Name() const;
 };
+
+// The look back of a step that has one (expect-log, expect-no-log, expect-beep,
+// expect-no-beep); null for the others.
+const Since *SinceOf(const StepAction &action);
 
 // The step names, as "power, reset, ..."; the step of that name with its argument read
 // (false: no step has that name; a step given no argument that needs one is refused at
