@@ -116,6 +116,7 @@ bool CBFHistory::Open() {
     FlushLocked();
     if (fd_ >= 0) ::close(fd_);  // left behind by a Reset of an open log
     fd_ = fd;
+    length_ = 0;
     writeFailed_ = false;
   }
   open_.store(1, std::memory_order_relaxed);
@@ -153,8 +154,14 @@ void CBFHistory::FlushLocked() {
   gathered_.clear();
 }
 
+uint64_t CBFHistory::Length() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return length_;
+}
+
 void CBFHistory::WriteLineLocked(const char *line, size_t length) {
   if (fd_ < 0) return;
+  length_ += length;
   if (writing_ == LogWriting::Blocks) {
     gathered_.append(line, length);
     if (gathered_.size() >= BLOCK_BYTES) FlushLocked();

@@ -60,6 +60,9 @@ class CBFHistory {
   void SetWriting(LogWriting writing);
   // Writes the lines gathered in blocks; nothing in the other ways.
   void Flush();
+  // The bytes of lines given to the current file so far, written or still gathered: where
+  // the next line will start once everything is written.
+  uint64_t Length() const;
   // Offers one event: false when no file is open, the event is not selected or not an
   // event; true when its line was written or dropped because both values equal the
   // event's last line. Safe from any thread; lines never interleave.
@@ -133,6 +136,7 @@ class CBFHistory {
   int fd_ = -1;
   LogWriting writing_ = LogWriting::EachLine;
   std::string gathered_;  // lines not yet written, in blocks
+  uint64_t length_ = 0;   // bytes of lines given to the current file
   std::atomic<uint32_t> mask_{LOG_MASK_ALL};
   std::atomic<ILogObserver *> observer_{nullptr};
   std::atomic<uint32_t> quiet_{0};

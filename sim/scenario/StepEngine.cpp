@@ -150,12 +150,14 @@ void RunLog::Note(const CBFHistory &log) {
   if (files_.empty() || files_.back() != name) files_.push_back(name);
 }
 
+// The end of the log as its writer counts it, lines it still gathers included (a run
+// writes its log in blocks); a file of an earlier power-on by its size.
 RunLog::Spot RunLog::End(const CBFHistory *log) const {
   struct stat st {};
-  if (log != nullptr && log->IsOpen() && !files_.empty())
-    return {files_.size() - 1,
-            ::stat(files_.back().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0};
-  return {files_.size(), 0};
+  if (log == nullptr || !log->IsOpen() || files_.empty()) return {files_.size(), 0};
+  if (files_.back() == log->FileName()) return {files_.size() - 1, log->Length()};
+  return {files_.size() - 1,
+          ::stat(files_.back().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0};
 }
 
 void RunLog::Mark(const CBFHistory *log) { mark_ = End(log); }
