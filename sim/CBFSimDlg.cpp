@@ -48,6 +48,7 @@ CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const SimPlaces &places)
     : CBFSimDlg(widgets, places.configFile, places.logFolder) {
   folderSummary_ = places.refusalSummary;
   folderDetail_ = places.refusal;
+  folderInFull_ = places.refusalInFull;
 }
 
 CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const std::string &configPath,
@@ -234,6 +235,14 @@ void CBFSimDlg::FinishPowerOff(bool shown) {
   ReportLogProblems();
 }
 
+void CBFSimDlg::EndRun() {
+  if (stopper_.joinable()) FinishPowerOff(false);
+  if (!running_) return;
+  running_ = 0;
+  fwcore_Stop();
+  history_.Close();
+}
+
 bool CBFSimDlg::OnTimer(int id) {
   switch (id) {
     case TIMER_TICK:
@@ -302,19 +311,37 @@ void CBFSimDlg::ReportLogProblems() {
   ShowProblems(false);
 }
 
-// The title leads with what failed in a few words; the whole text goes with it.
+// "<summary>: <where>; <remedy>, <what happens next>": a failure in whole words, the
+// cause being what the summary names after its first colon.
+std::string CBFSimDlg::InFull(const std::string &summary, const std::string &where,
+                              const char *next) {
+  const size_t colon = summary.find(": ");
+  const std::string remedy =
+      RemedyFor(colon == std::string::npos ? std::string() : summary.substr(colon + 2));
+  return summary + ": " + where + "; " + (remedy.empty() ? "" : remedy + ", and ") + next;
+}
+
+// The title leads with what failed in a few words; the whole text goes with it, and each
+// failure in full with its remedy.
 void CBFSimDlg::ShowProblems(bool settingsFirst) {
-  std::string summary, detail;
-  auto add = [&](const std::string &brief, const std::string &whole) {
+  std::string summary, detail, inFull;
+  auto add = [&](const std::string &brief, const std::string &whole, const std::string &full) {
     if (brief.empty()) return;
     summary += (summary.empty() ? "" : "; ") + brief;
     detail += (detail.empty() ? "" : "\n") + whole;
+    inFull += (inFull.empty() ? "" : "\n") + full;
   };
-  add(folderSummary_, folderDetail_);
-  if (settingsFirst) add(settingsSummary_, settingsDetail_);
-  add(logSummary_, logDetail_);
-  if (!settingsFirst) add(settingsSummary_, settingsDetail_);
+  const std::string logWhere = logDetail_.rfind("Log: ", 0) == 0 ? logDetail_.substr(5) : logDetail_;
+  auto settings = [&] {
+    add(settingsSummary_, settingsDetail_,
+        InFull(settingsSummary_, configPath_, "the next power-off saves the settings"));
+  };
+  add(folderSummary_, folderDetail_, folderInFull_);
+  if (settingsFirst) settings();
+  add(logSummary_, logDetail_, InFull(logSummary_, logWhere, "the next power-on starts a new log"));
+  if (!settingsFirst) settings();
   w_.ReportProblem(summary.c_str(), detail.c_str());
+  w_.ExplainProblems(inFull.c_str());
 }
 
 // After OK the chosen events are logged from the next line on and saved at power off.

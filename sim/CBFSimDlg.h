@@ -79,6 +79,10 @@ class CBFSimDlg {
   void OnHScroll(int id);
   // A vertical scroll from an up-down control.
   void OnVScroll(int id);
+  // The end of a run that a signal to the window ended: the firmware, when running, is
+  // stopped (its EEPROM saved) and the log ends with its "LogOFF"; no settings are saved.
+  // Touches no widget: the window has gone.
+  void EndRun();
   // A timer expiry; false for ids the panel does not handle.
   bool OnTimer(int id);
   // Paints the display; the binding paints the rest of the window after it.
@@ -157,6 +161,8 @@ class CBFSimDlg {
   // The current settings and log problems, in the title and in full, the one that has
   // just changed (settings or log) first.
   void ShowProblems(bool settingsFirst);
+  static std::string InFull(const std::string &summary, const std::string &where,
+                            const char *next);
   static int KeyOfButton(int id);
   void PressKey(int key);
   void PutKeyLevel(int key);
@@ -201,7 +207,7 @@ class CBFSimDlg {
   bool callbacksRegistered_ = false;
   uint32_t problemsShown_ = 0;
   // The user's folders refused as unsafe: shown, first, for as long as the panel lives.
-  std::string folderSummary_, folderDetail_;
+  std::string folderSummary_, folderDetail_, folderInFull_;
   // Shown until a later save succeeds (settings) or a log file is created (log).
   std::string settingsSummary_, settingsDetail_;
   std::string logSummary_, logDetail_;

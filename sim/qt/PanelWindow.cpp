@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -27,8 +29,10 @@
 #include "DialogUnits.h"
 #include "ModalForm.h"
 #include "PainterSurface.h"
+#include "ProgramInfo.h"
 #include "QtPictures.h"
 #include "ScenarioTools.h"
+#include "StatusLine.h"
 #include "UpDownControl.h"
 
 namespace qtwin {
@@ -73,6 +77,9 @@ constexpr ControlName CONTROL_NAMES[] = {
     {IDC_SPEED_TEXT, "Speed shown"},
 };
 
+// Lines the status line may take beyond its first before its text is cut.
+constexpr int STATUS_MAX_EXTRA_LINES = 11;
+
 // A lamp that changed twice within the slowest flasher's period (3.1 s) blinks.
 constexpr qint64 BLINK_WINDOW_MS = 3200;
 
@@ -92,6 +99,15 @@ PanelWindow::~PanelWindow() { Unbind(); }
 void PanelWindow::Bind(CBFSimDlg &panel) {
   if (!built_) {
     form_.Build(*this, layout::PANEL);
+    // Below the dialog area, so that the panel's layout stays as the device has it.
+    status_ = new StatusLine(this, DluX(layout::PANEL.w));
+    status_->move(0, DluY(layout::PANEL.h));
+    connect(status_, &StatusLine::HeightChanged, this, [this] { FitToStatus(); });
+    connect(status_, &StatusLine::MenuRequested, this, [this](const QPoint &at) {
+      QContextMenuEvent event(QContextMenuEvent::Other, mapFromGlobal(at), at);
+      contextMenuEvent(&event);
+    });
+    FitToStatus();
     Wire();
     NameForAccessibility();
     built_ = true;
@@ -144,6 +160,12 @@ void PanelWindow::Wire() {
           connect(key, &QAbstractButton::released, this, [this, id] {
             if (panel_ != nullptr) panel_->OnKeyUp(id);
           });
+          break;
+        }
+        // "Close" asks first where something would be lost.
+        if (id == IDCANCEL) {
+          connect(static_cast<QAbstractButton *>(item.widget), &QAbstractButton::clicked, this,
+                  [this] { RequestClose(CloseBy::Button); });
           break;
         }
         [[fallthrough]];
@@ -371,8 +393,11 @@ void PanelWindow::timerEvent(QTimerEvent *event) {
     if (toolkitId == event->timerId()) id = panelId;
   if (id == 0 || panel_ == nullptr) return QDialog::timerEvent(event);
   panel_->OnTimer(id);
-  // A lamp that stopped blinking is told so within a refresh.
-  if (id == TIMER_STATUS) RefreshLampStates();
+  // A lamp that stopped blinking is told so within a refresh, the recording's actions too.
+  if (id == TIMER_STATUS) {
+    RefreshLampStates();
+    if (scenarios_ != nullptr) scenarios_->ShowMode();
+  }
 }
 
 // Repaints the display when a digit byte changed since the last request; redrawing the
@@ -443,10 +468,14 @@ int PanelWindow::RunLogSelectDialog(CVovororuLogSelectDlg &dialog) {
   return IDOK;
 }
 
-// A problem shown in the title is given in full below the about box's lines.
+// The program's version in the first line; a problem shown in the title is given in
+// full, in the words of stderr, between the lines and the OK button, which moves down.
 void PanelWindow::ShowAbout() {
   ModalForm about(layout::ABOUT, this);
   about.setWindowIcon(windowIcon());
+  for (QLabel *line : about.findChildren<QLabel *>())
+    if (line->text() == QString::fromUtf8(layout::ABOUT_LINE_1))
+      line->setText(QStringLiteral("RidivaruVov, Version ") + QString::fromUtf8(PackageVersion()));
   if (!problemDetail_.isEmpty()) {
     auto *problem = new QLabel(problemDetail_, &about);
     problem->setObjectName(QStringLiteral("problem"));
@@ -456,23 +485,77 @@ void PanelWindow::ShowAbout() {
     const int margin = DluX(8);
     const int width = about.width() - 2 * margin;
     const int height = problem->heightForWidth(width);
-    problem->setGeometry(margin, about.height(), width, height);
-    about.setFixedSize(about.width(), about.height() + height + margin);
+    const int top = DluY(32);  // below the second line (20 + 8 units) and a gap
+    problem->setGeometry(margin, top, width, height);
+    if (QWidget *ok = about.Form().Widget(IDOK)) {
+      const int below = top + height + margin;
+      ok->move(ok->x(), below);
+      about.setFixedSize(about.width(), below + ok->height() + DluY(6));
+    }
   }
   about.exec();
 }
 
 void PanelWindow::EndDialog(int result) { done(result); }
 
-void PanelWindow::reject() {
-  if (locked_) {
+void PanelWindow::reject() { RequestClose(CloseBy::CloseBox); }
+
+void PanelWindow::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    RequestClose(CloseBy::Escape);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// Escape is easily pressed by chance: with the device on it asks before the window goes.
+static bool ConfirmCloseRunning(QWidget *parent) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Close the simulator"),
+                  QStringLiteral("The device is on."), QMessageBox::NoButton, parent);
+  box.setObjectName(QStringLiteral("closeWhileRunning"));
+  box.setInformativeText(
+      QStringLiteral("Closing now stops the firmware and keeps its EEPROM, but saves none of "
+                     "the panel's settings and writes no \"LogOFF\" (\"Off\" does both). "
+                     "Close the simulator?"));
+  QPushButton *close = box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+  QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == close;
+}
+
+void PanelWindow::RequestClose(CloseBy how) {
+  if (locked_ && closedBySignal_ == 0) {
     if (onEscape) onEscape();
     return;
   }
-  if (panel_ != nullptr)
+  if (panel_ == nullptr) return QDialog::reject();
+  if (closedBySignal_ == 0) {
+    if (scenarios_ != nullptr && !scenarios_->MayClose()) return;
+    if (closedBySignal_ == 0 && how == CloseBy::Escape && panel_->Running() &&
+        !ConfirmCloseRunning(this))
+      return;
+  }
+  if (panel_ != nullptr) panel_->OnCommand(IDCANCEL);
+}
+
+void PanelWindow::CloseBySignal(int signo) {
+  if (closedBySignal_ != 0) return;
+  closedBySignal_ = signo;
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible()) continue;
+    if (auto *dialog = qobject_cast<QDialog *>(w))
+      dialog->reject();
+    else if (auto *menu = qobject_cast<QMenu *>(w))
+      menu->close();
+  }
+  if (scenarios_ != nullptr) scenarios_->KeepForLater();
+  if (panel_ != nullptr) {
     panel_->OnCommand(IDCANCEL);
-  else
+  } else {
     QDialog::reject();
+  }
 }
 
 void PanelWindow::SetWaitCursor(bool on) {
@@ -491,16 +574,56 @@ void PanelWindow::ShowProblem(const char *text) {
   UpdateTitle();
 }
 
-void PanelWindow::SetMode(const QString &mode) {
-  mode_ = mode;
+void PanelWindow::SetMode(const QString &title, const QString &status) {
+  if (modeTitle_ == title && modeStatus_ == status) return;
+  modeTitle_ = title;
+  modeStatus_ = status;
   UpdateTitle();
+  UpdateStatus();
+}
+
+void PanelWindow::SetNote(const QString &note) {
+  note_ = note;
+  UpdateStatus();
 }
 
 void PanelWindow::UpdateTitle() {
   QString title = caption_;
-  if (!mode_.isEmpty()) title = mode_ + QStringLiteral(" - ") + title;
+  if (!modeTitle_.isEmpty()) title = modeTitle_ + QStringLiteral(" - ") + title;
   if (!problem_.isEmpty()) title = problem_ + QStringLiteral(" - ") + title;
   setWindowTitle(title);
+}
+
+QString PanelWindow::StatusText() const { return status_ != nullptr ? status_->Text() : QString(); }
+
+// Problems first, then what the window is doing, then its passing note.
+void PanelWindow::UpdateStatus() {
+  if (status_ == nullptr) return;
+  QStringList lines;
+  for (const QString *part : {&problemDetail_, &modeStatus_, &note_})
+    if (!part->isEmpty()) lines << *part;
+  status_->SetText(lines.join(QLatin1Char('\n')));
+}
+
+// The window keeps a fixed size, the panel's dialog area and the status line's text
+// below it (up to a limit). The offscreen platform takes no size hints (it warns at each
+// change, and has no window manager to resize a window): there the bounds are set once.
+void PanelWindow::FitToStatus() {
+  const int width = DluX(layout::PANEL.w);
+  const int panelHeight = DluY(layout::PANEL.h);
+  const int line = status_->fontMetrics().height();
+  const int lowest = panelHeight + status_->NeededHeightFor(QString());
+  const int highest = lowest + STATUS_MAX_EXTRA_LINES * line;
+  const int height = std::min(highest, panelHeight + status_->NeededHeight());
+  status_->resize(width, height - panelHeight);
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    if (size() != QSize(width, height) || minimumSize() != maximumSize())
+      setFixedSize(width, height);
+    return;
+  }
+  if (minimumSize() != QSize(width, lowest)) setMinimumSize(width, lowest);
+  if (maximumSize() != QSize(width, highest)) setMaximumSize(width, highest);
+  if (size() != QSize(width, height)) resize(width, height);
 }
 
 // The window itself is watched too: its Enter is the power button's key.
@@ -537,17 +660,25 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event) {
   }
 }
 
-// The whole text goes to stderr once and, with the title's words, into the about box.
-void PanelWindow::ReportProblem(const char *summary, const char *detail) {
+// The title's few words; the whole sentences follow (ExplainProblems).
+void PanelWindow::ReportProblem(const char *summary, const char * /*detail*/) {
   ShowProblem(summary);
-  const QString brief = QString::fromUtf8(summary);
-  const QString whole = QString::fromUtf8(detail);
-  problemDetail_ = brief.isEmpty() ? QString() : brief + QLatin1Char('\n') + whole;
-  if (whole.isEmpty() || whole == printedDetail_) return;
-  printedDetail_ = whole;
-  for (const QString &line : whole.split(QLatin1Char('\n')))
+}
+
+// The sentences go to the status line and the about box, and each new one to stderr once.
+void PanelWindow::ExplainProblems(const char *inFull) {
+  problemDetail_ = QString::fromUtf8(inFull);
+  UpdateStatus();
+  const QStringList lines =
+      problemDetail_.isEmpty() ? QStringList() : problemDetail_.split(QLatin1Char('\n'));
+  bool printed = false;
+  for (const QString &line : lines) {
+    if (printedProblems_.contains(line)) continue;
     std::fprintf(stderr, "RidivaruVov: %s\n", line.toLocal8Bit().constData());
-  std::fflush(stderr);
+    printed = true;
+  }
+  if (printed) std::fflush(stderr);
+  printedProblems_ = lines;
 }
 
 }  // namespace qtwin

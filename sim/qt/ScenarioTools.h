@@ -36,7 +36,8 @@ class ScenarioTools : public QObject {
   void StartRecording();
   // Stops; the recording stays until it is saved or discarded.
   void StopRecording();
-  // "Stop recording...": stops and asks where to save.
+  // "Stop recording...": asks where to save; the recording goes on until it is saved,
+  // and after Cancel.
   void StopAndAskToSave();
   bool Recording() const;
   // A recording stopped, or still going, that has not been saved yet.
@@ -46,6 +47,14 @@ class ScenarioTools : public QObject {
   // (NAME.cfg) and named in its config:. False with the reason.
   bool SaveRecording(const QString &path, bool fresh, QString *error);
   void DiscardRecording();
+  // Before the window closes: a recording not saved yet is saved, discarded or kept (the
+  // close cancelled) as the user answers. True when the window may close.
+  bool MayClose();
+  // Shows the recording's state and count of actions in the window.
+  void ShowMode();
+  // When the window closes without asking (a signal): a recording not saved is saved as
+  // recording-DATE-TIME.yaml in the log folder, which stderr names.
+  void KeepForLater();
   // The scenario as it would be saved now.
   std::string RecordingText(const std::string &config) const;
 
@@ -54,8 +63,9 @@ class ScenarioTools : public QObject {
   void PlayInNewWindow(const QString &path);
 
  private:
-  void ShowMode();
-  void AskToSave();
+  // The file dialog; true once the recording is saved.
+  bool AskToSave();
+  void SaveAsked();
   void AskToPlay();
 
   PanelWindow &window_;
@@ -66,6 +76,7 @@ class ScenarioTools : public QObject {
   // The configuration file's bytes when recording began, with a running device's EEPROM.
   std::string configAtStart_;
   bool hadConfig_ = false;
+  bool modeShown_ = false;  // the window shows the recording's state
   QElapsedTimer clock_;
 };
 

@@ -41,8 +41,11 @@ class PanelDialogsTest : public qttest::WindowTestCase {
 void PanelDialogsTest::ControlsSitAtTheirDialogUnitPositions() {
   QVERIFY(MakeWindow());
   QCOMPARE(window_->windowTitle(), QStringLiteral("Aquarium Simulator"));
-  QCOMPARE(window_->minimumSize(), QSize(360, 473));
-  QCOMPARE(window_->maximumSize(), QSize(360, 473));
+  // The dialog area is 360 x 473; the status line lies below it.
+  QCOMPARE(window_->width(), 360);
+  QCOMPARE(window_->minimumWidth(), 360);
+  QCOMPARE(window_->maximumWidth(), 360);
+  QVERIFY(window_->minimumHeight() > 473);
   QVERIFY(
       !(window_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
@@ -131,9 +134,9 @@ void PanelDialogsTest::LogThatCannotBeCreatedShowsInTheWindowTitle() {
   // What failed leads, in a few words; the whole text is in the about box.
   QCOMPARE(window_->windowTitle(),
            QStringLiteral("log not created: no log folder - Aquarium Simulator"));
-  QVERIFY2(
-      window_->ProblemDetail().contains(QStringLiteral("\nLog: cannot create ") + dir_->path()),
-      qPrintable(window_->ProblemDetail()));
+  QVERIFY2(window_->ProblemDetail().startsWith(
+               QStringLiteral("log not created: no log folder: cannot create ") + dir_->path()),
+           qPrintable(window_->ProblemDetail()));
   QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -173,7 +176,7 @@ void PanelDialogsTest::ContextMenuOpensTheAboutBox() {
                                    QStringLiteral("Play scenario..."),
                                    QStringLiteral("&About RidivaruVov...")}));
   QCOMPARE(title, QStringLiteral("About Vovororu Simulator"));
-  QVERIFY2(lines.startsWith(QStringLiteral("RidivaruVov, Version 1.0|")), qPrintable(lines));
+  QVERIFY2(lines.startsWith(QStringLiteral("RidivaruVov, Version 1.0.0|")), qPrintable(lines));
   QCOMPARE(lines.count(QLatin1Char('|')), 2);
   QVERIFY(icon);
 }

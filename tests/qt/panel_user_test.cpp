@@ -208,7 +208,7 @@ void PanelUserTest::AboutBoxGivesTheProblemInFull() {
     box->close();
   });
   window_->ShowAbout();
-  QVERIFY2(shown.startsWith(QStringLiteral("log not created: no log folder\nLog: cannot create ") +
+  QVERIFY2(shown.startsWith(QStringLiteral("log not created: no log folder: cannot create ") +
                             dir_->path()),
            qPrintable(shown));
   QVERIFY(window_->windowTitle().startsWith(QStringLiteral("log not created")));
