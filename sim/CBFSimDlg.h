@@ -40,6 +40,9 @@ class CBFSimDlg {
   static constexpr const char *KEY_RTC_HM = "RtcTimeHm";
   static constexpr const char *KEY_TIME_SCALE = "TimeScale";
   static constexpr const char *KEY_LOG_MASK = "LogMask";
+  // The window's own settings: the sound of the beeper (0 or 1); each window's place is
+  // kept under its name ("Panel", "Chart") as <Name>Left, Top, Width and Height.
+  static constexpr const char *KEY_BEEP_SOUND = "BeepSound";
 
   static constexpr int TEMP_MIN = 150;  // trackbar range, tenths of a degree
   static constexpr int TEMP_MAX = 450;
@@ -122,6 +125,20 @@ class CBFSimDlg {
   // The stored forms of a picker's date and time.
   static int PackedYmd(const LocalDateTime &date);
   static int PackedHm(const LocalDateTime &time);
+
+  // ---- The window's settings, beside the panel's in [UserData] ----
+  // A window's place in screen pixels; `known` false while none is stored (a window of a
+  // fixed size keeps width and height 0).
+  struct WindowPlace {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool known = false;
+  };
+  WindowPlace LoadWindowPlace(const char *window) const;
+  // Writes the place at once; false when the configuration file took it not.
+  bool SaveWindowPlace(const char *window, const WindowPlace &place);
+  // A window setting of 0 or 1 (KEY_BEEP_SOUND), 0 when none is stored; saved at once.
+  bool WindowSwitch(const char *key) const;
+  bool SaveWindowSwitch(const char *key, bool on);
 
   // ---- State, read by tests and the runner ----
   bool Running() const { return running_ != 0; }

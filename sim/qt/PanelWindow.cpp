@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -27,6 +29,7 @@
 #include "CBFSimDlg.h"
 #include "CVovororuLogSelectDlg.h"
 #include "DialogUnits.h"
+#include "FieldKeys.h"
 #include "ModalForm.h"
 #include "PainterSurface.h"
 #include "ProgramInfo.h"
@@ -34,6 +37,7 @@
 #include "ScenarioTools.h"
 #include "StatusLine.h"
 #include "UpDownControl.h"
+#include "WindowPlaces.h"
 
 namespace qtwin {
 
@@ -116,6 +120,7 @@ void PanelWindow::Bind(CBFSimDlg &panel) {
   chart_.Attach(panel.History());
   scenarios_ = std::make_unique<ScenarioTools>(*this, panel);
   panel.OnInitDialog();
+  RestorePlace();
 }
 
 void PanelWindow::Open(CBFSimDlg &panel) {
@@ -135,12 +140,82 @@ int PanelWindow::RunModal(CBFSimDlg &panel) {
 }
 
 void PanelWindow::Unbind() {
+  SavePlaces();
   for (const auto &[id, toolkitId] : timers_) killTimer(toolkitId);
   timers_.clear();
   while (waitCursors_ > 0) SetWaitCursor(false);
   chart_.Detach();
   scenarios_.reset();
   panel_ = nullptr;
+}
+
+void PanelWindow::RestorePlace() {
+  placed_ = false;
+  const CBFSimDlg::WindowPlace place = panel_->LoadWindowPlace("Panel");
+  if (!place.known) return;
+  const QMargins m = FrameMargins(this);
+  QRect frame(place.left, place.top, width() + m.left() + m.right(), height() + m.top() + m.bottom());
+  frame = WithinArea(frame, ScreenAt(frame.center(), this)->availableGeometry());
+  move(frame.topLeft());
+  placedAt_ = frame.topLeft();
+  placed_ = true;
+}
+
+// Once shown, with the frame the window system gave it, the whole window is inside the
+// screen's available area (its top left corner where the screen is too small).
+void PanelWindow::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  const QRect frame = frameGeometry();
+  const QRect inside = WithinArea(frame, ScreenAt(frame.center(), this)->availableGeometry());
+  if (inside.topLeft() != frame.topLeft())
+    setGeometry(geometry().translated(inside.topLeft() - frame.topLeft()));
+  if (!placed_) {
+    placedAt_ = pos();
+    placed_ = true;
+  }
+}
+
+void PanelWindow::SavePlaces() {
+  if (panel_ == nullptr) return;
+  if (placed_ && pos() != placedAt_) {
+    panel_->SaveWindowPlace("Panel", {pos().x(), pos().y(), 0, 0, true});
+    placedAt_ = pos();
+  }
+  if (chart_.Window() != nullptr && chart_.Window()->isVisible()) SaveChartPlace();
+}
+
+void PanelWindow::SaveChartPlace() {
+  const ChartWindow *chart = chart_.Window();
+  if (panel_ == nullptr || chart == nullptr) return;
+  panel_->SaveWindowPlace("Chart", {chart->x(), chart->y(), chart->width(), chart->height(), true});
+}
+
+// A chart opened for the first time goes where it was last, else beside the panel: a day
+// needs width, 1000 x 560 where the screen has room, at least 400 x 300.
+ChartWindow *PanelWindow::OpenChart() {
+  bool made = false;
+  ChartWindow *chart = chart_.Make(this, &made);
+  if (made) {
+    PlaceChart(*chart);
+    connect(chart, &ChartWindow::Hidden, this, [this] { SaveChartPlace(); });
+  }
+  return chart_.Show(this);
+}
+
+void PanelWindow::PlaceChart(ChartWindow &chart) {
+  const QMargins m = FrameMargins(this);
+  const QSize frameExtra(m.left() + m.right(), m.top() + m.bottom());
+  const QRect owner = frameGeometry();
+  const QRect area = ScreenAt(owner.center(), this)->availableGeometry();
+  const CBFSimDlg::WindowPlace saved =
+      panel_ != nullptr ? panel_->LoadWindowPlace("Chart") : CBFSimDlg::WindowPlace{};
+  QRect frame;
+  if (saved.known && saved.width > 0 && saved.height > 0)
+    frame = WithinArea(QRect(QPoint(saved.left, saved.top), QSize(saved.width, saved.height) + frameExtra), area);
+  else
+    frame = BesideOwner(owner, QSize(1000, 560) + frameExtra, QSize(400, 300) + frameExtra, area);
+  chart.move(frame.topLeft());
+  chart.resize(frame.size() - frameExtra);
 }
 
 // Clicks, scrolls and steps of the user reach the panel as its commands and events;
@@ -186,6 +261,11 @@ void PanelWindow::Wire() {
         static_cast<UpDownControl *>(item.widget)->OnUserStep([this, id] {
           if (panel_ != nullptr) panel_->OnVScroll(id);
         });
+        break;
+      case Kind::DatePicker:
+      case Kind::TimePicker:
+        GuardFieldKeys(static_cast<QDateTimeEdit *>(item.widget),
+                       [this, id](const QString &refused) { PickerRefused(id, refused); });
         break;
       default: break;
     }
@@ -582,6 +662,31 @@ void PanelWindow::SetMode(const QString &title, const QString &status) {
   UpdateStatus();
 }
 
+// A picker that could not take the text typed into it says so in the status line and in
+// red until it holds acceptable text again.
+void PanelWindow::PickerRefused(int id, const QString &refused) {
+  auto *picker = form_.As<QDateTimeEdit>(id);
+  if (picker == nullptr) return;
+  QPalette palette = picker->palette();
+  palette.setColor(QPalette::Text, refused.isEmpty() ? form_.Widget(IDC_SET_CLOCK)->palette().color(QPalette::Text) : QColor(192, 0, 0));
+  picker->setPalette(palette);
+  if (refused.isEmpty()) {
+    if (refusedPicker_ == id) {
+      refusedPicker_ = 0;
+      SetNote(QString());
+    }
+    return;
+  }
+  refusedPicker_ = id;
+  const bool date = form_.KindOf(id) == Kind::DatePicker;
+  const QString kept = picker->dateTime().toString(picker->displayFormat());
+  SetNote(QStringLiteral("%1 %2 refused: the clock takes %3 to %4; the picker keeps %5, "
+                         "which \"Set\" and \"On\" use only once it is corrected or confirmed")
+              .arg(date ? QStringLiteral("Date") : QStringLiteral("Time"), refused,
+                   picker->minimumDateTime().toString(picker->displayFormat()),
+                   picker->maximumDateTime().toString(picker->displayFormat()), kept));
+}
+
 void PanelWindow::SetNote(const QString &note) {
   note_ = note;
   UpdateStatus();
@@ -629,6 +734,11 @@ void PanelWindow::FitToStatus() {
 // The window itself is watched too: its Enter is the power button's key.
 void PanelWindow::LockInput(bool locked) {
   locked_ = locked;
+  // The pointer says it over every control: no click reaches the device.
+  if (locked)
+    setCursor(Qt::ForbiddenCursor);
+  else
+    unsetCursor();
   QList<QWidget *> watched = findChildren<QWidget *>();
   watched.append(this);
   for (QWidget *w : watched) {

@@ -51,8 +51,9 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   // The display's area in client pixels, every stroke's pen included.
   QRect DisplayRect() const;
   bool TimerRunning(int id) const { return timers_.count(id) != 0; }
-  // The chart of the day ("Chart..." in the context menu), fed from binding on.
-  ChartWindow *OpenChart() { return chart_.Show(this); }
+  // The chart of the day ("Chart..." in the context menu), fed from binding on; opened
+  // where it was last, or beside the panel, inside the screen.
+  ChartWindow *OpenChart();
   ChartHost &Chart() { return chart_; }
   // Display repaints requested after timer-1 expiries (unchanged digits request none).
   int DisplayRepaints() const { return displayRepaints_; }
@@ -128,6 +129,7 @@ class PanelWindow : public QDialog, public IPanelWidgets {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
   // The system menu's item, where the window manager has no system menu of ours.
   void contextMenuEvent(QContextMenuEvent *event) override;
@@ -142,6 +144,12 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   void RefreshLampStates();
   void UpdateTitle();
   void UpdateStatus();
+  void PickerRefused(int id, const QString &refused);
+  // The panel where the settings last had it, inside the screen; the places saved.
+  void RestorePlace();
+  void PlaceChart(ChartWindow &chart);
+  void SavePlaces();
+  void SaveChartPlace();
   // The window's height: the panel's dialog area and the status line's text below it.
   void FitToStatus();
 
@@ -175,6 +183,10 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   QString modeTitle_, problem_;
   std::unique_ptr<ScenarioTools> scenarios_;
   int closedBySignal_ = 0;
+  int refusedPicker_ = 0;
+  // Where the panel was put or first shown; its place is saved when it moved from there.
+  QPoint placedAt_;
+  bool placed_ = false;  // a picker whose typed text was refused, until corrected
 };
 
 }  // namespace qtwin

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -16,8 +17,10 @@
 #include "Scenario.h"
 #include "ScenarioPlayer.h"
 #include "ScenarioStart.h"
+#include "ScenarioTools.h"
 #include "SeenWidgets.h"
 #include "TextEscape.h"
+#include "WindowPlaces.h"
 
 namespace qtwin {
 namespace {
@@ -68,6 +71,17 @@ QString ResultInFull(const vovsim::ScenarioReport &report, size_t steps) {
   return QStringLiteral("FAILED: ") + lines.join(QLatin1Char('\n'));
 }
 
+// Where the window that started the player asked for it (PLAY_PLACE_VARIABLE), inside
+// the screen; elsewhere where the window manager puts it.
+void PlaceAsAsked(PanelWindow &window) {
+  const QStringList at = qEnvironmentVariable(PLAY_PLACE_VARIABLE).split(QLatin1Char(','));
+  bool xOk = false, yOk = false;
+  const QPoint p(at.value(0).toInt(&xOk), at.value(1).toInt(&yOk));
+  if (at.size() != 2 || !xOk || !yOk) return;
+  const QRect frame(p, window.size());
+  window.move(WithinArea(frame, ScreenAt(frame.center(), &window)->availableGeometry()).topLeft());
+}
+
 }  // namespace
 
 int PlayScenario(const std::string &file, bool quit, bool stay) {
@@ -102,7 +116,9 @@ int PlayScenario(const std::string &file, bool quit, bool stay) {
     return vovsim::EXIT_UNREADABLE;
   }
   const LocalDateTime start = vovsim::HeaderStart(h);
-  window.Open(*panel);
+  window.Bind(*panel);
+  PlaceAsAsked(window);
+  window.show();
   vovsim::SetPickers(h, start, window);
   const QString name = QString::fromStdString(scenario.header.name);
   window.LockInput(true);

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "ScenarioRecorder.h"
 #include "SeenWidgets.h"
 #include "VirtualWidgets.h"
+#include "WindowPlaces.h"
 
 namespace qtwin {
 
@@ -246,9 +248,20 @@ void ScenarioTools::AskToPlay() {
   if (!path.isEmpty()) PlayInNewWindow(path);
 }
 
+QPoint ScenarioTools::PlayWindowPlace() const {
+  const QRect frame = window_.frameGeometry().translated(PLAY_WINDOW_OFFSET, PLAY_WINDOW_OFFSET);
+  return WithinArea(frame, ScreenAt(frame.center(), &window_)->availableGeometry()).topLeft();
+}
+
 void ScenarioTools::PlayInNewWindow(const QString &path) {
-  QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--play"), path});
+  QProcess player;
+  player.setProgram(QCoreApplication::applicationFilePath());
+  player.setArguments({QStringLiteral("--play"), path});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const QPoint at = PlayWindowPlace();
+  env.insert(QString::fromLatin1(PLAY_PLACE_VARIABLE), QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+  player.setProcessEnvironment(env);
+  player.startDetached();
 }
 
 }  // namespace qtwin

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ class SeenWidgets;
 namespace qtwin {
 
 class PanelWindow;
+
+// The environment variable through which the window tells a player it starts where its
+// window goes: "X,Y", the frame's top left corner in screen pixels.
+constexpr char PLAY_PLACE_VARIABLE[] = "RIDIVARUVOV_PLAY_AT";
 
 class ScenarioTools : public QObject {
   Q_OBJECT
@@ -59,8 +64,12 @@ class ScenarioTools : public QObject {
   std::string RecordingText(const std::string &config) const;
 
   // ---- Playing ----
-  // Plays a scenario in a window of its own ("RidivaruVov --play FILE").
+  // Plays a scenario in a window of its own ("RidivaruVov --play FILE"), offset from the
+  // panel so that both can be seen (PLAY_PLACE_VARIABLE tells the new window where).
   void PlayInNewWindow(const QString &path);
+  // Where that window goes: the panel's place moved down and right, inside the screen.
+  QPoint PlayWindowPlace() const;
+  static constexpr int PLAY_WINDOW_OFFSET = 48;
 
  private:
   // The file dialog; true once the recording is saved.
