@@ -93,6 +93,8 @@ void CBFSimDlg::OnInitDialog() {
   display_.Setup(placeholder_.left + DISPLAY_INSET, placeholder_.top + DISPLAY_INSET, DISPLAY_SCALE,
                  DISPLAY_DIGITS, DISPLAY_LIT, DISPLAY_UNLIT, DISPLAY_PEN_WIDTH);
   fwcore_Init(1);
+  // The clock runs at the speed the Speed control shows, from the start on.
+  fwcore_RtcInit(0, 0, timeScale_);
   RegisterCallbacks(true);
   UpdatePowerControls();
   w_.StartTimer(TIMER_STATUS, TIMER_STATUS_PERIOD_MS);
@@ -218,15 +220,17 @@ void CBFSimDlg::PowerOff() {
   w_.StartTimer(TIMER_STOP_WAIT, TIMER_STOP_WAIT_PERIOD_MS);
 }
 
-// The clock goes on from the simulated time at which the device stopped, at rate 1, so
-// "LogOFF" and the clock texts never fall behind the lines of the run.
+// The clock goes on from the simulated time at which the device stopped, at the speed the
+// Speed control shows, so "LogOFF" and the clock texts never fall behind the lines of the
+// run.
 void CBFSimDlg::FinishPowerOff(bool shown) {
   const bool waited = stopping_;
   if (stopper_.joinable()) stopper_.join();
   stopping_ = false;
   const int64_t stoppedAt = fwcore_GetRtcTime();
   fwcore_Init(1);
-  fwcore_RtcInit(static_cast<uint32_t>(stoppedAt), static_cast<int32_t>(stoppedAt >> 32), 1);
+  fwcore_RtcInit(static_cast<uint32_t>(stoppedAt), static_cast<int32_t>(stoppedAt >> 32),
+                 timeScale_);
   history_.Close();
   if (!shown) return;
   // Only bindings that serve events while waiting know timer 5.

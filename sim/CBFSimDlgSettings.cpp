@@ -138,12 +138,12 @@ bool CBFSimDlg::SaveWindowSwitch(const char *key, bool on) {
 
 // The clock is re-based at its current simulated time, so the new rate applies from now
 // on and the clock never jumps; the Auto Temp step keeps to one per simulated minute. A
-// stored speed above the control's range widens the range, so the control shows the
-// speed in force and steps from there.
+// speed above the control's range (stored, or typed) widens the range to the largest
+// speed, so the control shows the speed in force and steps on from there.
 void CBFSimDlg::SetTimeScale(int scale) {
   scale = Clamp(scale, 1, SCALE_MAX);
   timeScale_ = scale;
-  if (scale > SPEED_CONTROL_MAX) w_.SetUpDownRange(IDC_SPEED, 1, scale);
+  if (scale > SPEED_CONTROL_MAX) w_.SetUpDownRange(IDC_SPEED, 1, SCALE_MAX);
   w_.SetUpDownPos(IDC_SPEED, scale);
   SetRtc(fwcore_GetRtcTime(), scale);
   w_.StopTimer(TIMER_AUTO_TEMP);

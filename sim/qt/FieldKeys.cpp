@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace qtwin {
 namespace {
@@ -15,6 +16,10 @@ class FieldGuard : public QObject {
       : QObject(picker), picker_(picker), refused_(std::move(refused)) {
     setObjectName(QStringLiteral("fieldGuard"));
     picker->installEventFilter(this);
+    if (auto *edit = picker->findChild<QLineEdit *>()) {
+      edit_ = edit;
+      edit->installEventFilter(this);
+    }
     Baseline();
   }
   FieldGuard(QLineEdit *field, std::function<void()> commit)
@@ -28,6 +33,15 @@ class FieldGuard : public QObject {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
+    // A click into the picker's text selects the part under the pointer (day, month,
+    // year, hour, minute), so that what is typed next replaces it.
+    if (watched == edit_) {
+      if (event->type() == QEvent::MouseButtonRelease && !edit_->hasSelectedText())
+        QTimer::singleShot(0, picker_, [picker = picker_] {
+          picker->setSelectedSection(picker->currentSection());
+        });
+      return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
       case QEvent::FocusIn: Baseline(); break;
       case QEvent::FocusOut:
@@ -82,6 +96,7 @@ class FieldGuard : public QObject {
   }
 
   QDateTimeEdit *picker_ = nullptr;
+  QLineEdit *edit_ = nullptr;  // the picker's text
   QLineEdit *field_ = nullptr;
   RefusalHandler refused_;
   std::function<void()> commit_;

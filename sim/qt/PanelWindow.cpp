@@ -11,8 +11,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDesktopServices>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QToolTip>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +33,7 @@
 #include "CVovororuLogSelectDlg.h"
 #include "DialogUnits.h"
 #include "FieldKeys.h"
+#include "PanelHelp.h"
 #include "ModalForm.h"
 #include "PainterSurface.h"
 #include "ProgramInfo.h"
@@ -38,6 +42,7 @@
 #include "StatusLine.h"
 #include "UpDownControl.h"
 #include "WindowPlaces.h"
+#include "fwcore.h"
 
 namespace qtwin {
 
@@ -59,27 +64,32 @@ constexpr LampLegend LAMP_LEGENDS[16] = {
     {IDC_LAMP_SERVICE, "Service"},
 };
 
-// Controls without a text of their own, named as their labels name them.
+// Controls without a text of their own, named as their labels name them; `shows` for the
+// texts whose name carries what they show ("PWM1: 1000"), kept up to date.
 struct ControlName {
   int id;
   const char *name;
+  bool shows;
 };
 constexpr ControlName CONTROL_NAMES[] = {
-    {IDC_AQUA_TEMP, "Aqua Temp"},
-    {IDC_AIR_TEMP, "Air Temp"},
-    {IDC_AQUA_TEXT, "Aqua Temp shown"},
-    {IDC_AIR_TEXT, "Air Temp shown"},
-    {IDC_PWM1, "PWM1"},
-    {IDC_PWM2, "PWM2"},
-    {IDC_EE_READ, "EE Read"},
-    {IDC_EE_WRITE, "EE Write"},
-    {IDC_DATE, "Date to set"},
-    {IDC_TIME, "Time to set"},
-    {IDC_RTC_DATE, "Simulated date"},
-    {IDC_RTC_TIME, "Simulated time"},
-    {IDC_SPEED, "Speed"},
-    {IDC_SPEED_TEXT, "Speed shown"},
+    {IDC_AQUA_TEMP, "Aqua Temp", false},     {IDC_AIR_TEMP, "Air Temp", false},
+    {IDC_AQUA_TEXT, "Aqua Temp shown", true}, {IDC_AIR_TEXT, "Air Temp shown", true},
+    {IDC_PWM1, "PWM1", true},                 {IDC_PWM2, "PWM2", true},
+    {IDC_EE_READ, "EE Read", true},           {IDC_EE_WRITE, "EE Write", true},
+    {IDC_DATE, "Date to set", false},         {IDC_TIME, "Time to set", false},
+    {IDC_RTC_DATE, "Simulated date", true},   {IDC_RTC_TIME, "Simulated time", true},
+    {IDC_SPEED, "Speed", false},              {IDC_SPEED_TEXT, "Speed shown", true},
 };
+
+const ControlName *NameOf(int id) {
+  for (const ControlName &c : CONTROL_NAMES)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+// The beeper's pin, port 0 bit 5 (pin address 0x7C05).
+constexpr int BEEPER_PORT = 0;
+constexpr int BEEPER_BIT = 1 << 5;
 
 // Lines the status line may take beyond its first before its text is cut.
 constexpr int STATUS_MAX_EXTRA_LINES = 11;
@@ -94,6 +104,7 @@ bool IsKeyButton(int id) {
 }  // namespace
 
 PanelWindow::PanelWindow(QWidget *parent) : QDialog(parent, DialogWindowFlags()) {
+  openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
   caption_ = QString::fromUtf8(layout::PANEL.caption);
   setWindowTitle(caption_);
 }
@@ -121,6 +132,7 @@ void PanelWindow::Bind(CBFSimDlg &panel) {
   scenarios_ = std::make_unique<ScenarioTools>(*this, panel);
   panel.OnInitDialog();
   RestorePlace();
+  beepSound_ = panel.WindowSwitch(CBFSimDlg::KEY_BEEP_SOUND);
 }
 
 void PanelWindow::Open(CBFSimDlg &panel) {
@@ -249,7 +261,7 @@ void PanelWindow::Wire() {
       case Kind::CheckBoxLeft:
         connect(static_cast<QAbstractButton *>(item.widget), &QAbstractButton::clicked, this,
                 [this, id] {
-                  if (panel_ != nullptr) panel_->OnCommand(id);
+                  if (panel_ != nullptr && !RefusalHoldsCommand(id)) panel_->OnCommand(id);
                 });
         break;
       case Kind::Trackbar:
@@ -261,6 +273,8 @@ void PanelWindow::Wire() {
         static_cast<UpDownControl *>(item.widget)->OnUserStep([this, id] {
           if (panel_ != nullptr) panel_->OnVScroll(id);
         });
+        // Typing may give any speed the clock takes.
+        static_cast<UpDownControl *>(item.widget)->SetTypedLimit(CBFSimDlg::SCALE_MAX);
         break;
       case Kind::DatePicker:
       case Kind::TimePicker:
@@ -272,15 +286,26 @@ void PanelWindow::Wire() {
   }
 }
 
+// Buttons, check boxes and group boxes are named by their texts, so "On" becomes "Off"
+// for screen readers too; each control tells what it does on the device as its tooltip.
 void PanelWindow::NameForAccessibility() {
   InstallAccessibleFace();
-  for (const DialogForm::Item &item : form_.Items()) {
-    if (item.control->kind == Kind::PushButton || item.control->kind == Kind::DefaultButton ||
-        item.control->kind == Kind::CheckBox || item.control->kind == Kind::GroupBox)
-      item.widget->setAccessibleName(QString::fromUtf8(item.control->text));
+  for (const ControlName &c : CONTROL_NAMES) {
+    QWidget *w = form_.Widget(c.id);
+    if (w == nullptr) continue;
+    const auto *label = qobject_cast<QLabel *>(w);
+    w->setAccessibleName(QString::fromUtf8(c.name) +
+                         (c.shows && label != nullptr ? QStringLiteral(": ") + label->text() : QString()));
   }
-  for (const ControlName &c : CONTROL_NAMES)
-    if (QWidget *w = form_.Widget(c.id)) w->setAccessibleName(QString::fromUtf8(c.name));
+  for (const DialogForm::Item &item : form_.Items()) {
+    const char *help = HelpOf(item.control->id);
+    if (help == nullptr) continue;
+    QString tip = QString::fromUtf8(help);
+    if (const int key = ShortcutOf(item.control->id); key != 0)
+      tip += QStringLiteral(" (") + QKeySequence(key).toString(QKeySequence::NativeText) +
+             QLatin1Char(')');
+    item.widget->setToolTip(tip);
+  }
   lampClock_.start();
   for (const LampLegend &l : LAMP_LEGENDS) {
     if (QWidget *w = form_.Widget(l.id))
@@ -289,6 +314,7 @@ void PanelWindow::NameForAccessibility() {
   RefreshLampStates();
   displayAccess_ = new DisplayAccess(this);
   displayAccess_->setGeometry(form_.Widget(IDC_DISPLAY)->geometry());
+  displayAccess_->setToolTip(QString::fromUtf8(HelpOf(IDC_DISPLAY)));
   const uint8_t dark[4] = {};
   displayAccess_->SetDigits(dark);
   displayAccess_->show();
@@ -339,7 +365,12 @@ void PanelWindow::SetText(int id, const char *text) {
   QWidget *w = form_.Widget(id);
   const QString t = QString::fromUtf8(text);
   if (auto *label = qobject_cast<QLabel *>(w)) {
-    if (label->text() != t) label->setText(t);
+    if (label->text() != t) {
+      label->setText(t);
+      // Screen readers read what a status text shows in its name.
+      if (const ControlName *name = NameOf(id); name != nullptr && name->shows)
+        label->setAccessibleName(QString::fromUtf8(name->name) + QStringLiteral(": ") + t);
+    }
   } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
     if (button->text() != t) button->setText(t);
   } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
@@ -476,6 +507,10 @@ void PanelWindow::timerEvent(QTimerEvent *event) {
   // A lamp that stopped blinking is told so within a refresh, the recording's actions too.
   if (id == TIMER_STATUS) {
     RefreshLampStates();
+    if (!panel_->Running()) {
+      beeperHighBefore_ = false;
+      ShowBeeping(false);
+    }
     if (scenarios_ != nullptr) scenarios_->ShowMode();
   }
 }
@@ -484,6 +519,7 @@ void PanelWindow::timerEvent(QTimerEvent *event) {
 // same pixels would show nothing new.
 void PanelWindow::RedrawDisplay() {
   if (panel_ == nullptr) return;
+  SampleBeeper();
   if (tap_ != nullptr) tap_->RedrawDisplay();
   const CSegmentDisplay &d = panel_->Display();
   if (std::memcmp(drawnDigits_, d.Digits(), sizeof drawnDigits_) == 0) return;
@@ -491,6 +527,50 @@ void PanelWindow::RedrawDisplay() {
   if (displayAccess_ != nullptr) displayAccess_->SetDigits(d.Digits());
   ++displayRepaints_;
   update(DisplayRect());
+}
+
+// The pin is sampled after every 15 ticks, an odd count: while the beeper sounds, one of
+// any two samples in a row finds it high; it is left low when the beep ends.
+void PanelWindow::SampleBeeper() {
+  const bool high = (fwcore_GetPortByte(BEEPER_PORT) & BEEPER_BIT) != 0;
+  ShowBeeping(high || beeperHighBefore_);
+  beeperHighBefore_ = high;
+}
+
+void PanelWindow::ShowBeeping(bool on) {
+  if (on == beeping_) return;
+  beeping_ = on;
+  if (status_ != nullptr) status_->ShowBeep(on);
+  if (on && beepSound_) {
+    QApplication::beep();
+    ++beepSounds_;
+  }
+}
+
+bool PanelWindow::BeepShown() const { return status_ != nullptr && status_->BeepShown(); }
+
+void PanelWindow::SetBeepSound(bool on) {
+  beepSound_ = on;
+  if (panel_ != nullptr) panel_->SaveWindowSwitch(CBFSimDlg::KEY_BEEP_SOUND, on);
+}
+
+// The folder, created at the first power-on, or the log of the current (or last) run.
+void PanelWindow::OpenLogFolder() {
+  if (panel_ == nullptr) return;
+  const QString folder = QString::fromStdString(panel_->History().Folder());
+  if (folder.isEmpty()) return SetNote(QStringLiteral("There is no log folder: ") + problemDetail_);
+  if (!openUrl(QUrl::fromLocalFile(folder)))
+    SetNote(QStringLiteral("No program here opens folders; the logs are in ") + folder);
+}
+
+void PanelWindow::ShowCurrentLog() {
+  if (panel_ == nullptr) return;
+  const QString file = QString::fromStdString(panel_->History().FileName());
+  if (file.isEmpty())
+    return SetNote(QStringLiteral("No log yet: each power-on starts one in ") +
+                   QString::fromStdString(panel_->History().Folder()));
+  if (!openUrl(QUrl::fromLocalFile(file)))
+    SetNote(QStringLiteral("No program here opens text files; the log is ") + file);
 }
 
 // The display is drawn first; the controls paint over the window afterwards.
@@ -524,6 +604,11 @@ void PanelWindow::contextMenuEvent(QContextMenuEvent *event) {
   menu.setFont(font());
   menu.setLocale(locale());
   QAction *chart = menu.addAction(QStringLiteral("Chart..."));
+  QAction *folder = menu.addAction(QStringLiteral("Open log folder"));
+  QAction *log = menu.addAction(QStringLiteral("Show the current log"));
+  QAction *sound = menu.addAction(QStringLiteral("Beep sound"));
+  sound->setCheckable(true);
+  sound->setChecked(beepSound_);
   if (scenarios_ != nullptr) {
     menu.addSeparator();
     for (QAction *action : scenarios_->MenuActions()) menu.addAction(action);
@@ -534,13 +619,27 @@ void PanelWindow::contextMenuEvent(QContextMenuEvent *event) {
   }
   const QAction *chosen = menu.exec(event->globalPos());
   if (chosen == chart) return static_cast<void>(OpenChart());
+  if (chosen == folder) return OpenLogFolder();
+  if (chosen == log) return ShowCurrentLog();
+  if (chosen == sound) return SetBeepSound(sound->isChecked());
   if (chosen != nullptr && panel_ != nullptr) panel_->OnCommand(chosen->data().toInt());
 }
 
+// Below the sixteen boxes and above OK and Cancel, "All" and "None" tick or untick every
+// box at once.
 int PanelWindow::RunLogSelectDialog(CVovororuLogSelectDlg &dialog) {
   ModalForm form(layout::LOG_SELECT, this);
   for (const CVovororuLogSelectDlg::Box &box : CVovororuLogSelectDlg::BOXES)
     if (auto *check = form.Form().As<QCheckBox>(box.id)) check->setChecked(dialog.GetCheck(box.id));
+  for (const bool all : {true, false}) {
+    auto *button = new QPushButton(all ? QStringLiteral("All") : QStringLiteral("None"), &form);
+    button->setObjectName(all ? QStringLiteral("selectAll") : QStringLiteral("selectNone"));
+    button->setAutoDefault(false);
+    button->setGeometry(DluRect(all ? 12 : 56, 204, 36, 14));
+    connect(button, &QPushButton::clicked, &form, [&form, all] {
+      for (QCheckBox *check : form.findChildren<QCheckBox *>()) check->setChecked(all);
+    });
+  }
   if (form.exec() != IDOK) return IDCANCEL;
   for (const CVovororuLogSelectDlg::Box &box : CVovororuLogSelectDlg::BOXES)
     if (auto *check = form.Form().As<QCheckBox>(box.id))
@@ -581,11 +680,61 @@ void PanelWindow::EndDialog(int result) { done(result); }
 void PanelWindow::reject() { RequestClose(CloseBy::CloseBox); }
 
 void PanelWindow::keyPressEvent(QKeyEvent *event) {
+  if (const int id = KeyButtonOfShortcut(event->key()); id != 0) {
+    if (!event->isAutoRepeat()) HoldKeyFromKeyboard(id, true);
+    return;
+  }
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     RequestClose(CloseBy::Escape);
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void PanelWindow::keyReleaseEvent(QKeyEvent *event) {
+  if (const int id = KeyButtonOfShortcut(event->key()); id != 0) {
+    if (!event->isAutoRepeat()) HoldKeyFromKeyboard(id, false);
+    return;
+  }
+  QDialog::keyReleaseEvent(event);
+}
+
+// A key held from the keyboard is let go when the window loses the keyboard.
+void PanelWindow::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && keyHeldFromKeyboard_ != 0)
+    HoldKeyFromKeyboard(keyHeldFromKeyboard_, false);
+  QDialog::changeEvent(event);
+}
+
+// The display has no widget under the pointer of its own: its tooltip is the window's.
+bool PanelWindow::event(QEvent *event) {
+  if (event->type() == QEvent::ToolTip && displayAccess_ != nullptr) {
+    const auto *help = static_cast<QHelpEvent *>(event);
+    if (DisplayRect().contains(help->pos())) {
+      QToolTip::showText(help->globalPos(), displayAccess_->toolTip(), this);
+      return true;
+    }
+  }
+  return QDialog::event(event);
+}
+
+// As the mouse holds a key button: the button shows pressed, the key's level is on the
+// keypad until the key is let go (and at least as long as a click).
+void PanelWindow::HoldKeyFromKeyboard(int id, bool down) {
+  auto *button = form_.As<QAbstractButton>(id);
+  if (button == nullptr || panel_ == nullptr) return;
+  if (down) {
+    if (keyHeldFromKeyboard_ == id) return;
+    if (keyHeldFromKeyboard_ != 0) HoldKeyFromKeyboard(keyHeldFromKeyboard_, false);
+    keyHeldFromKeyboard_ = id;
+    button->setDown(true);
+    panel_->OnKeyDown(id);
+  } else {
+    if (keyHeldFromKeyboard_ != id) return;
+    keyHeldFromKeyboard_ = 0;
+    button->setDown(false);
+    panel_->OnKeyUp(id);
+  }
 }
 
 // Escape is easily pressed by chance: with the device on it asks before the window goes.
@@ -678,13 +827,24 @@ void PanelWindow::PickerRefused(int id, const QString &refused) {
     return;
   }
   refusedPicker_ = id;
+  refusalPending_ = true;
   const bool date = form_.KindOf(id) == Kind::DatePicker;
-  const QString kept = picker->dateTime().toString(picker->displayFormat());
-  SetNote(QStringLiteral("%1 %2 refused: the clock takes %3 to %4; the picker keeps %5, "
-                         "which \"Set\" and \"On\" use only once it is corrected or confirmed")
+  const QString format = picker->displayFormat();
+  SetNote(QStringLiteral("%1 \"%2\" refused: the picker takes %3 to %4 and keeps %5. The next "
+                         "\"Set\" or \"On\" waits for a second press; or correct it.")
               .arg(date ? QStringLiteral("Date") : QStringLiteral("Time"), refused,
-                   picker->minimumDateTime().toString(picker->displayFormat()),
-                   picker->maximumDateTime().toString(picker->displayFormat()), kept));
+                   picker->minimumDateTime().toString(format),
+                   picker->maximumDateTime().toString(format),
+                   picker->dateTime().toString(format)));
+}
+
+// "Set" sets the clock from the pickers, and so does "On": neither goes ahead at once
+// with a date the user did not mean.
+bool PanelWindow::RefusalHoldsCommand(int id) {
+  const bool setsClock = id == IDC_SET_CLOCK || (id == IDOK && panel_ != nullptr && !panel_->Running());
+  if (!refusalPending_ || !setsClock) return false;
+  refusalPending_ = false;
+  return true;
 }
 
 void PanelWindow::SetNote(const QString &note) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -67,6 +68,20 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   QString StatusText() const;
   // A passing message of the window itself in the status line (a refused date); "" none.
   void SetNote(const QString &note);
+
+  // ---- The beeper ----
+  // The cue shows while the device's beeper sounds; with the sound switched on (the
+  // context menu, kept in the settings) each beep also rings the desktop's bell.
+  bool BeepShown() const;
+  bool BeepSound() const { return beepSound_; }
+  void SetBeepSound(bool on);
+  int BeepSounds() const { return beepSounds_; }
+
+  // Opens a folder or file with the desktop's program for it ("Open log folder", "Show
+  // the current log"); tests replace it. True when a program took it.
+  std::function<bool(const QUrl &)> openUrl;
+  void OpenLogFolder();
+  void ShowCurrentLog();
 
   // ---- Scenarios: recording what the user does, playing a scenario ----
   // Every widget call of the panel that changes what the window shows is passed on to
@@ -134,7 +149,11 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   // The system menu's item, where the window manager has no system menu of ours.
   void contextMenuEvent(QContextMenuEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // Escape: the close command; F1 to F12 hold the device's keys while they are held.
   void keyPressEvent(QKeyEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
   void Wire();
@@ -145,6 +164,12 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   void UpdateTitle();
   void UpdateStatus();
   void PickerRefused(int id, const QString &refused);
+  // A "Set" or "On" right after a date or time was refused waits for a second press.
+  bool RefusalHoldsCommand(int id);
+  void HoldKeyFromKeyboard(int id, bool down);
+  // After each tick batch: the beeper pin, which toggles every tick while it sounds.
+  void SampleBeeper();
+  void ShowBeeping(bool on);
   // The panel where the settings last had it, inside the screen; the places saved.
   void RestorePlace();
   void PlaceChart(ChartWindow &chart);
@@ -183,10 +208,14 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   QString modeTitle_, problem_;
   std::unique_ptr<ScenarioTools> scenarios_;
   int closedBySignal_ = 0;
-  int refusedPicker_ = 0;
+  int refusedPicker_ = 0;  // a picker whose typed text was refused, until corrected
+  bool refusalPending_ = false;
   // Where the panel was put or first shown; its place is saved when it moved from there.
   QPoint placedAt_;
-  bool placed_ = false;  // a picker whose typed text was refused, until corrected
+  bool placed_ = false;
+  int keyHeldFromKeyboard_ = 0;
+  bool beeping_ = false, beeperHighBefore_ = false, beepSound_ = false;
+  int beepSounds_ = 0;
 };
 
 }  // namespace qtwin

@@ -172,9 +172,11 @@ void PanelDialogsTest::ContextMenuOpensTheAboutBox() {
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 460),
                           window_->mapToGlobal(QPoint(300, 460)));
   QApplication::sendEvent(window_.get(), &event);
-  QCOMPARE(menuTexts, (QStringList{QStringLiteral("Chart..."), QStringLiteral("Record scenario..."),
-                                   QStringLiteral("Play scenario..."),
-                                   QStringLiteral("&About RidivaruVov...")}));
+  QCOMPARE(menuTexts,
+           (QStringList{QStringLiteral("Chart..."), QStringLiteral("Open log folder"),
+                        QStringLiteral("Show the current log"), QStringLiteral("Beep sound"),
+                        QStringLiteral("Record scenario..."), QStringLiteral("Play scenario..."),
+                        QStringLiteral("&About RidivaruVov...")}));
   QCOMPARE(title, QStringLiteral("About Vovororu Simulator"));
   QVERIFY2(lines.startsWith(QStringLiteral("RidivaruVov, Version 1.0.0|")), qPrintable(lines));
   QCOMPARE(lines.count(QLatin1Char('|')), 2);
