@@ -13,6 +13,8 @@ packages=(
   tzdata gtkwave
   librsvg2-bin
   python3-yaml python3-jsonschema
+  # The window's accessibility test: the bus, its Python bindings, a session bus.
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 missing=()

@@ -797,9 +797,15 @@ void PanelWindow::SetWaitCursor(bool on) {
   }
 }
 
-// What failed comes first: window managers cut long titles at their end.
+// What failed comes first, in the words before each cause ("settings not saved"): window
+// managers cut long titles at their end, and the status line has the rest.
 void PanelWindow::ShowProblem(const char *text) {
-  problem_ = QString::fromUtf8(text);
+  QStringList heads;
+  for (const QString &one : QString::fromUtf8(text).split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+    const QString head = one.section(QStringLiteral(": "), 0, 0);
+    if (!heads.contains(head)) heads << head;
+  }
+  problem_ = heads.join(QStringLiteral(", "));
   UpdateTitle();
 }
 

@@ -28,12 +28,17 @@ QRect BesideOwner(const QRect &owner, QSize wanted, QSize least, const QRect &ar
   const int right = area.right() - owner.right();
   const int left = owner.left() - area.left();
   QRect frame(QPoint(0, owner.top()), wanted);
-  if (right >= least.width() || (right >= left && left < least.width())) {
-    frame.setWidth(std::max(std::min(wanted.width(), right), std::min(least.width(), wanted.width())));
+  if (right >= least.width()) {
+    frame.setWidth(std::min(wanted.width(), right));
     frame.moveLeft(owner.right() + 1);
-  } else {
-    frame.setWidth(std::max(std::min(wanted.width(), left), std::min(least.width(), wanted.width())));
+  } else if (left >= least.width()) {
+    frame.setWidth(std::min(wanted.width(), left));
     frame.moveRight(owner.left() - 1);
+  } else if (right >= left) {
+    // No room beside: the whole size, over the owner's edge on the roomier side.
+    frame.moveRight(area.right());
+  } else {
+    frame.moveLeft(area.left());
   }
   return WithinArea(frame, area);
 }

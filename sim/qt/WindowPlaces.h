@@ -18,9 +18,10 @@ QScreen *ScreenAt(const QPoint &point, const QWidget *fallback);
 // takes, to lie inside it.
 QRect WithinArea(QRect frame, const QRect &area);
 
-// A frame of `wanted` size (smaller where the area is) beside `owner`, right of it where
-// at least `least` is free, else left of it, else the side with more room over the
-// owner's edge; top aligned with the owner's as far as the area lets it.
+// A frame of `wanted` size (smaller where the area is) beside `owner`: right of it where
+// at least `least` is free, else left of it, narrowed to the room there; where neither
+// side has that room, the whole size at the roomier side's edge of the area, over the
+// owner. Its top is the owner's as far as the area lets it.
 QRect BesideOwner(const QRect &owner, QSize wanted, QSize least, const QRect &area);
 
 // A window's frame margins, or `guess` before the window system has given it a frame.

@@ -97,7 +97,7 @@ void WindowStatusTest::ProblemsReadInFullInTheStatusLineAndShortInTheTitle() {
   Click(IDOK);
   QVERIFY(WaitUntilOff());
   QCOMPARE(window_->windowTitle(),
-           QStringLiteral("settings not saved: a folder has its name - Aquarium Simulator"));
+           QStringLiteral("settings not saved - Aquarium Simulator"));
   const QString status = StatusText(window_.get());
   QVERIFY2(status.startsWith(QStringLiteral("settings not saved: a folder has its name")),
            qPrintable(status));
