@@ -335,7 +335,8 @@ void CBFSimDlg::ShowProblems(bool settingsFirst) {
     detail += (detail.empty() ? "" : "\n") + whole;
     inFull += (inFull.empty() ? "" : "\n") + full;
   };
-  const std::string logWhere = logDetail_.rfind("Log: ", 0) == 0 ? logDetail_.substr(5) : logDetail_;
+  const std::string logWhere =
+      logDetail_.rfind("Log: ", 0) == 0 ? logDetail_.substr(5) : logDetail_;
   auto settings = [&] {
     add(settingsSummary_, settingsDetail_,
         InFull(settingsSummary_, configPath_, "the next power-off saves the settings"));

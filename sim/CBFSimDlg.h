@@ -178,8 +178,7 @@ class CBFSimDlg {
   // The current settings and log problems, in the title and in full, the one that has
   // just changed (settings or log) first.
   void ShowProblems(bool settingsFirst);
-  static std::string InFull(const std::string &summary, const std::string &where,
-                            const char *next);
+  static std::string InFull(const std::string &summary, const std::string &where, const char *next);
   static int KeyOfButton(int id);
   void PressKey(int key);
   void PutKeyLevel(int key);

@@ -117,9 +117,10 @@ SimPlaces UserPlaces() {
     places.refusalInFull += (places.refusalInFull.empty() ? "" : "\n") + text;
   };
   if (!config.empty())
-    line("settings not kept: the saved settings were not loaded, the panel runs with its "
-         "defaults and saves nothing: " +
-         config + own(config));
+    line(
+        "settings not kept: the saved settings were not loaded, the panel runs with its "
+        "defaults and saves nothing: " +
+        config + own(config));
   if (!log.empty()) line("no log: no event log is written: " + log + own(log));
   return places;
 }

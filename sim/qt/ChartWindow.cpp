@@ -66,7 +66,8 @@ ChartWindow::ChartWindow(const chart::DayChart &model, QWidget *parent)
   resize(1000, 560);
   // Escape and Ctrl+W; the desktop's own "Close" keys are often Ctrl+W too, and two
   // shortcuts on one key would both stay silent.
-  for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+  for (const QKeySequence &keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
     auto *shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &QWidget::close);

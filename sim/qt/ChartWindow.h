@@ -1,6 +1,6 @@
 // ChartWindow.h - the chart of the day beside the panel: a window of its own (not modal,
-// resizable; Escape and Ctrl+W close it) that draws the day chart's last 24 simulated hours, or the last hour, and
-// follows the clock a few times a second, whatever the panel's speed.
+// resizable; Escape and Ctrl+W close it) that draws the day chart's last 24 simulated hours, or the
+// last hour, and follows the clock a few times a second, whatever the panel's speed.
 #pragma once
 
 #include <QBasicTimer>

@@ -26,7 +26,8 @@ constexpr Help HELP[] = {
     {IDC_KEY_UP, Qt::Key_F7,
      "Up key: the next screen or item, a larger value; held, it repeats; held at power-on, "
      "it restores the factory settings"},
-    {IDC_KEY_DOWN, Qt::Key_F8, "Down key: the previous screen or item, a smaller value; held, it repeats"},
+    {IDC_KEY_DOWN, Qt::Key_F8,
+     "Down key: the previous screen or item, a smaller value; held, it repeats"},
     {IDC_KEY_ENTER, Qt::Key_F9, "Enter key: opens the menus, enters an item, confirms a value"},
     {IDC_KEY_RETURN, Qt::Key_F10, "Return key: back one level, leaving a value unchanged"},
     {IDC_KEY_PAUSE, Qt::Key_F11,

@@ -33,12 +33,13 @@ class StepsShown : public vovsim::RunListener {
       : window_(window), scenario_(scenario) {}
   void StepStarted(const vovsim::Step &step, int64_t) override {
     const auto n = &step - scenario_.steps.data() + 1;
-    window_.SetMode(QStringLiteral("Playing"),
-                    QStringLiteral("Playing: step %1 of %2, line %3: %4\nInput refused; Escape stops")
-                        .arg(n)
-                        .arg(scenario_.steps.size())
-                        .arg(step.line)
-                        .arg(QString::fromStdString(step.source).trimmed()));
+    window_.SetMode(
+        QStringLiteral("Playing"),
+        QStringLiteral("Playing: step %1 of %2, line %3: %4\nInput refused; Escape stops")
+            .arg(n)
+            .arg(scenario_.steps.size())
+            .arg(step.line)
+            .arg(QString::fromStdString(step.source).trimmed()));
     Show(step, true);
   }
   void StepEnded(const vovsim::Step &step, int64_t, bool, const std::string &) override {

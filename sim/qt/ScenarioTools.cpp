@@ -259,7 +259,8 @@ void ScenarioTools::PlayInNewWindow(const QString &path) {
   player.setArguments({QStringLiteral("--play"), path});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QPoint at = PlayWindowPlace();
-  env.insert(QString::fromLatin1(PLAY_PLACE_VARIABLE), QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+  env.insert(QString::fromLatin1(PLAY_PLACE_VARIABLE),
+             QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
   player.setProcessEnvironment(env);
   player.startDetached();
 }

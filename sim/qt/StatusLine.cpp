@@ -59,7 +59,10 @@ class WrappedLabel : public QLabel {
 }  // namespace
 
 StatusLine::StatusLine(QWidget *parent, int width)
-    : QWidget(parent), text_(new WrappedLabel(this)), beep_(new QLabel(this)), menu_(new QToolButton(this)) {
+    : QWidget(parent),
+      text_(new WrappedLabel(this)),
+      beep_(new QLabel(this)),
+      menu_(new QToolButton(this)) {
   setObjectName(QStringLiteral("statusArea"));
   text_->setObjectName(QStringLiteral("statusLine"));
   text_->setTextFormat(Qt::PlainText);
@@ -107,7 +110,8 @@ int StatusLine::NeededHeightFor(const QString &text) const {
   const int line = fontMetrics().height();
   const int buttonHeight = line + 2 * MARGIN;
   const int textWidth = width() - menu_->sizeHint().width() - BEEP_WIDTH - 4 * MARGIN;
-  const int textHeight = text.isEmpty() ? line : std::max(line, LaidOutHeight(text, font(), textWidth));
+  const int textHeight =
+      text.isEmpty() ? line : std::max(line, LaidOutHeight(text, font(), textWidth));
   return std::max(buttonHeight, textHeight + 2 * MARGIN);
 }
 

@@ -102,7 +102,8 @@ void UpDownControl::StepBy(int delta) {
 void UpDownControl::ShowInBuddy() {
   const QString text = QString::number(pos_);
   if (buddy_ != nullptr && buddy_->text() != text) buddy_->setText(text);
-  if (field_ != nullptr && !FieldBeingEdited(field_) && field_->text() != text) field_->setText(text);
+  if (field_ != nullptr && !FieldBeingEdited(field_) && field_->text() != text)
+    field_->setText(text);
   const QString name = accessibleName().section(QLatin1Char(':'), 0, 0);
   if (!name.isEmpty() && accessibleName() != name + QStringLiteral(": ") + text)
     setAccessibleName(name + QStringLiteral(": ") + text);

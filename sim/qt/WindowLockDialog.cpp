@@ -3,8 +3,8 @@
 
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QThread>
 #include <QString>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
 

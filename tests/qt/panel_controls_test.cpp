@@ -174,8 +174,9 @@ void PanelControlsTest::ARefusedYearIsSaidAndSetWaitsForASecondPress() {
   const int64_t before = fwcore_GetRtcTime();
   QTest::mouseClick(window_->Control(IDC_SET_CLOCK), Qt::LeftButton);
   const QString status = window_->StatusText();
-  QVERIFY2(status.startsWith(QStringLiteral("Date \"")) && status.contains(QStringLiteral("refused")),
-           qPrintable(status));
+  QVERIFY2(
+      status.startsWith(QStringLiteral("Date \"")) && status.contains(QStringLiteral("refused")),
+      qPrintable(status));
   QCOMPARE(date->date(), QDate(2013, 2, 1));
   QVERIFY(date->palette().color(QPalette::Text).red() > 150);
   // The clock was not set back to 1 February 2013 09:00 by that press.
@@ -201,7 +202,8 @@ void PanelControlsTest::FunctionKeysHoldTheDevicesKeysAndTooltipsSaySo() {
   QVERIFY(!heater->isDown());
   QVERIFY(!panel_->Running());
 
-  const char *keys[12] = {"F1", "F2", "F3", "F4", "F5", "F6", "F9", "F7", "F8", "F10", "F12", "F11"};
+  const char *keys[12] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                          "F9", "F7", "F8", "F10", "F12", "F11"};
   for (int k = 0; k < 12; ++k) {
     const QString tip = window_->Control(KEY_BUTTONS[k])->toolTip();
     QVERIFY2(tip.endsWith(QStringLiteral("(%1)").arg(QLatin1String(keys[k]))), qPrintable(tip));
@@ -303,7 +305,8 @@ void PanelControlsTest::AccessibleNamesCarryTheChangingTexts() {
   QCOMPARE(name(window_->Control(IDC_PWM1)).left(6), QStringLiteral("PWM1: "));
   QCOMPARE(name(window_->Control(IDC_SPEED)), QStringLiteral("Speed: 1"));
   QVERIFY(WaitFor(8000, [&] {
-    return name(window_->DisplayElement()).remove(QLatin1Char('.')) == QStringLiteral("Display: U120");
+    return name(window_->DisplayElement()).remove(QLatin1Char('.')) ==
+           QStringLiteral("Display: U120");
   }));
 }
 

@@ -132,8 +132,7 @@ void PanelDialogsTest::LogThatCannotBeCreatedShowsInTheWindowTitle() {
   Click(IDOK);
   QVERIFY(panel_->Running());
   // What failed leads, in a few words; the whole text is in the about box.
-  QCOMPARE(window_->windowTitle(),
-           QStringLiteral("log not created - Aquarium Simulator"));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("log not created - Aquarium Simulator"));
   QVERIFY2(window_->ProblemDetail().startsWith(
                QStringLiteral("log not created: no log folder: cannot create ") + dir_->path()),
            qPrintable(window_->ProblemDetail()));

@@ -2,12 +2,13 @@
 // with Escape or Ctrl+W; each window's place kept in the settings and brought back inside
 // the screen; the window that plays a scenario offset from the panel, saying which step
 // it plays and the result, the device powered off at the end unless asked to stay on.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
 #include <QtTest>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "ChartWindow.h"
 #include "PanelLayout.h"
@@ -23,7 +24,8 @@ QRect Area(const QWidget *w) { return w->screen()->availableGeometry(); }
 // The key of [UserData] as the configuration file holds it; "" when missing.
 QString Setting(const QByteArray &config, const char *key) {
   for (const QByteArray &line : config.split('\n'))
-    if (line.startsWith(QByteArray(key) + '=')) return QString::fromLatin1(line.mid(qstrlen(key) + 1)).trimmed();
+    if (line.startsWith(QByteArray(key) + '='))
+      return QString::fromLatin1(line.mid(qstrlen(key) + 1)).trimmed();
   return {};
 }
 
@@ -90,12 +92,12 @@ void ToolWindowsTest::ChartOpensBesideThePanelInsideTheScreen() {
   QVERIFY(QTest::qWaitForWindowExposed(chart));
   const QRect frame = chart->frameGeometry();
   QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
-                                                 .arg(frame.x())
-                                                 .arg(frame.y())
-                                                 .arg(frame.width())
-                                                 .arg(frame.height())
-                                                 .arg(area.width())
-                                                 .arg(area.height())));
+                                                .arg(frame.x())
+                                                .arg(frame.y())
+                                                .arg(frame.width())
+                                                .arg(frame.height())
+                                                .arg(area.width())
+                                                .arg(area.height())));
   if (area.width() - window_->frameGeometry().width() >= 400)
     QVERIFY(!frame.intersects(window_->frameGeometry()));
   QVERIFY(frame.width() >= std::min(400, area.width()));
@@ -159,7 +161,8 @@ void ToolWindowsTest::ThePlayWindowOpensOffsetFromThePanel() {
   DestroyWindow();
 
   // The player puts its window where it was asked.
-  qputenv(qtwin::PLAY_PLACE_VARIABLE, QByteArray::number(at.x()) + ',' + QByteArray::number(at.y()));
+  qputenv(qtwin::PLAY_PLACE_VARIABLE,
+          QByteArray::number(at.x()) + ',' + QByteArray::number(at.y()));
   QPoint shownAt;
   PlayHere(QStringLiteral("config: fresh\nsteps:\n  - wait: 100ms\n"), *dir_, false,
            [&](qtwin::PanelWindow &w) {
@@ -176,25 +179,28 @@ void ToolWindowsTest::PlayingShowsTheStepThenTheResultAndPowersOff() {
   QStringList seen;
   bool wasOn = false, offAtTheEnd = false, inputLocked = false;
   int looksAfterTheEnd = 0;
-  const int status = PlayHere(
-      QStringLiteral("config: fresh\nclock: {date: 2014-02-25, time: \"12:00\"}\nsteps:\n"
-                     "  - power: on\n  - wait: 4s\n  - expect-display: \"U121\"\n"),
-      *dir_, false, [&](qtwin::PanelWindow &w) {
-        const QString text = w.StatusText();
-        if (seen.isEmpty() || seen.back() != text) seen << text;
-        if (w.Panel() != nullptr && w.Panel()->Running()) wasOn = true;
-        if (text.startsWith(QStringLiteral("Playing: step 2 of 3"))) inputLocked = w.InputLocked();
-        if (!text.startsWith(QStringLiteral("FAILED")) || w.Panel() == nullptr) return false;
-        // "Off" is pressed with the result; the firmware may take a moment to end.
-        offAtTheEnd = !w.Panel()->Running() && !w.Panel()->Stopping();
-        return offAtTheEnd || ++looksAfterTheEnd > 500;
-      });
+  const int status =
+      PlayHere(QStringLiteral("config: fresh\nclock: {date: 2014-02-25, time: \"12:00\"}\nsteps:\n"
+                              "  - power: on\n  - wait: 4s\n  - expect-display: \"U121\"\n"),
+               *dir_, false, [&](qtwin::PanelWindow &w) {
+                 const QString text = w.StatusText();
+                 if (seen.isEmpty() || seen.back() != text) seen << text;
+                 if (w.Panel() != nullptr && w.Panel()->Running()) wasOn = true;
+                 if (text.startsWith(QStringLiteral("Playing: step 2 of 3")))
+                   inputLocked = w.InputLocked();
+                 if (!text.startsWith(QStringLiteral("FAILED")) || w.Panel() == nullptr)
+                   return false;
+                 // "Off" is pressed with the result; the firmware may take a moment to end.
+                 offAtTheEnd = !w.Panel()->Running() && !w.Panel()->Stopping();
+                 return offAtTheEnd || ++looksAfterTheEnd > 500;
+               });
   QCOMPARE(status, 1);
   const QString all = seen.join(QStringLiteral(" | "));
   QVERIFY2(all.contains(QStringLiteral("Playing: step 2 of 3, line 5: wait: 4s")), qPrintable(all));
   QVERIFY(inputLocked);
   QVERIFY2(seen.back().startsWith(QStringLiteral("FAILED: ")), qPrintable(all));
-  QVERIFY2(seen.back().contains(QStringLiteral("expected \"U121\", seen \"U120\"")), qPrintable(all));
+  QVERIFY2(seen.back().contains(QStringLiteral("expected \"U121\", seen \"U120\"")),
+           qPrintable(all));
   QVERIFY(wasOn);
   QVERIFY(offAtTheEnd);
 }

@@ -204,7 +204,8 @@ void WindowCloseTest::SigtermEndsTheProgramWithStatusZero() {
   for (int sig : {SIGTERM, SIGHUP}) {
     fwtest::Child child({.program = RIDIVARUVOV_BIN, .env = {{"QT_QPA_PLATFORM", "offscreen"}}});
     QVERIFY(child.Started());
-    QVERIFY(WaitFor(10000, [&] { return Catches(child.Pid(), SIGTERM) && Catches(child.Pid(), SIGHUP); }));
+    QVERIFY(WaitFor(10000,
+                    [&] { return Catches(child.Pid(), SIGTERM) && Catches(child.Pid(), SIGHUP); }));
     child.Signal(sig);
     const fwtest::Outcome o = child.Wait(std::chrono::seconds(15));
     QVERIFY2(o.status == 0 && o.signal == 0,

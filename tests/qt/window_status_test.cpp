@@ -2,6 +2,10 @@
 // keeps a few words), the saved settings a refused folder kept from the panel, recording
 // with its count of actions, and the about box with the program's version and the
 // problem above its OK button, in the words stderr has.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,9 +15,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "DialogUnits.h"
 #include "PanelLayout.h"
@@ -51,7 +52,9 @@ class StderrCapture {
   int saved_ = -1;
 };
 
-QLabel *StatusLine(QWidget *window) { return window->findChild<QLabel *>(QStringLiteral("statusLine")); }
+QLabel *StatusLine(QWidget *window) {
+  return window->findChild<QLabel *>(QStringLiteral("statusLine"));
+}
 
 QString StatusText(QWidget *window) {
   const QLabel *status = StatusLine(window);
@@ -96,8 +99,7 @@ void WindowStatusTest::ProblemsReadInFullInTheStatusLineAndShortInTheTitle() {
   Click(IDOK);
   Click(IDOK);
   QVERIFY(WaitUntilOff());
-  QCOMPARE(window_->windowTitle(),
-           QStringLiteral("settings not saved - Aquarium Simulator"));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("settings not saved - Aquarium Simulator"));
   const QString status = StatusText(window_.get());
   QVERIFY2(status.startsWith(QStringLiteral("settings not saved: a folder has its name")),
            qPrintable(status));
@@ -154,9 +156,9 @@ void WindowStatusTest::AboutBoxShowsTheVersionAndTheProblemAboveOk() {
            qPrintable(lines.join(QLatin1Char('|'))));
   QVERIFY2(lines.contains(StatusText(window_.get())), qPrintable(lines.join(QLatin1Char('|'))));
   QVERIFY(!problem.isEmpty());
-  QVERIFY2(problem.bottom() < ok.top(), qPrintable(QStringLiteral("problem ends at %1, OK at %2")
-                                                        .arg(problem.bottom())
-                                                        .arg(ok.top())));
+  QVERIFY2(problem.bottom() < ok.top(),
+           qPrintable(
+               QStringLiteral("problem ends at %1, OK at %2").arg(problem.bottom()).arg(ok.top())));
 }
 
 void WindowStatusTest::RecordingShowsItsActionsAndTheTitleStaysShort() {
