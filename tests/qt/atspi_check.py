@@ -42,7 +42,11 @@ def outer(binary):
     env.pop("QT_QPA_PLATFORM", None)
     command = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
                sys.executable, os.path.abspath(__file__), binary]
-    return subprocess.call(command, env=env, timeout=110)
+    try:
+        return subprocess.call(command, env=env, timeout=110)
+    except subprocess.TimeoutExpired:
+        print("FAIL: the check did not end within 110 s")
+        return 1
 
 
 class Tree:
@@ -108,7 +112,7 @@ def inner(binary):
         except AssertionError as e:
             skip("the accessibility bus could not be reached: %s" % e)
 
-        def check(what, role, pattern, seconds=20):
+        def check(what, role, pattern, seconds=8):
             try:
                 return wait_for(what, lambda: tree.named(role, pattern)[0], seconds)
             except AssertionError as e:
@@ -134,7 +138,7 @@ def inner(binary):
                     action.doAction(i)
                     break
             check("the power button renamed Off", "push button", "Off")
-            check("the display's text in its name", "label", r"Display: U\.?1\.?2\.?0\.?", 15)
+            check("the display's text in its name", "label", r"Display: U\.?1\.?2\.?0\.?", 12)
             check("the EEPROM writes counted", "label", r"EE Write: [1-9]\d*")
     finally:
         window.send_signal(signal.SIGTERM)

@@ -272,7 +272,10 @@ void PanelControlsTest::SetLogAllAndNoneTickEveryBox() {
     if (dlg == nullptr || dlg == window_.get()) return problems.append(QStringLiteral("no dialog"));
     auto *none = dlg->findChild<QPushButton *>(QStringLiteral("selectNone"));
     auto *all = dlg->findChild<QPushButton *>(QStringLiteral("selectAll"));
-    if (none == nullptr || all == nullptr) return problems.append(QStringLiteral("no buttons"));
+    if (none == nullptr || all == nullptr) {
+      problems.append(QStringLiteral("no buttons"));
+      return static_cast<void>(dlg->close());
+    }
     QTest::mouseClick(none, Qt::LeftButton);
     for (const QCheckBox *box : dlg->findChildren<QCheckBox *>())
       if (box->isChecked()) problems << box->text();
