@@ -39,6 +39,10 @@ test_packages=(
   # The report, CI and editor tests: Chromium headless, yamllint.
   chromium
   yamllint
+  # The window's accessibility test: the bus, its Python bindings, a session bus.
+  at-spi2-core
+  python3-pyatspi
+  dbus-daemon
 )
 
 # ---- npm: the consumers of the editor and CI tests (a YAML language server, a TAP parser),

@@ -48,6 +48,7 @@ CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const SimPlaces &places)
     : CBFSimDlg(widgets, places.configFile, places.logFolder) {
   folderSummary_ = places.refusalSummary;
   folderDetail_ = places.refusal;
+  folderInFull_ = places.refusalInFull;
 }
 
 CBFSimDlg::CBFSimDlg(IPanelWidgets &widgets, const std::string &configPath,
@@ -92,6 +93,8 @@ void CBFSimDlg::OnInitDialog() {
   display_.Setup(placeholder_.left + DISPLAY_INSET, placeholder_.top + DISPLAY_INSET, DISPLAY_SCALE,
                  DISPLAY_DIGITS, DISPLAY_LIT, DISPLAY_UNLIT, DISPLAY_PEN_WIDTH);
   fwcore_Init(1);
+  // The clock runs at the speed the Speed control shows, from the start on.
+  fwcore_RtcInit(0, 0, timeScale_);
   RegisterCallbacks(true);
   UpdatePowerControls();
   w_.StartTimer(TIMER_STATUS, TIMER_STATUS_PERIOD_MS);
@@ -217,21 +220,31 @@ void CBFSimDlg::PowerOff() {
   w_.StartTimer(TIMER_STOP_WAIT, TIMER_STOP_WAIT_PERIOD_MS);
 }
 
-// The clock goes on from the simulated time at which the device stopped, at rate 1, so
-// "LogOFF" and the clock texts never fall behind the lines of the run.
+// The clock goes on from the simulated time at which the device stopped, at the speed the
+// Speed control shows, so "LogOFF" and the clock texts never fall behind the lines of the
+// run.
 void CBFSimDlg::FinishPowerOff(bool shown) {
   const bool waited = stopping_;
   if (stopper_.joinable()) stopper_.join();
   stopping_ = false;
   const int64_t stoppedAt = fwcore_GetRtcTime();
   fwcore_Init(1);
-  fwcore_RtcInit(static_cast<uint32_t>(stoppedAt), static_cast<int32_t>(stoppedAt >> 32), 1);
+  fwcore_RtcInit(static_cast<uint32_t>(stoppedAt), static_cast<int32_t>(stoppedAt >> 32),
+                 timeScale_);
   history_.Close();
   if (!shown) return;
   // Only bindings that serve events while waiting know timer 5.
   if (waited) w_.StopTimer(TIMER_STOP_WAIT);
   UpdatePowerControls();
   ReportLogProblems();
+}
+
+void CBFSimDlg::EndRun() {
+  if (stopper_.joinable()) FinishPowerOff(false);
+  if (!running_) return;
+  running_ = 0;
+  fwcore_Stop();
+  history_.Close();
 }
 
 bool CBFSimDlg::OnTimer(int id) {
@@ -315,19 +328,38 @@ void CBFSimDlg::ReportLogProblems() {
   ShowProblems(false);
 }
 
-// The title leads with what failed in a few words; the whole text goes with it.
+// "<summary>: <where>; <remedy>, <what happens next>": a failure in whole words, the
+// cause being what the summary names after its first colon.
+std::string CBFSimDlg::InFull(const std::string &summary, const std::string &where,
+                              const char *next) {
+  const size_t colon = summary.find(": ");
+  const std::string remedy =
+      RemedyFor(colon == std::string::npos ? std::string() : summary.substr(colon + 2));
+  return summary + ": " + where + "; " + (remedy.empty() ? "" : remedy + ", and ") + next;
+}
+
+// The title leads with what failed in a few words; the whole text goes with it, and each
+// failure in full with its remedy.
 void CBFSimDlg::ShowProblems(bool settingsFirst) {
-  std::string summary, detail;
-  auto add = [&](const std::string &brief, const std::string &whole) {
+  std::string summary, detail, inFull;
+  auto add = [&](const std::string &brief, const std::string &whole, const std::string &full) {
     if (brief.empty()) return;
     summary += (summary.empty() ? "" : "; ") + brief;
     detail += (detail.empty() ? "" : "\n") + whole;
+    inFull += (inFull.empty() ? "" : "\n") + full;
   };
-  add(folderSummary_, folderDetail_);
-  if (settingsFirst) add(settingsSummary_, settingsDetail_);
-  add(logSummary_, logDetail_);
-  if (!settingsFirst) add(settingsSummary_, settingsDetail_);
+  const std::string logWhere =
+      logDetail_.rfind("Log: ", 0) == 0 ? logDetail_.substr(5) : logDetail_;
+  auto settings = [&] {
+    add(settingsSummary_, settingsDetail_,
+        InFull(settingsSummary_, configPath_, "the next power-off saves the settings"));
+  };
+  add(folderSummary_, folderDetail_, folderInFull_);
+  if (settingsFirst) settings();
+  add(logSummary_, logDetail_, InFull(logSummary_, logWhere, "the next power-on starts a new log"));
+  if (!settingsFirst) settings();
   w_.ReportProblem(summary.c_str(), detail.c_str());
+  w_.ExplainProblems(inFull.c_str());
 }
 
 // After OK the chosen events are logged from the next line on and saved at power off.

@@ -40,6 +40,9 @@ class CBFSimDlg {
   static constexpr const char *KEY_RTC_HM = "RtcTimeHm";
   static constexpr const char *KEY_TIME_SCALE = "TimeScale";
   static constexpr const char *KEY_LOG_MASK = "LogMask";
+  // The window's own settings: the sound of the beeper (0 or 1); each window's place is
+  // kept under its name ("Panel", "Chart") as <Name>Left, Top, Width and Height.
+  static constexpr const char *KEY_BEEP_SOUND = "BeepSound";
 
   static constexpr int TEMP_MIN = 150;  // trackbar range, tenths of a degree
   static constexpr int TEMP_MAX = 450;
@@ -83,6 +86,10 @@ class CBFSimDlg {
   void OnHScroll(int id);
   // A vertical scroll from an up-down control.
   void OnVScroll(int id);
+  // The end of a run that a signal to the window ended: the firmware, when running, is
+  // stopped (its EEPROM saved) and the log ends with its "LogOFF"; no settings are saved.
+  // Touches no widget: the window has gone.
+  void EndRun();
   // A timer expiry; false for ids the panel does not handle.
   bool OnTimer(int id);
   // True when a run of expiries of timer `id`, handled now, would leave nothing but what
@@ -129,6 +136,20 @@ class CBFSimDlg {
   // The stored forms of a picker's date and time.
   static int PackedYmd(const LocalDateTime &date);
   static int PackedHm(const LocalDateTime &time);
+
+  // ---- The window's settings, beside the panel's in [UserData] ----
+  // A window's place in screen pixels; `known` false while none is stored (a window of a
+  // fixed size keeps width and height 0).
+  struct WindowPlace {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool known = false;
+  };
+  WindowPlace LoadWindowPlace(const char *window) const;
+  // Writes the place at once; false when the configuration file took it not.
+  bool SaveWindowPlace(const char *window, const WindowPlace &place);
+  // A window setting of 0 or 1 (KEY_BEEP_SOUND), 0 when none is stored; saved at once.
+  bool WindowSwitch(const char *key) const;
+  bool SaveWindowSwitch(const char *key, bool on);
 
   // ---- State, read by tests and the runner ----
   bool Running() const { return running_ != 0; }
@@ -178,6 +199,7 @@ class CBFSimDlg {
   // The current settings and log problems, in the title and in full, the one that has
   // just changed (settings or log) first.
   void ShowProblems(bool settingsFirst);
+  static std::string InFull(const std::string &summary, const std::string &where, const char *next);
   static int KeyOfButton(int id);
   void PressKey(int key);
   void PutKeyLevel(int key);
@@ -233,7 +255,7 @@ class CBFSimDlg {
   bool callbacksRegistered_ = false;
   uint32_t problemsShown_ = 0;
   // The user's folders refused as unsafe: shown, first, for as long as the panel lives.
-  std::string folderSummary_, folderDetail_;
+  std::string folderSummary_, folderDetail_, folderInFull_;
   // Shown until a later save succeeds (settings) or a log file is created (log).
   std::string settingsSummary_, settingsDetail_;
   std::string logSummary_, logDetail_;

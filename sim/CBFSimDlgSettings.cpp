@@ -1,5 +1,9 @@
 // CBFSimDlgSettings.cpp - the simulator's own settings in [UserData], the clock set from
 // the pickers and the clock's speed.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "CBFSimDlg.h"
 #include "LocalTime.h"
 #include "PanelLayout.h"
@@ -99,14 +103,49 @@ void CBFSimDlg::SaveSettings() {
   ShowProblems(true);
 }
 
+// Stored under the window's name; a window of a fixed size stores no width or height.
+CBFSimDlg::WindowPlace CBFSimDlg::LoadWindowPlace(const char *window) const {
+  constexpr int NONE = INT32_MIN;
+  const std::string name(window);
+  WindowPlace place;
+  place.left = fwcore_GetConfigInt((name + "Left").c_str(), NONE);
+  place.top = fwcore_GetConfigInt((name + "Top").c_str(), NONE);
+  place.width = std::max(0, fwcore_GetConfigInt((name + "Width").c_str(), 0));
+  place.height = std::max(0, fwcore_GetConfigInt((name + "Height").c_str(), 0));
+  place.known = !configPath_.empty() && place.left != NONE && place.top != NONE;
+  if (!place.known) place = WindowPlace{};
+  return place;
+}
+
+bool CBFSimDlg::SaveWindowPlace(const char *window, const WindowPlace &place) {
+  if (configPath_.empty()) return false;
+  const std::string name(window);
+  int written = fwcore_SetConfigInt((name + "Left").c_str(), place.left);
+  written += fwcore_SetConfigInt((name + "Top").c_str(), place.top);
+  if (place.width > 0 && place.height > 0) {
+    written += fwcore_SetConfigInt((name + "Width").c_str(), place.width);
+    written += fwcore_SetConfigInt((name + "Height").c_str(), place.height);
+    return written == 4;
+  }
+  return written == 2;
+}
+
+bool CBFSimDlg::WindowSwitch(const char *key) const {
+  return !configPath_.empty() && fwcore_GetConfigInt(key, 0) != 0;
+}
+
+bool CBFSimDlg::SaveWindowSwitch(const char *key, bool on) {
+  return !configPath_.empty() && fwcore_SetConfigInt(key, on ? 1 : 0) != 0;
+}
+
 // The clock is re-based at its current simulated time, so the new rate applies from now
 // on and the clock never jumps; the Auto Temp step keeps to one per simulated minute. A
-// stored speed above the control's range widens the range, so the control shows the
-// speed in force and steps from there.
+// speed above the control's range (stored, or typed) widens the range to the largest
+// speed, so the control shows the speed in force and steps on from there.
 void CBFSimDlg::SetTimeScale(int scale) {
   scale = Clamp(scale, 1, SCALE_MAX);
   timeScale_ = scale;
-  if (scale > SPEED_CONTROL_MAX) w_.SetUpDownRange(IDC_SPEED, 1, scale);
+  if (scale > SPEED_CONTROL_MAX) w_.SetUpDownRange(IDC_SPEED, 1, SCALE_MAX);
   w_.SetUpDownPos(IDC_SPEED, scale);
   SetRtc(fwcore_GetRtcTime(), scale);
   w_.StopTimer(TIMER_AUTO_TEMP);

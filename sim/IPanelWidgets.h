@@ -85,6 +85,10 @@ class IPanelWidgets {
     const std::string text(detail);
     ShowProblem(text.substr(0, text.find('\n')).c_str());
   }
+  // The same failures as whole sentences, each with what to do about it, one line per
+  // failure ("" when none is left), for a binding with room to show them in full; right
+  // after every ReportProblem. The default shows nothing more.
+  virtual void ExplainProblems(const char * /*inFull*/) {}
   // Whether the binding goes on serving the user's events and the timers while the panel
   // waits for the firmware thread to end. When true the panel waits on a thread of its
   // own and polls it with a timer; otherwise it waits inside the command, as a binding

@@ -22,8 +22,8 @@ void PrintVersion(const char *program) {
 }
 
 const char *const WINDOW_USAGE =
-    "usage: RidivaruVov [--help] [--version] [--play SCENARIO [--quit]] [-platform NAME]\n"
-    "                   [Qt options]\n"
+    "usage: RidivaruVov [--help] [--version] [--play SCENARIO [--quit] [--stay]]\n"
+    "                   [-platform NAME] [Qt options]\n"
     "\n"
     "Opens the front panel of the Vovororu aquarium controller, which runs the device's own\n"
     "firmware: the display, the lamps and keys, the water and air temperatures and a\n"
@@ -35,6 +35,8 @@ const char *const WINDOW_USAGE =
     "                  on a private configuration; the result as the runner prints it\n"
     "                  and its exit status (0 passed, 1 failed, 2 unreadable)\n"
     "  --quit          with --play: end when the scenario ends\n"
+    "  --stay          with --play: leave the device on when the scenario ends (it is\n"
+    "                  powered off otherwise)\n"
     "  -platform NAME  the window system to use on the display: xcb or wayland\n"
     "\n"
     "Environment:\n"

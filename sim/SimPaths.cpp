@@ -109,6 +109,19 @@ SimPlaces UserPlaces() {
   };
   if (!config.empty()) add("settings not kept: ", config, fault(config));
   if (!log.empty()) add("no log: ", log, fault(log));
+  // In full: what the refusal means for the user, then the folder and what to do.
+  auto own = [](const std::string &why) {
+    return why.rfind("folder owned by", 0) == 0 ? "; use a folder of your own" : "";
+  };
+  auto line = [&places](const std::string &text) {
+    places.refusalInFull += (places.refusalInFull.empty() ? "" : "\n") + text;
+  };
+  if (!config.empty())
+    line(
+        "settings not kept: the saved settings were not loaded, the panel runs with its "
+        "defaults and saves nothing: " +
+        config + own(config));
+  if (!log.empty()) line("no log: no event log is written: " + log + own(log));
   return places;
 }
 
@@ -133,4 +146,24 @@ std::string WhyNotWritable(const std::string &path) {
   if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
     return "file is read-only";
   return "disk full or write failed";
+}
+
+std::string RemedyFor(const std::string &why) {
+  struct Remedy {
+    const char *why;
+    const char *remedy;
+  };
+  static const Remedy REMEDIES[] = {
+      {"folder is read-only", "make the folder writable"},
+      {"folder is missing", "create the folder"},
+      {"a folder has its name", "move that folder away"},
+      {"file is read-only", "make the file writable"},
+      {"disk full or write failed", "free some disk space"},
+      {"disk full", "free some disk space"},
+      {"file too large", "free some disk space or raise the file size limit (ulimit -f)"},
+      {"no log folder", "make the log folder's place ($XDG_STATE_HOME/RidivaruVov) a folder"},
+  };
+  for (const Remedy &r : REMEDIES)
+    if (why == r.why) return r.remedy;
+  return {};
 }

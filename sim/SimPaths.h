@@ -25,6 +25,7 @@ struct SimPlaces {
   std::string logFolder;
   std::string refusal;         // the refused folders in full, "" when none
   std::string refusalSummary;  // the same in a few words, for a window title
+  std::string refusalInFull;   // what follows for the user and the remedy, a line each
 };
 SimPlaces UserPlaces();
 
@@ -46,3 +47,7 @@ std::string ConfigFilePathUncreated();
 // read-only", "a folder has its name", "file is read-only" or "disk full or write
 // failed".
 std::string WhyNotWritable(const std::string &path);
+
+// What the user can do about a cause that WhyNotWritable (or the log) names, in a few
+// words ("make the folder writable"); "" for a cause without a remedy of its own.
+std::string RemedyFor(const std::string &why);

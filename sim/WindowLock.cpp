@@ -8,17 +8,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 const char *const WINDOW_LOCK_FILE_NAME = "RidivaruVov.lock";
 
 namespace {
 
-// The process id written in an open lock file; 0 when it holds none.
-pid_t ReadHolder(int fd) {
-  char text[32] = {};
+constexpr char CLOSING_WORD[] = " closing";
+
+// The process id written in an open lock file; 0 when it holds none. `closing` tells
+// whether the holder wrote that it is closing.
+pid_t ReadHolder(int fd, bool *closing) {
+  char text[48] = {};
   const ssize_t n = pread(fd, text, sizeof text - 1, 0);
   if (n <= 0) return 0;
-  const long pid = std::strtol(text, nullptr, 10);
+  char *end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  *closing = end != nullptr && std::strncmp(end, CLOSING_WORD, sizeof CLOSING_WORD - 1) == 0;
   return pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
@@ -29,6 +35,7 @@ WindowLock::~WindowLock() { Release(); }
 WindowLock::Result WindowLock::Take(const std::string &folder) {
   Release();
   holder_ = 0;
+  holderClosing_ = false;
   path_ = folder + "/" + WINDOW_LOCK_FILE_NAME;
   const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -43,7 +50,7 @@ WindowLock::Result WindowLock::Take(const std::string &folder) {
     const bool busy = error_ == EWOULDBLOCK;
     // The holder writes its id right after taking the lock: give it a moment.
     for (int attempt = 0; busy && attempt < 20 && holder_ == 0; ++attempt) {
-      holder_ = ReadHolder(fd);
+      holder_ = ReadHolder(fd, &holderClosing_);
       if (holder_ == 0) usleep(10000);
     }
     ::close(fd);
@@ -57,6 +64,17 @@ WindowLock::Result WindowLock::Take(const std::string &folder) {
   }
   fd_ = fd;
   return Result::Taken;
+}
+
+void WindowLock::MarkClosing() {
+  if (fd_ < 0) return;
+  char text[48];
+  const int len =
+      std::snprintf(text, sizeof text, "%ld%s\n", static_cast<long>(getpid()), CLOSING_WORD);
+  if (len > 0 && pwrite(fd_, text, static_cast<size_t>(len), 0) == len) {
+    const int truncated = ftruncate(fd_, len);
+    (void)truncated;  // the word is a courtesy to the next start
+  }
 }
 
 void WindowLock::Release() {

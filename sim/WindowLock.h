@@ -29,6 +29,11 @@ class WindowLock {
   Result Take(const std::string &folder);
   // Gives the lock up (the file stays, unlocked).
   void Release();
+  // Says in the file that this process's window has gone and the process is ending (it
+  // waits for the firmware to stop and saves the EEPROM): a new start waits for it.
+  void MarkClosing();
+  // After HeldByOther: the holder said it is closing.
+  bool HolderClosing() const { return holderClosing_; }
   bool Held() const { return fd_ >= 0; }
   // After HeldByOther: the other process's id as its file says, 0 when unknown.
   pid_t Holder() const { return holder_; }
@@ -40,5 +45,6 @@ class WindowLock {
   int fd_ = -1;
   int error_ = 0;
   pid_t holder_ = 0;
+  bool holderClosing_ = false;
   std::string path_;
 };

@@ -43,6 +43,9 @@ void DisplayAccess::SetDigits(const uint8_t digits[4]) {
   }
   if (t == text_) return;
   text_ = t;
+  // Clients that read names only (AT-SPI's readers) get the text in the name as well.
+  setAccessibleName(QStringLiteral("Display: ") +
+                    (t.trimmed().isEmpty() ? QStringLiteral("blank") : t));
   if (QAccessible::isActive()) {
     QAccessibleValueChangeEvent event(this, text_);
     QAccessible::updateAccessibility(&event);

@@ -12,7 +12,7 @@
 namespace qtwin {
 
 // An invisible element over the display: it paints nothing and takes no input; its
-// accessible value is the display's text.
+// accessible value is the display's text, and its name "Display: " and the text.
 class DisplayAccess : public QWidget {
   Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,14 @@ ChartWindow::ChartWindow(const chart::DayChart &model, QWidget *parent)
     Refresh();
   });
   resize(1000, 560);
+  // Escape and Ctrl+W; the desktop's own "Close" keys are often Ctrl+W too, and two
+  // shortcuts on one key would both stay silent.
+  for (const QKeySequence &keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto *shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
   Refresh();
 }
 
@@ -95,6 +104,7 @@ void ChartWindow::showEvent(QShowEvent *event) {
 void ChartWindow::hideEvent(QHideEvent *event) {
   timer_.stop();
   QWidget::hideEvent(event);
+  emit Hidden();
 }
 
 void ChartWindow::timerEvent(QTimerEvent *event) {
@@ -122,8 +132,14 @@ void ChartHost::Detach() {
   history_ = nullptr;
 }
 
-ChartWindow *ChartHost::Show(QWidget *owner) {
+ChartWindow *ChartHost::Make(QWidget *owner, bool *made) {
+  if (made != nullptr) *made = window_ == nullptr;
   if (window_ == nullptr) window_ = new ChartWindow(*model_, owner);
+  return window_;
+}
+
+ChartWindow *ChartHost::Show(QWidget *owner) {
+  Make(owner);
   window_->show();
   window_->raise();
   window_->activateWindow();

@@ -1,6 +1,6 @@
 // ChartWindow.h - the chart of the day beside the panel: a window of its own (not modal,
-// resizable) that draws the day chart's last 24 simulated hours, or the last hour, and
-// follows the clock a few times a second, whatever the panel's speed.
+// resizable; Escape and Ctrl+W close it) that draws the day chart's last 24 simulated hours, or the
+// last hour, and follows the clock a few times a second, whatever the panel's speed.
 #pragma once
 
 #include <QBasicTimer>
@@ -38,6 +38,10 @@ class ChartWindow : public QWidget {
   const timeline::Document &Picture() const { return doc_; }
   int Refreshes() const { return refreshes_; }
 
+ signals:
+  // The window was closed (its close box, Escape, Ctrl+W) or hidden.
+  void Hidden();
+
  protected:
   void showEvent(QShowEvent *event) override;
   void hideEvent(QHideEvent *event) override;
@@ -68,6 +72,8 @@ class ChartHost {
   void Attach(CBFHistory &history);
   // The model stays: an event being offered on the firmware thread may still reach it.
   void Detach();
+  // The chart window, made (not shown) when there is none yet; `made` tells which.
+  ChartWindow *Make(QWidget *owner, bool *made = nullptr);
   // Opens (or raises) the chart window.
   ChartWindow *Show(QWidget *owner);
   ChartWindow *Window() const { return window_; }

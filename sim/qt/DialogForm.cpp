@@ -175,6 +175,7 @@ QWidget *DialogForm::Make(QDialog &dialog, const layout::Control &c) {
       date->setLocale(ProcessLocale());
       date->setDisplayFormat(ShortDateFormat(date->locale()));
       date->setCalendarPopup(true);
+      date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       // The simulated clock counts seconds from 1970; earlier dates cannot be set.
       date->setMinimumDate(QDate(1970, 1, 2));
       // The calendar pops up as a window of its own: it gets the panel's face and the
@@ -188,6 +189,7 @@ QWidget *DialogForm::Make(QDialog &dialog, const layout::Control &c) {
       auto *time = new QTimeEdit(&dialog);
       time->setLocale(ProcessLocale());
       time->setDisplayFormat(TimeFormat(time->locale()));
+      time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       return time;
     }
   }

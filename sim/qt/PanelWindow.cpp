@@ -1,4 +1,5 @@
-// PanelWindow.cpp - the front panel's widget operations and event forwarding.
+// PanelWindow.cpp - the front panel's widget operations and event forwarding (its close and
+// keys: PanelWindowClose.cpp; what it shows around the panel: PanelWindowTools.cpp).
 #include "PanelWindow.h"
 
 #include <QAbstractButton>
@@ -6,11 +7,11 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -23,12 +24,14 @@
 
 #include "AccessibleFace.h"
 #include "CBFSimDlg.h"
-#include "CVovororuLogSelectDlg.h"
 #include "DialogUnits.h"
+#include "FieldKeys.h"
 #include "ModalForm.h"
 #include "PainterSurface.h"
+#include "PanelHelp.h"
 #include "QtPictures.h"
 #include "ScenarioTools.h"
+#include "StatusLine.h"
 #include "UpDownControl.h"
 
 namespace qtwin {
@@ -51,27 +54,35 @@ constexpr LampLegend LAMP_LEGENDS[16] = {
     {IDC_LAMP_SERVICE, "Service"},
 };
 
-// Controls without a text of their own, named as their labels name them.
+// Controls without a text of their own, named as their labels name them; `shows` for the
+// texts whose name carries what they show ("PWM1: 1000"), kept up to date.
 struct ControlName {
   int id;
   const char *name;
+  bool shows;
 };
 constexpr ControlName CONTROL_NAMES[] = {
-    {IDC_AQUA_TEMP, "Aqua Temp"},
-    {IDC_AIR_TEMP, "Air Temp"},
-    {IDC_AQUA_TEXT, "Aqua Temp shown"},
-    {IDC_AIR_TEXT, "Air Temp shown"},
-    {IDC_PWM1, "PWM1"},
-    {IDC_PWM2, "PWM2"},
-    {IDC_EE_READ, "EE Read"},
-    {IDC_EE_WRITE, "EE Write"},
-    {IDC_DATE, "Date to set"},
-    {IDC_TIME, "Time to set"},
-    {IDC_RTC_DATE, "Simulated date"},
-    {IDC_RTC_TIME, "Simulated time"},
-    {IDC_SPEED, "Speed"},
-    {IDC_SPEED_TEXT, "Speed shown"},
+    {IDC_AQUA_TEMP, "Aqua Temp", false},
+    {IDC_AIR_TEMP, "Air Temp", false},
+    {IDC_AQUA_TEXT, "Aqua Temp shown", true},
+    {IDC_AIR_TEXT, "Air Temp shown", true},
+    {IDC_PWM1, "PWM1", true},
+    {IDC_PWM2, "PWM2", true},
+    {IDC_EE_READ, "EE Read", true},
+    {IDC_EE_WRITE, "EE Write", true},
+    {IDC_DATE, "Date to set", false},
+    {IDC_TIME, "Time to set", false},
+    {IDC_RTC_DATE, "Simulated date", true},
+    {IDC_RTC_TIME, "Simulated time", true},
+    {IDC_SPEED, "Speed", false},
+    {IDC_SPEED_TEXT, "Speed shown", true},
 };
+
+const ControlName *NameOf(int id) {
+  for (const ControlName &c : CONTROL_NAMES)
+    if (c.id == id) return &c;
+  return nullptr;
+}
 
 // A lamp that changed twice within the slowest flasher's period (3.1 s) blinks.
 constexpr qint64 BLINK_WINDOW_MS = 3200;
@@ -83,6 +94,7 @@ bool IsKeyButton(int id) {
 }  // namespace
 
 PanelWindow::PanelWindow(QWidget *parent) : QDialog(parent, DialogWindowFlags()) {
+  openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
   caption_ = QString::fromUtf8(layout::PANEL.caption);
   setWindowTitle(caption_);
 }
@@ -92,6 +104,15 @@ PanelWindow::~PanelWindow() { Unbind(); }
 void PanelWindow::Bind(CBFSimDlg &panel) {
   if (!built_) {
     form_.Build(*this, layout::PANEL);
+    // Below the dialog area, so that the panel's layout stays as the device has it.
+    status_ = new StatusLine(this, DluX(layout::PANEL.w));
+    status_->move(0, DluY(layout::PANEL.h));
+    connect(status_, &StatusLine::HeightChanged, this, [this] { FitToStatus(); });
+    connect(status_, &StatusLine::MenuRequested, this, [this](const QPoint &at) {
+      QContextMenuEvent event(QContextMenuEvent::Other, mapFromGlobal(at), at);
+      contextMenuEvent(&event);
+    });
+    FitToStatus();
     Wire();
     NameForAccessibility();
     built_ = true;
@@ -100,6 +121,8 @@ void PanelWindow::Bind(CBFSimDlg &panel) {
   chart_.Attach(panel.History());
   scenarios_ = std::make_unique<ScenarioTools>(*this, panel);
   panel.OnInitDialog();
+  RestorePlace();
+  beepSound_ = panel.WindowSwitch(CBFSimDlg::KEY_BEEP_SOUND);
 }
 
 void PanelWindow::Open(CBFSimDlg &panel) {
@@ -119,6 +142,7 @@ int PanelWindow::RunModal(CBFSimDlg &panel) {
 }
 
 void PanelWindow::Unbind() {
+  SavePlaces();
   for (const auto &[id, toolkitId] : timers_) killTimer(toolkitId);
   timers_.clear();
   while (waitCursors_ > 0) SetWaitCursor(false);
@@ -146,13 +170,19 @@ void PanelWindow::Wire() {
           });
           break;
         }
+        // "Close" asks first where something would be lost.
+        if (id == IDCANCEL) {
+          connect(static_cast<QAbstractButton *>(item.widget), &QAbstractButton::clicked, this,
+                  [this] { RequestClose(CloseBy::Button); });
+          break;
+        }
         [[fallthrough]];
       case Kind::DefaultButton:
       case Kind::CheckBox:
       case Kind::CheckBoxLeft:
         connect(static_cast<QAbstractButton *>(item.widget), &QAbstractButton::clicked, this,
                 [this, id] {
-                  if (panel_ != nullptr) panel_->OnCommand(id);
+                  if (panel_ != nullptr && !RefusalHoldsCommand(id)) panel_->OnCommand(id);
                 });
         break;
       case Kind::Trackbar:
@@ -164,21 +194,40 @@ void PanelWindow::Wire() {
         static_cast<UpDownControl *>(item.widget)->OnUserStep([this, id] {
           if (panel_ != nullptr) panel_->OnVScroll(id);
         });
+        // Typing may give any speed the clock takes.
+        static_cast<UpDownControl *>(item.widget)->SetTypedLimit(CBFSimDlg::SCALE_MAX);
+        break;
+      case Kind::DatePicker:
+      case Kind::TimePicker:
+        GuardFieldKeys(static_cast<QDateTimeEdit *>(item.widget),
+                       [this, id](const QString &refused) { PickerRefused(id, refused); });
         break;
       default: break;
     }
   }
 }
 
+// Buttons, check boxes and group boxes are named by their texts, so "On" becomes "Off"
+// for screen readers too; each control tells what it does on the device as its tooltip.
 void PanelWindow::NameForAccessibility() {
   InstallAccessibleFace();
-  for (const DialogForm::Item &item : form_.Items()) {
-    if (item.control->kind == Kind::PushButton || item.control->kind == Kind::DefaultButton ||
-        item.control->kind == Kind::CheckBox || item.control->kind == Kind::GroupBox)
-      item.widget->setAccessibleName(QString::fromUtf8(item.control->text));
+  for (const ControlName &c : CONTROL_NAMES) {
+    QWidget *w = form_.Widget(c.id);
+    if (w == nullptr) continue;
+    const auto *label = qobject_cast<QLabel *>(w);
+    w->setAccessibleName(QString::fromUtf8(c.name) + (c.shows && label != nullptr
+                                                          ? QStringLiteral(": ") + label->text()
+                                                          : QString()));
   }
-  for (const ControlName &c : CONTROL_NAMES)
-    if (QWidget *w = form_.Widget(c.id)) w->setAccessibleName(QString::fromUtf8(c.name));
+  for (const DialogForm::Item &item : form_.Items()) {
+    const char *help = HelpOf(item.control->id);
+    if (help == nullptr) continue;
+    QString tip = QString::fromUtf8(help);
+    if (const int key = ShortcutOf(item.control->id); key != 0)
+      tip += QStringLiteral(" (") + QKeySequence(key).toString(QKeySequence::NativeText) +
+             QLatin1Char(')');
+    item.widget->setToolTip(tip);
+  }
   lampClock_.start();
   for (const LampLegend &l : LAMP_LEGENDS) {
     if (QWidget *w = form_.Widget(l.id))
@@ -187,6 +236,7 @@ void PanelWindow::NameForAccessibility() {
   RefreshLampStates();
   displayAccess_ = new DisplayAccess(this);
   displayAccess_->setGeometry(form_.Widget(IDC_DISPLAY)->geometry());
+  displayAccess_->setToolTip(QString::fromUtf8(HelpOf(IDC_DISPLAY)));
   const uint8_t dark[4] = {};
   displayAccess_->SetDigits(dark);
   displayAccess_->show();
@@ -237,7 +287,12 @@ void PanelWindow::SetText(int id, const char *text) {
   QWidget *w = form_.Widget(id);
   const QString t = QString::fromUtf8(text);
   if (auto *label = qobject_cast<QLabel *>(w)) {
-    if (label->text() != t) label->setText(t);
+    if (label->text() != t) {
+      label->setText(t);
+      // Screen readers read what a status text shows in its name.
+      if (const ControlName *name = NameOf(id); name != nullptr && name->shows)
+        label->setAccessibleName(QString::fromUtf8(name->name) + QStringLiteral(": ") + t);
+    }
   } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
     if (button->text() != t) button->setText(t);
   } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
@@ -371,14 +426,22 @@ void PanelWindow::timerEvent(QTimerEvent *event) {
     if (toolkitId == event->timerId()) id = panelId;
   if (id == 0 || panel_ == nullptr) return QDialog::timerEvent(event);
   panel_->OnTimer(id);
-  // A lamp that stopped blinking is told so within a refresh.
-  if (id == TIMER_STATUS) RefreshLampStates();
+  // A lamp that stopped blinking is told so within a refresh, the recording's actions too.
+  if (id == TIMER_STATUS) {
+    RefreshLampStates();
+    if (!panel_->Running()) {
+      beeperHighBefore_ = false;
+      ShowBeeping(false);
+    }
+    if (scenarios_ != nullptr) scenarios_->ShowMode();
+  }
 }
 
 // Repaints the display when a digit byte changed since the last request; redrawing the
 // same pixels would show nothing new.
 void PanelWindow::RedrawDisplay() {
   if (panel_ == nullptr) return;
+  SampleBeeper();
   if (tap_ != nullptr) tap_->RedrawDisplay();
   const CSegmentDisplay &d = panel_->Display();
   if (std::memcmp(drawnDigits_, d.Digits(), sizeof drawnDigits_) == 0) return;
@@ -412,68 +475,7 @@ void PanelWindow::AddSystemMenuItem(int command, const char *text) {
   menuItems_.emplace_back(command, QString::fromUtf8(text));
 }
 
-void PanelWindow::contextMenuEvent(QContextMenuEvent *event) {
-  if (menuItems_.empty() || panel_ == nullptr) return QDialog::contextMenuEvent(event);
-  // A pop-up is a window of its own: it gets the panel's face and locale explicitly.
-  QMenu menu(this);
-  menu.setFont(font());
-  menu.setLocale(locale());
-  QAction *chart = menu.addAction(QStringLiteral("Chart..."));
-  if (scenarios_ != nullptr) {
-    menu.addSeparator();
-    for (QAction *action : scenarios_->MenuActions()) menu.addAction(action);
-  }
-  for (const auto &[command, text] : menuItems_) {
-    menu.addSeparator();
-    menu.addAction(text)->setData(command);
-  }
-  const QAction *chosen = menu.exec(event->globalPos());
-  if (chosen == chart) return static_cast<void>(OpenChart());
-  if (chosen != nullptr && panel_ != nullptr) panel_->OnCommand(chosen->data().toInt());
-}
-
-int PanelWindow::RunLogSelectDialog(CVovororuLogSelectDlg &dialog) {
-  ModalForm form(layout::LOG_SELECT, this);
-  for (const CVovororuLogSelectDlg::Box &box : CVovororuLogSelectDlg::BOXES)
-    if (auto *check = form.Form().As<QCheckBox>(box.id)) check->setChecked(dialog.GetCheck(box.id));
-  if (form.exec() != IDOK) return IDCANCEL;
-  for (const CVovororuLogSelectDlg::Box &box : CVovororuLogSelectDlg::BOXES)
-    if (auto *check = form.Form().As<QCheckBox>(box.id))
-      dialog.SetCheck(box.id, check->isChecked());
-  return IDOK;
-}
-
-// A problem shown in the title is given in full below the about box's lines.
-void PanelWindow::ShowAbout() {
-  ModalForm about(layout::ABOUT, this);
-  about.setWindowIcon(windowIcon());
-  if (!problemDetail_.isEmpty()) {
-    auto *problem = new QLabel(problemDetail_, &about);
-    problem->setObjectName(QStringLiteral("problem"));
-    problem->setTextFormat(Qt::PlainText);
-    problem->setWordWrap(true);
-    problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const int margin = DluX(8);
-    const int width = about.width() - 2 * margin;
-    const int height = problem->heightForWidth(width);
-    problem->setGeometry(margin, about.height(), width, height);
-    about.setFixedSize(about.width(), about.height() + height + margin);
-  }
-  about.exec();
-}
-
 void PanelWindow::EndDialog(int result) { done(result); }
-
-void PanelWindow::reject() {
-  if (locked_) {
-    if (onEscape) onEscape();
-    return;
-  }
-  if (panel_ != nullptr)
-    panel_->OnCommand(IDCANCEL);
-  else
-    QDialog::reject();
-}
 
 void PanelWindow::SetWaitCursor(bool on) {
   if (on) {
@@ -483,71 +485,6 @@ void PanelWindow::SetWaitCursor(bool on) {
     QApplication::restoreOverrideCursor();
     --waitCursors_;
   }
-}
-
-// What failed comes first: window managers cut long titles at their end.
-void PanelWindow::ShowProblem(const char *text) {
-  problem_ = QString::fromUtf8(text);
-  UpdateTitle();
-}
-
-void PanelWindow::SetMode(const QString &mode) {
-  mode_ = mode;
-  UpdateTitle();
-}
-
-void PanelWindow::UpdateTitle() {
-  QString title = caption_;
-  if (!mode_.isEmpty()) title = mode_ + QStringLiteral(" - ") + title;
-  if (!problem_.isEmpty()) title = problem_ + QStringLiteral(" - ") + title;
-  setWindowTitle(title);
-}
-
-// The window itself is watched too: its Enter is the power button's key.
-void PanelWindow::LockInput(bool locked) {
-  locked_ = locked;
-  QList<QWidget *> watched = findChildren<QWidget *>();
-  watched.append(this);
-  for (QWidget *w : watched) {
-    if (locked)
-      w->installEventFilter(this);
-    else
-      w->removeEventFilter(this);
-  }
-}
-
-// While input is locked the window and its controls get no mouse, wheel or key events
-// and the menu's shortcuts do not fire; Escape stops.
-bool PanelWindow::eventFilter(QObject *watched, QEvent *event) {
-  if (!locked_) return QDialog::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::KeyPress:
-      if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && onEscape) onEscape();
-      return true;
-    case QEvent::ShortcutOverride: event->accept(); return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu: return true;
-    default: return QDialog::eventFilter(watched, event);
-  }
-}
-
-// The whole text goes to stderr once and, with the title's words, into the about box.
-void PanelWindow::ReportProblem(const char *summary, const char *detail) {
-  ShowProblem(summary);
-  const QString brief = QString::fromUtf8(summary);
-  const QString whole = QString::fromUtf8(detail);
-  problemDetail_ = brief.isEmpty() ? QString() : brief + QLatin1Char('\n') + whole;
-  if (whole.isEmpty() || whole == printedDetail_) return;
-  printedDetail_ = whole;
-  for (const QString &line : whole.split(QLatin1Char('\n')))
-    std::fprintf(stderr, "RidivaruVov: %s\n", line.toLocal8Bit().constData());
-  std::fflush(stderr);
 }
 
 }  // namespace qtwin

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@ namespace qtwin {
 
 class DisplayAccess;
 class ScenarioTools;
+class StatusLine;
 
 class PanelWindow : public QDialog, public IPanelWidgets {
   Q_OBJECT
@@ -50,15 +52,36 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   // The display's area in client pixels, every stroke's pen included.
   QRect DisplayRect() const;
   bool TimerRunning(int id) const { return timers_.count(id) != 0; }
-  // The chart of the day ("Chart..." in the context menu), fed from binding on.
-  ChartWindow *OpenChart() { return chart_.Show(this); }
+  // The chart of the day ("Chart..." in the context menu), fed from binding on; opened
+  // where it was last, or beside the panel, inside the screen.
+  ChartWindow *OpenChart();
   ChartHost &Chart() { return chart_; }
   // Display repaints requested after timer-1 expiries (unchanged digits request none).
   int DisplayRepaints() const { return displayRepaints_; }
   // The element that carries the display's text for accessibility clients.
   DisplayAccess *DisplayElement() const { return displayAccess_; }
-  // The whole text of the problems shown in the title (also in the about box).
+  // The problems shown in the title, in whole sentences with their remedies, one line
+  // each: the status line, stderr and the about box show them so.
   const QString &ProblemDetail() const { return problemDetail_; }
+  // The status line below the panel's dialog area, and what it shows now.
+  StatusLine *Status() const { return status_; }
+  QString StatusText() const;
+  // A passing message of the window itself in the status line (a refused date); "" none.
+  void SetNote(const QString &note);
+
+  // ---- The beeper ----
+  // The cue shows while the device's beeper sounds; with the sound switched on (the
+  // context menu, kept in the settings) each beep also rings the desktop's bell.
+  bool BeepShown() const;
+  bool BeepSound() const { return beepSound_; }
+  void SetBeepSound(bool on);
+  int BeepSounds() const { return beepSounds_; }
+
+  // Opens a folder or file with the desktop's program for it ("Open log folder", "Show
+  // the current log"); tests replace it. True when a program took it.
+  std::function<bool(const QUrl &)> openUrl;
+  void OpenLogFolder();
+  void ShowCurrentLog();
 
   // ---- Scenarios: recording what the user does, playing a scenario ----
   // Every widget call of the panel that changes what the window shows is passed on to
@@ -69,8 +92,9 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   void LockInput(bool locked);
   bool InputLocked() const { return locked_; }
   std::function<void()> onEscape;
-  // Words shown in the title before the caption ("recording a scenario", ...); "" none.
-  void SetMode(const QString &mode);
+  // What the window is doing besides the panel: a word or two in the title before the
+  // caption ("Recording"), the whole of it in the status line; "" none.
+  void SetMode(const QString &title, const QString &status);
   // The recorder and the player's menu entries; made on binding.
   ScenarioTools *Scenarios() const { return scenarios_.get(); }
 
@@ -101,17 +125,35 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   void SetWaitCursor(bool on) override;
   void ShowProblem(const char *text) override;
   void ReportProblem(const char *summary, const char *detail) override;
+  void ExplainProblems(const char *inFull) override;
   bool ServesEventsWhileWaiting() const override { return true; }
 
-  // Escape and the window's close box: the close command.
+  // The window's close box (and reject()): the close command.
   void reject() override;
+
+  // How the user asked to close: "Close", Escape, the window's close box.
+  enum class CloseBy { Button, Escape, CloseBox };
+  // The close command, after asking where something would be lost: a recording not
+  // saved (save, discard, cancel) and, for Escape, a device that is on.
+  void RequestClose(CloseBy how);
+  // Closes now, as "Close" does, without asking: the open dialogs are cancelled first
+  // (SIGTERM, SIGHUP). An unsaved recording is kept in the log folder.
+  void CloseBySignal(int signo);
+  // The signal that closed the window; 0 when none did.
+  int ClosingBySignal() const { return closedBySignal_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
   // The system menu's item, where the window manager has no system menu of ours.
   void contextMenuEvent(QContextMenuEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // Escape: the close command; F1 to F12 hold the device's keys while they are held.
+  void keyPressEvent(QKeyEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
   void Wire();
@@ -120,6 +162,21 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   // Each lamp's state in words ("lit", "dark", "blinking") as its accessible description.
   void RefreshLampStates();
   void UpdateTitle();
+  void UpdateStatus();
+  void PickerRefused(int id, const QString &refused);
+  // A "Set" or "On" right after a date or time was refused waits for a second press.
+  bool RefusalHoldsCommand(int id);
+  void HoldKeyFromKeyboard(int id, bool down);
+  // After each tick batch: the beeper pin, which toggles every tick while it sounds.
+  void SampleBeeper();
+  void ShowBeeping(bool on);
+  // The panel where the settings last had it, inside the screen; the places saved.
+  void RestorePlace();
+  void PlaceChart(ChartWindow &chart);
+  void SavePlaces();
+  void SaveChartPlace();
+  // The window's height: the panel's dialog area and the status line's text below it.
+  void FitToStatus();
 
   QString caption_;
   DialogForm form_;
@@ -142,12 +199,23 @@ class PanelWindow : public QDialog, public IPanelWidgets {
   std::map<int, LampChanges> lampChanges_;
   QElapsedTimer lampClock_;
   QString problemDetail_;
-  QString printedDetail_;
+  QStringList printedProblems_;
+  StatusLine *status_ = nullptr;
+  QString modeStatus_, note_;
   ChartHost chart_;
   IPanelWidgets *tap_ = nullptr;
   bool locked_ = false;
-  QString mode_, problem_;
+  QString modeTitle_, problem_;
   std::unique_ptr<ScenarioTools> scenarios_;
+  int closedBySignal_ = 0;
+  int refusedPicker_ = 0;  // a picker whose typed text was refused, until corrected
+  bool refusalPending_ = false;
+  // Where the panel was put or first shown; its place is saved when it moved from there.
+  QPoint placedAt_;
+  bool placed_ = false;
+  int keyHeldFromKeyboard_ = 0;
+  bool beeping_ = false, beeperHighBefore_ = false, beepSound_ = false;
+  int beepSounds_ = 0;
 };
 
 }  // namespace qtwin

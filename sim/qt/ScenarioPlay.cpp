@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -16,17 +17,31 @@
 #include "Scenario.h"
 #include "ScenarioPlayer.h"
 #include "ScenarioStart.h"
+#include "ScenarioTools.h"
 #include "SeenWidgets.h"
 #include "TextEscape.h"
+#include "WindowPlaces.h"
 
 namespace qtwin {
 namespace {
 
-// Shows the key of a press or a hold held down on the panel while the step lasts.
-class KeysShown : public vovsim::RunListener {
+// Shows the step in progress in the status line, and the key of a press or a hold held
+// down on the panel while the step lasts.
+class StepsShown : public vovsim::RunListener {
  public:
-  explicit KeysShown(PanelWindow &window) : window_(window) {}
-  void StepStarted(const vovsim::Step &step, int64_t) override { Show(step, true); }
+  StepsShown(PanelWindow &window, const vovsim::Scenario &scenario)
+      : window_(window), scenario_(scenario) {}
+  void StepStarted(const vovsim::Step &step, int64_t) override {
+    const auto n = &step - scenario_.steps.data() + 1;
+    window_.SetMode(
+        QStringLiteral("Playing"),
+        QStringLiteral("Playing: step %1 of %2, line %3: %4\nInput refused; Escape stops")
+            .arg(n)
+            .arg(scenario_.steps.size())
+            .arg(step.line)
+            .arg(QString::fromStdString(step.source).trimmed()));
+    Show(step, true);
+  }
   void StepEnded(const vovsim::Step &step, int64_t, bool, const std::string &) override {
     Show(step, false);
   }
@@ -41,20 +56,36 @@ class KeysShown : public vovsim::RunListener {
       button->setDown(down);
   }
   PanelWindow &window_;
+  const vovsim::Scenario &scenario_;
 };
 
-// The failed step and what went wrong, the first two lines of the report, on one line.
-QString FailureInBrief(const std::string &message) {
-  const QStringList lines = QString::fromStdString(message).split(QLatin1Char('\n'));
-  QString brief = lines.value(0);
-  if (lines.size() > 1 && !lines[1].trimmed().isEmpty())
-    brief += QStringLiteral(" - ") + lines[1].trimmed();
-  return brief;
+// The result in the status line: passed, or the failed step with what was expected and
+// seen, as the runner reports it.
+QString ResultInFull(const vovsim::ScenarioReport &report, size_t steps) {
+  if (report.result.outcome == vovsim::Outcome::Passed)
+    return QStringLiteral("Passed: %1, %2 steps")
+        .arg(QString::fromStdString(report.name))
+        .arg(steps);
+  QStringList lines;
+  for (const QString &line : QString::fromStdString(report.result.message).split(QLatin1Char('\n')))
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  return QStringLiteral("FAILED: ") + lines.join(QLatin1Char('\n'));
+}
+
+// Where the window that started the player asked for it (PLAY_PLACE_VARIABLE), inside
+// the screen; elsewhere where the window manager puts it.
+void PlaceAsAsked(PanelWindow &window) {
+  const QStringList at = qEnvironmentVariable(PLAY_PLACE_VARIABLE).split(QLatin1Char(','));
+  bool xOk = false, yOk = false;
+  const QPoint p(at.value(0).toInt(&xOk), at.value(1).toInt(&yOk));
+  if (at.size() != 2 || !xOk || !yOk) return;
+  const QRect frame(p, window.size());
+  window.move(WithinArea(frame, ScreenAt(frame.center(), &window)->availableGeometry()).topLeft());
 }
 
 }  // namespace
 
-int PlayScenario(const std::string &file, bool quit) {
+int PlayScenario(const std::string &file, bool quit, bool stay) {
   vovsim::Scenario scenario;
   std::string error;
   if (!vovsim::LoadScenario(file, &scenario, &error)) {
@@ -86,15 +117,18 @@ int PlayScenario(const std::string &file, bool quit) {
     return vovsim::EXIT_UNREADABLE;
   }
   const LocalDateTime start = vovsim::HeaderStart(h);
-  window.Open(*panel);
+  window.Bind(*panel);
+  PlaceAsAsked(window);
+  window.show();
   vovsim::SetPickers(h, start, window);
   const QString name = QString::fromStdString(scenario.header.name);
   window.LockInput(true);
-  window.SetMode(QStringLiteral("Playing %1 - input refused, Escape stops").arg(name));
+  window.SetMode(QStringLiteral("Playing"),
+                 QStringLiteral("Playing %1: input refused; Escape stops").arg(name));
 
-  KeysShown keys(window);
+  StepsShown steps(window, scenario);
   clock.restart();
-  play::ScenarioPlayer player(scenario, *panel, seen, &keys);
+  play::ScenarioPlayer player(scenario, *panel, seen, &steps);
   player.camera = &FaceShots();
   window.onEscape = [&player] { player.Stop("stopped by the user (Escape)"); };
 
@@ -110,8 +144,11 @@ int PlayScenario(const std::string &file, bool quit) {
     status = vovsim::ExitStatus({report});
     window.LockInput(false);
     window.onEscape = nullptr;
-    window.SetMode(passed ? QStringLiteral("Passed: %1").arg(name)
-                          : QStringLiteral("FAILED %1").arg(FailureInBrief(report.result.message)));
+    window.SetMode(passed ? QStringLiteral("Passed") : QStringLiteral("FAILED"),
+                   ResultInFull(report, scenario.steps.size()));
+    // The device goes off with the scenario, its settings and log ended as "Off" ends
+    // them, unless the user asked to look on.
+    if (!stay && panel->Running() && !panel->Stopping()) panel->OnCommand(IDOK);
     if (quit) QTimer::singleShot(0, &window, [] { QApplication::quit(); });
   });
   QObject::connect(&window, &QDialog::finished, &window, [] { QApplication::quit(); });

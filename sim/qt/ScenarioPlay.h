@@ -8,9 +8,10 @@ namespace qtwin {
 // Reads the scenario (refused with the runner's messages and status 2 before anything is
 // clicked), opens the window on a private configuration folder started from the
 // scenario's header, plays the steps in real time with the user's input refused (Escape
-// stops), shows the result in the title and prints it as the runner does. With `quit`
+// stops), shows the step in progress and then the result in the status line and prints
+// it as the runner does. At the end the device is powered off unless `stay`. With `quit`
 // the program ends with the scenario; otherwise the window stays open, the input given
 // back, until it is closed. Returns the runner's exit status: 0 passed, 1 failed.
-int PlayScenario(const std::string &file, bool quit);
+int PlayScenario(const std::string &file, bool quit, bool stay = false);
 
 }  // namespace qtwin

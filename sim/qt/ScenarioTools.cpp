@@ -3,11 +3,14 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -19,6 +22,7 @@
 #include "ScenarioRecorder.h"
 #include "SeenWidgets.h"
 #include "VirtualWidgets.h"
+#include "WindowPlaces.h"
 
 namespace qtwin {
 
@@ -36,7 +40,7 @@ ScenarioTools::ScenarioTools(PanelWindow &window, CBFSimDlg &panel)
                  &ScenarioTools::StartRecording);
   stop_ = make("Stop recording...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
                &ScenarioTools::StopAndAskToSave);
-  save_ = make("Save recording...", QKeySequence(Qt::CTRL | Qt::Key_S), &ScenarioTools::AskToSave);
+  save_ = make("Save recording...", QKeySequence(Qt::CTRL | Qt::Key_S), &ScenarioTools::SaveAsked);
   discard_ = make("Discard recording", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
                   &ScenarioTools::DiscardRecording);
   play_ = make("Play scenario...", QKeySequence(Qt::CTRL | Qt::Key_P), &ScenarioTools::AskToPlay);
@@ -60,17 +64,27 @@ std::vector<QAction *> ScenarioTools::MenuActions() const {
 
 bool ScenarioTools::Recording() const { return recorder_ != nullptr && recorder_->Recording(); }
 
+// The title says it in a word; the status line with the actions so far and the keys.
 void ScenarioTools::ShowMode() {
+  const bool wasShown = modeShown_;
   record_->setEnabled(!Recording());
   stop_->setEnabled(Recording());
   save_->setEnabled(HasRecording() && !Recording());
   discard_->setEnabled(HasRecording());
-  if (Recording())
-    window_.SetMode(QStringLiteral("Recording a scenario (Ctrl+Shift+R stops)"));
-  else if (HasRecording())
-    window_.SetMode(QStringLiteral("Recording not saved"));
-  else if (!window_.InputLocked())
-    window_.SetMode(QString());
+  modeShown_ = HasRecording();
+  if (Recording()) {
+    const int n = recorder_->Actions();
+    window_.SetMode(QStringLiteral("Recording"),
+                    QStringLiteral("Recording (Ctrl+Shift+R stops): %1 action%2")
+                        .arg(n)
+                        .arg(n == 1 ? "" : "s"));
+  } else if (HasRecording()) {
+    window_.SetMode(QStringLiteral("Recording not saved"),
+                    QStringLiteral("Recording stopped, not saved: Ctrl+S saves it, Ctrl+Shift+D "
+                                   "discards it"));
+  } else if (wasShown) {
+    window_.SetMode(QString(), QString());
+  }
 }
 
 // The mirror starts from what the window shows now: every lamp's picture and the digits.
@@ -110,10 +124,8 @@ void ScenarioTools::StopRecording() {
   ShowMode();
 }
 
-void ScenarioTools::StopAndAskToSave() {
-  StopRecording();
-  AskToSave();
-}
+// The recording goes on while the file dialog is open; Cancel returns to it.
+void ScenarioTools::StopAndAskToSave() { AskToSave(); }
 
 std::string ScenarioTools::RecordingText(const std::string &config) const {
   return recorder_ != nullptr ? recorder_->Text(config) : std::string();
@@ -158,9 +170,10 @@ void ScenarioTools::DiscardRecording() {
 }
 
 // The file dialog, with the choice of a fresh configuration; a failure is told in the
-// dialog and the recording is kept, so that another name can be tried.
-void ScenarioTools::AskToSave() {
-  if (!HasRecording() || Recording()) return;
+// dialog and the recording is kept, so that another name can be tried. A recording still
+// going stops when it is saved, and goes on after Cancel.
+bool ScenarioTools::AskToSave() {
+  if (!HasRecording() || window_.ClosingBySignal()) return false;
   QFileDialog dialog(&window_, QStringLiteral("Save the recorded scenario"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -172,12 +185,60 @@ void ScenarioTools::AskToSave() {
     grid->addWidget(fresh, grid->rowCount(), 0, 1, grid->columnCount());
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     QString error;
-    if (SaveRecording(dialog.selectedFiles().front(), fresh->isChecked(), &error)) return;
+    if (SaveRecording(dialog.selectedFiles().front(), fresh->isChecked(), &error)) return true;
+    if (window_.ClosingBySignal()) break;
     QMessageBox::warning(&dialog, QStringLiteral("Save the recorded scenario"),
                          QStringLiteral("The scenario was not saved: ") + error +
                              QStringLiteral("\nThe recording is kept; choose another place."));
   }
   ShowMode();
+  return false;
+}
+
+void ScenarioTools::SaveAsked() { AskToSave(); }
+
+// Save, Discard or Cancel, the choice of the user; without a recording to lose, yes.
+bool ScenarioTools::MayClose() {
+  if (!HasRecording()) return true;
+  const int n = recorder_->Actions();
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Close the simulator"),
+                  QStringLiteral("The recording (%1 action%2) has not been saved.")
+                      .arg(n)
+                      .arg(n == 1 ? "" : "s"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
+  box.setObjectName(QStringLiteral("closeWhileRecording"));
+  box.setInformativeText(QStringLiteral("Save it before the window closes?"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  if (window_.ClosingBySignal()) return true;
+  if (answer == QMessageBox::Discard) {
+    DiscardRecording();
+    return true;
+  }
+  return answer == QMessageBox::Save && AskToSave();
+}
+
+void ScenarioTools::KeepForLater() {
+  if (!HasRecording()) return;
+  const std::string folder = panel_.History().Folder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "RidivaruVov: the recording is lost: there is no log folder to keep it\n");
+    return;
+  }
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString path;
+  for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
+    path = QString::fromStdString(folder) + QStringLiteral("/recording-") + stamp +
+           (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".yaml");
+  QString error;
+  if (SaveRecording(path, false, &error))
+    std::fprintf(stderr, "RidivaruVov: the recording was not saved; it is kept as %s\n",
+                 path.toLocal8Bit().constData());
+  else
+    std::fprintf(stderr, "RidivaruVov: the recording is lost: %s\n",
+                 error.toLocal8Bit().constData());
+  std::fflush(stderr);
 }
 
 void ScenarioTools::AskToPlay() {
@@ -187,9 +248,21 @@ void ScenarioTools::AskToPlay() {
   if (!path.isEmpty()) PlayInNewWindow(path);
 }
 
+QPoint ScenarioTools::PlayWindowPlace() const {
+  const QRect frame = window_.frameGeometry().translated(PLAY_WINDOW_OFFSET, PLAY_WINDOW_OFFSET);
+  return WithinArea(frame, ScreenAt(frame.center(), &window_)->availableGeometry()).topLeft();
+}
+
 void ScenarioTools::PlayInNewWindow(const QString &path) {
-  QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--play"), path});
+  QProcess player;
+  player.setProgram(QCoreApplication::applicationFilePath());
+  player.setArguments({QStringLiteral("--play"), path});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const QPoint at = PlayWindowPlace();
+  env.insert(QString::fromLatin1(PLAY_PLACE_VARIABLE),
+             QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+  player.setProcessEnvironment(env);
+  player.startDetached();
 }
 
 }  // namespace qtwin

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@ namespace qtwin {
 
 class PanelWindow;
 
+// The environment variable through which the window tells a player it starts where its
+// window goes: "X,Y", the frame's top left corner in screen pixels.
+constexpr char PLAY_PLACE_VARIABLE[] = "RIDIVARUVOV_PLAY_AT";
+
 class ScenarioTools : public QObject {
   Q_OBJECT
 
@@ -36,7 +41,8 @@ class ScenarioTools : public QObject {
   void StartRecording();
   // Stops; the recording stays until it is saved or discarded.
   void StopRecording();
-  // "Stop recording...": stops and asks where to save.
+  // "Stop recording...": asks where to save; the recording goes on until it is saved,
+  // and after Cancel.
   void StopAndAskToSave();
   bool Recording() const;
   // A recording stopped, or still going, that has not been saved yet.
@@ -46,16 +52,29 @@ class ScenarioTools : public QObject {
   // (NAME.cfg) and named in its config:. False with the reason.
   bool SaveRecording(const QString &path, bool fresh, QString *error);
   void DiscardRecording();
+  // Before the window closes: a recording not saved yet is saved, discarded or kept (the
+  // close cancelled) as the user answers. True when the window may close.
+  bool MayClose();
+  // Shows the recording's state and count of actions in the window.
+  void ShowMode();
+  // When the window closes without asking (a signal): a recording not saved is saved as
+  // recording-DATE-TIME.yaml in the log folder, which stderr names.
+  void KeepForLater();
   // The scenario as it would be saved now.
   std::string RecordingText(const std::string &config) const;
 
   // ---- Playing ----
-  // Plays a scenario in a window of its own ("RidivaruVov --play FILE").
+  // Plays a scenario in a window of its own ("RidivaruVov --play FILE"), offset from the
+  // panel so that both can be seen (PLAY_PLACE_VARIABLE tells the new window where).
   void PlayInNewWindow(const QString &path);
+  // Where that window goes: the panel's place moved down and right, inside the screen.
+  QPoint PlayWindowPlace() const;
+  static constexpr int PLAY_WINDOW_OFFSET = 48;
 
  private:
-  void ShowMode();
-  void AskToSave();
+  // The file dialog; true once the recording is saved.
+  bool AskToSave();
+  void SaveAsked();
   void AskToPlay();
 
   PanelWindow &window_;
@@ -66,6 +85,7 @@ class ScenarioTools : public QObject {
   // The configuration file's bytes when recording began, with a running device's EEPROM.
   std::string configAtStart_;
   bool hadConfig_ = false;
+  bool modeShown_ = false;  // the window shows the recording's state
   QElapsedTimer clock_;
 };
 

@@ -1,8 +1,10 @@
 // WindowLockDialog.cpp - the lock taken at start-up and the dialog of a second window.
 #include "WindowLockDialog.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QString>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +20,28 @@ std::string AlreadyRunningText(const std::string &folder, long pid) {
   return text;
 }
 
+namespace {
+
+// A window that has gone whose process still ends (its firmware stopping, its EEPROM being
+// saved) is waited for, a few seconds at most, instead of being reported as running.
+bool WaitForClosingWindow(WindowLock &lock, const std::string &folder) {
+  std::fprintf(stderr,
+               "RidivaruVov: the simulator with the configuration in %s is still closing "
+               "(process %ld); waiting for it\n",
+               folder.c_str(), static_cast<long>(lock.Holder()));
+  std::fflush(stderr);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < CLOSING_WAIT_MS) {
+    QThread::msleep(50);
+    const WindowLock::Result r = lock.Take(folder);
+    if (r != WindowLock::Result::HeldByOther) return r == WindowLock::Result::Taken;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TakeWindowLock(WindowLock &lock, const std::string &folder) {
   if (folder.empty()) return true;
   switch (lock.Take(folder)) {
@@ -28,6 +52,7 @@ bool TakeWindowLock(WindowLock &lock, const std::string &folder) {
       return true;
     case WindowLock::Result::HeldByOther: break;
   }
+  if (lock.HolderClosing() && WaitForClosingWindow(lock, folder)) return true;
   const std::string text = AlreadyRunningText(folder, static_cast<long>(lock.Holder()));
   std::fprintf(stderr, "RidivaruVov: %s\n", text.substr(0, text.find('\n')).c_str());
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8(layout::PANEL.caption),

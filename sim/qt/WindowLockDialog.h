@@ -12,12 +12,17 @@ namespace qtwin {
 // Exit code of a start refused because another window runs on the folder.
 constexpr int EXIT_ALREADY_RUNNING = 1;
 
+// How long a new start waits for a window that is still closing: the firmware's stop
+// takes up to the rest of its start-up animation, and its wait is bounded by 15 s.
+constexpr int CLOSING_WAIT_MS = 20000;
+
 // The message of that dialog.
 std::string AlreadyRunningText(const std::string &folder, long pid);
 
 // Takes `lock` on `folder` ("" means no configuration folder: nothing to guard). When
 // another process holds it, shows one dialog naming that process and returns false. A
 // lock file that cannot be opened is reported on stderr and the window runs unguarded.
+// A holder that has said it is closing is waited for (CLOSING_WAIT_MS) and says so.
 bool TakeWindowLock(WindowLock &lock, const std::string &folder);
 
 }  // namespace qtwin

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "CBFSimApp.h"
+#include "InteractiveWindow.h"
 #include "PanelStyle.h"
-#include "PanelWindow.h"
 #include "ProgramInfo.h"
 #include "QtPictures.h"
 #include "ScenarioPlay.h"
@@ -20,12 +20,15 @@ int main(int argc, char **argv) {
   // --version and --help answer without a display.
   if (const int status = AnswerInfoOptions(argc, argv, "RidivaruVov", WINDOW_USAGE); status >= 0)
     return status;
-  // --play SCENARIO [--quit]: the scenario on the window, on a private configuration.
+  // --play SCENARIO [--quit] [--stay]: the scenario on the window, on a private
+  // configuration.
   std::string play;
   bool quit = false;
+  bool stay = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc) play = argv[++i];
     if (std::strcmp(argv[i], "--quit") == 0) quit = true;
+    if (std::strcmp(argv[i], "--stay") == 0) stay = true;
   }
   std::string reason;
   if (!qtwin::DisplayNamed(reason)) {
@@ -45,13 +48,11 @@ int main(int argc, char **argv) {
   qtwin::UsePanelStyle();
   if (!play.empty()) {
     CBFSimApp::InitLocale();
-    return qtwin::PlayScenario(play, quit);
+    return qtwin::PlayScenario(play, quit, stay);
   }
   // One window per configuration folder, before anything reads or writes in it.
   WindowLock lock;
   if (!qtwin::TakeWindowLock(lock, ConfigFolder())) return qtwin::EXIT_ALREADY_RUNNING;
 
-  qtwin::PanelWindow window;
-  CBFSimApp::Run(window, [&window](CBFSimDlg &panel) { return window.RunModal(panel); });
-  return 0;
+  return qtwin::RunInteractiveWindow(lock);
 }

@@ -41,8 +41,11 @@ class PanelDialogsTest : public qttest::WindowTestCase {
 void PanelDialogsTest::ControlsSitAtTheirDialogUnitPositions() {
   QVERIFY(MakeWindow());
   QCOMPARE(window_->windowTitle(), QStringLiteral("Aquarium Simulator"));
-  QCOMPARE(window_->minimumSize(), QSize(360, 473));
-  QCOMPARE(window_->maximumSize(), QSize(360, 473));
+  // The dialog area is 360 x 473; the status line lies below it.
+  QCOMPARE(window_->width(), 360);
+  QCOMPARE(window_->minimumWidth(), 360);
+  QCOMPARE(window_->maximumWidth(), 360);
+  QVERIFY(window_->minimumHeight() > 473);
   QVERIFY(
       !(window_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
@@ -129,11 +132,10 @@ void PanelDialogsTest::LogThatCannotBeCreatedShowsInTheWindowTitle() {
   Click(IDOK);
   QVERIFY(panel_->Running());
   // What failed leads, in a few words; the whole text is in the about box.
-  QCOMPARE(window_->windowTitle(),
-           QStringLiteral("log not created: no log folder - Aquarium Simulator"));
-  QVERIFY2(
-      window_->ProblemDetail().contains(QStringLiteral("\nLog: cannot create ") + dir_->path()),
-      qPrintable(window_->ProblemDetail()));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("log not created - Aquarium Simulator"));
+  QVERIFY2(window_->ProblemDetail().startsWith(
+               QStringLiteral("log not created: no log folder: cannot create ") + dir_->path()),
+           qPrintable(window_->ProblemDetail()));
   QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -169,11 +171,13 @@ void PanelDialogsTest::ContextMenuOpensTheAboutBox() {
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 460),
                           window_->mapToGlobal(QPoint(300, 460)));
   QApplication::sendEvent(window_.get(), &event);
-  QCOMPARE(menuTexts, (QStringList{QStringLiteral("Chart..."), QStringLiteral("Record scenario..."),
-                                   QStringLiteral("Play scenario..."),
-                                   QStringLiteral("&About RidivaruVov...")}));
+  QCOMPARE(menuTexts,
+           (QStringList{QStringLiteral("Chart..."), QStringLiteral("Open log folder"),
+                        QStringLiteral("Show the current log"), QStringLiteral("Beep sound"),
+                        QStringLiteral("Record scenario..."), QStringLiteral("Play scenario..."),
+                        QStringLiteral("&About RidivaruVov...")}));
   QCOMPARE(title, QStringLiteral("About Vovororu Simulator"));
-  QVERIFY2(lines.startsWith(QStringLiteral("RidivaruVov, Version 1.0|")), qPrintable(lines));
+  QVERIFY2(lines.startsWith(QStringLiteral("RidivaruVov, Version 1.0.0|")), qPrintable(lines));
   QCOMPARE(lines.count(QLatin1Char('|')), 2);
   QVERIFY(icon);
 }

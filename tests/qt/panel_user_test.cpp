@@ -162,7 +162,10 @@ void PanelUserTest::EveryControlHasAnAccessibleNameAndTheDisplayItsText() {
   for (const Case &c : cases) {
     QAccessibleInterface *a = Accessible(window_->Control(c.id));
     QVERIFY2(a != nullptr, c.name);
-    QCOMPARE(a->text(QAccessible::Name), QString::fromLatin1(c.name));
+    // Status texts carry what they show after the name ("Simulated time: 09:00:00").
+    QVERIFY2(a->text(QAccessible::Name) == QString::fromLatin1(c.name) ||
+                 a->text(QAccessible::Name).startsWith(QString::fromLatin1(c.name) + ": "),
+             qPrintable(a->text(QAccessible::Name)));
   }
   // Every control the panel addresses is named.
   for (const layout::Control *c = layout::PANEL.controls;
@@ -179,7 +182,7 @@ void PanelUserTest::EveryControlHasAnAccessibleNameAndTheDisplayItsText() {
   // After power on: the display's text, and the Stop lamp blinking in startup mode.
   QAccessibleInterface *display = Accessible(window_->DisplayElement());
   QVERIFY(display != nullptr);
-  QCOMPARE(display->text(QAccessible::Name), QStringLiteral("Display"));
+  QVERIFY(display->text(QAccessible::Name).startsWith(QStringLiteral("Display")));
   Click(IDOK);
   auto shown = [&] { return display->text(QAccessible::Value).remove(QLatin1Char('.')); };
   QVERIFY(WaitFor(8000, [&] { return shown() == QStringLiteral("U120"); }));
@@ -208,7 +211,7 @@ void PanelUserTest::AboutBoxGivesTheProblemInFull() {
     box->close();
   });
   window_->ShowAbout();
-  QVERIFY2(shown.startsWith(QStringLiteral("log not created: no log folder\nLog: cannot create ") +
+  QVERIFY2(shown.startsWith(QStringLiteral("log not created: no log folder: cannot create ") +
                             dir_->path()),
            qPrintable(shown));
   QVERIFY(window_->windowTitle().startsWith(QStringLiteral("log not created")));

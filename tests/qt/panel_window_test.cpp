@@ -1,7 +1,10 @@
 // The front panel window on real widgets (offscreen platform) with the real library and
 // its firmware thread: power, keys, the display's and lamps' pixels, the keyboard.
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -210,6 +213,8 @@ void PanelWindowTest::EnterTogglesPowerWhicheverControlHasTheFocus() {
   }
 }
 
+// Escape with the device on asks first (window_close_test answers both ways); here the
+// user confirms.
 void PanelWindowTest::EscapeAndTheCloseBoxActAsCloseWithoutLogOff() {
   struct Case {
     const char *name;
@@ -217,7 +222,14 @@ void PanelWindowTest::EscapeAndTheCloseBoxActAsCloseWithoutLogOff() {
   };
   const Case cases[] = {
       {"escape",
-       [](qtwin::PanelWindow &w) { QTest::keyClick(w.Control(IDC_KEY_UP), Qt::Key_Escape); }},
+       [this](qtwin::PanelWindow &w) {
+         QTimer::singleShot(100, this, [] {
+           if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+             for (QAbstractButton *b : box->buttons())
+               if (b->text() == QStringLiteral("Close")) b->click();
+         });
+         QTest::keyClick(w.Control(IDC_KEY_UP), Qt::Key_Escape);
+       }},
       {"close box", [](qtwin::PanelWindow &w) { w.close(); }},
   };
   for (const Case &c : cases) {

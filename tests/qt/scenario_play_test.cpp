@@ -193,7 +193,7 @@ void ScenarioPlayTest::WhilePlayingTheUsersKeysSlidersAndPowerAreRefused() {
   int keyLevel = -1, waterBefore = -1, waterAfter = -1, rawBefore = -1, rawAfter = -1;
   bool runningAfterPower = false, lockedSeen = false;
   const Outcome o = PlayHere(file, home_, true, 5000, [&](qtwin::PanelWindow &w) {
-    title = w.windowTitle();
+    title = w.StatusText();
     lockedSeen = w.InputLocked();
     auto *slider = qobject_cast<QSlider *>(w.Control(IDC_AQUA_TEMP));
     auto *heater = qobject_cast<QAbstractButton *>(w.Control(IDC_KEY_HEATER));
@@ -219,7 +219,7 @@ void ScenarioPlayTest::WhilePlayingTheUsersKeysSlidersAndPowerAreRefused() {
   });
   QVERIFY2(o.status == 0, qPrintable(o.out + o.err));
   QVERIFY(lockedSeen);
-  QVERIFY2(title.contains(QStringLiteral("input refused")), qPrintable(title));
+  QVERIFY2(title.contains(QStringLiteral("input refused"), Qt::CaseInsensitive), qPrintable(title));
   QCOMPARE(keyLevel, 0);
   QCOMPARE(waterBefore, 250);
   QCOMPARE(waterAfter, waterBefore);
@@ -266,7 +266,7 @@ void ScenarioPlayTest::EscapeStopsPlayingAsAFailedScenario() {
     levelAfter = fwcore_GetADCValue(0);
     // The result is shown once the player has looked again.
     QTimer::singleShot(200, &w, [&title, &lockedAfter, &w] {
-      title = w.windowTitle();
+      title = w.StatusText();
       lockedAfter = w.InputLocked();
       w.reject();
     });
