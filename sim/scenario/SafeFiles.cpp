@@ -155,51 +155,61 @@ std::string FileKind(mode_t mode) {
 
 // The status is looked at before the file is opened, so that neither a FIFO nor a device
 // is ever opened, and again on the opened file, in case the name was swapped meanwhile.
-bool ReadScenarioFile(const std::string &path, std::string *text, std::string *error) {
+int OpenInputFile(const std::string &path, const InputKind &kind, std::string *error) {
   auto check = [&](const struct stat &st) {
     if (!S_ISREG(st.st_mode)) {
-      *error = path + ": is " + FileKind(st.st_mode) + ", not a scenario file";
+      *error = path + ": is " + FileKind(st.st_mode) + ", not " + kind.a;
       return false;
     }
-    if (static_cast<uint64_t>(st.st_size) > MAX_SCENARIO_BYTES) {
+    if (static_cast<uint64_t>(st.st_size) > kind.maxBytes) {
       *error = path + ": the file has " + Megabytes(static_cast<uint64_t>(st.st_size)) +
-               ", more than the " + Megabytes(MAX_SCENARIO_BYTES) + " a scenario file may have";
+               ", more than the " + Megabytes(kind.maxBytes) + " " + kind.a + " may have";
       return false;
     }
     return true;
   };
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    *error = path + ": cannot read the scenario file: " + Reason();
-    return false;
+    *error = path + ": cannot read " + kind.the + ": " + Reason();
+    return -1;
   }
-  if (!check(st)) return false;
+  if (!check(st)) return -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    *error = path + ": cannot read the scenario file: " + Reason();
-    return false;
+    *error = path + ": cannot read " + kind.the + ": " + Reason();
+    return -1;
   }
-  bool ok = ::fstat(fd, &st) == 0 && check(st);
+  if (::fstat(fd, &st) != 0 || !check(st)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadScenarioFile(const std::string &path, std::string *text, std::string *error) {
+  const InputKind &kind = SCENARIO_FILE;
   text->clear();
-  if (ok) {
-    text->reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        *error = path + ": cannot read the scenario file: " + Reason();
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      text->append(buffer, static_cast<size_t>(n));
-      if (text->size() > MAX_SCENARIO_BYTES) {
-        *error = path + ": the file has grown past the " + Megabytes(MAX_SCENARIO_BYTES) +
-                 " a scenario file may have";
-        ok = false;
-        break;
-      }
+  const int fd = OpenInputFile(path, kind, error);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) text->reserve(static_cast<size_t>(st.st_size));
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = path + ": cannot read " + kind.the + ": " + Reason();
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    text->append(buffer, static_cast<size_t>(n));
+    if (text->size() > kind.maxBytes) {
+      *error = path + ": the file has grown past the " + Megabytes(kind.maxBytes) + " " + kind.a +
+               " may have";
+      ok = false;
+      break;
     }
   }
   ::close(fd);
@@ -252,7 +262,8 @@ bool CheckOutputFolder(const std::string &path, std::string *error) {
 }
 
 bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
-                  const std::vector<NamedOutput> &outputs, std::vector<std::string> *errors) {
+                  const std::vector<NamedOutput> &outputs, std::vector<std::string> *errors,
+                  const InputKind &inputs) {
   const size_t before = errors->size();
   std::vector<FileId> scenarios;
   scenarios.reserve(scenarioFiles.size());
@@ -269,7 +280,7 @@ bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
     const FileId id = IdentifyFile(o.path);
     for (size_t s = 0; s < scenarios.size(); ++s)
       if (id.exists && id == scenarios[s]) {
-        errors->push_back(o.option + " " + o.path + ": is the scenario file " + scenarioFiles[s] +
+        errors->push_back(o.option + " " + o.path + ": is " + inputs.the + " " + scenarioFiles[s] +
                           " itself");
         break;
       }

@@ -22,8 +22,25 @@ constexpr uint64_t MAX_SCENARIO_BYTES = 8u << 20;
 // What a file of this type is, for messages: "a directory", "a FIFO", "a socket", ...
 std::string FileKind(mode_t mode);
 
-// Reads a whole scenario file: refused, with "PATH: what it is", unless it is a regular
-// file of at most MAX_SCENARIO_BYTES.
+// The largest event log `vovsim plot` reads: a year of the window's busiest logging
+// (about 9 MB) fits more than twenty-five times over, and reading it takes seconds.
+constexpr uint64_t MAX_EVENT_LOG_BYTES = 256u << 20;
+
+// What an input file is, for its checks and messages.
+struct InputKind {
+  const char *a;    // "a scenario file"
+  const char *the;  // "the scenario file"
+  uint64_t maxBytes;
+};
+inline constexpr InputKind SCENARIO_FILE{"a scenario file", "the scenario file",
+                                         MAX_SCENARIO_BYTES};
+inline constexpr InputKind EVENT_LOG{"an event log", "the event log", MAX_EVENT_LOG_BYTES};
+
+// Opens an input for reading: refused, with "PATH: what it is", unless it is a regular
+// file of at most kind.maxBytes. A FIFO or a device is never opened, so nothing blocks.
+// The open file (close it), or -1 with the reason in *error.
+int OpenInputFile(const std::string &path, const InputKind &kind, std::string *error);
+// Reads a whole scenario file, checked as OpenInputFile does.
 bool ReadScenarioFile(const std::string &path, std::string *text, std::string *error);
 
 // A file's identity, to find two names of one file; `exists` false for a name not taken.
@@ -49,10 +66,11 @@ struct NamedOutput {
   std::string path;
 };
 // Checks every output before anything runs: each may be written (CheckOutputPath), none
-// is one of the scenario files, and no two name the same file. False with one line per
-// problem in *errors.
+// is one of the input files (scenario files, or what `inputs` names), and no two name the
+// same file. False with one line per problem in *errors.
 bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
-                  const std::vector<NamedOutput> &outputs, std::vector<std::string> *errors);
+                  const std::vector<NamedOutput> &outputs, std::vector<std::string> *errors,
+                  const InputKind &inputs = SCENARIO_FILE);
 
 // One output being written. Nothing appears at the output's name until Commit.
 class OutputFile {
