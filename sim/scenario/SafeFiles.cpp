@@ -297,7 +297,7 @@ bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
 
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Open(const std::string &path, std::string *error) {
+bool OutputFile::Open(const std::string &path, std::string *error, mode_t mode) {
   Discard();
   failed_ = false;
   bool exists = false;
@@ -316,7 +316,7 @@ bool OutputFile::Open(const std::string &path, std::string *error) {
     }
     g_pending[slot_].state.store(2);
     // O_EXCL: a name that is already there, a link too, is never opened.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
       const int e = errno;
       g_pending[slot_].state.store(1);
@@ -327,7 +327,7 @@ bool OutputFile::Open(const std::string &path, std::string *error) {
       return false;
     }
     temp_ = temp;
-    // The replaced file's permissions stay; a new file gets the usual ones (umask).
+    // The replaced file's permissions stay; a new file gets `mode` under the umask.
     if (exists) (void)::fchmod(fd, st.st_mode & 07777);
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
@@ -394,17 +394,18 @@ void OutputFile::Discard() {
   slot_ = -1;
 }
 
-bool WriteOutput(const std::string &path, const std::string &data, std::string *error) {
+bool WriteOutput(const std::string &path, const std::string &data, std::string *error,
+                 mode_t mode) {
   OutputFile out;
-  if (!out.Open(path, error)) return false;
+  if (!out.Open(path, error, mode)) return false;
   out.Write(data.data(), data.size());
   return out.Commit(error);
 }
 
 bool WriteOutputFromFiles(const std::string &path, const std::vector<std::string> &parts,
-                          std::string *error) {
+                          std::string *error, mode_t mode) {
   OutputFile out;
-  if (!out.Open(path, error)) return false;
+  if (!out.Open(path, error, mode)) return false;
   for (const std::string &part : parts) {
     const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -80,8 +80,9 @@ class OutputFile {
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
-  // Creates the temporary file next to the output; false with "PATH: why".
-  bool Open(const std::string &path, std::string *error);
+  // Creates the temporary file next to the output; false with "PATH: why". A new file
+  // gets `mode` under the umask; a replaced one keeps its own permissions.
+  bool Open(const std::string &path, std::string *error, mode_t mode = 0666);
   bool IsOpen() const { return stream_ != nullptr; }
   std::FILE *Stream() const { return stream_; }
   bool Write(const void *data, size_t size);
@@ -98,10 +99,16 @@ class OutputFile {
   bool failed_ = false;
 };
 
-// The whole output at once: `data`, or the files `parts` one after the other.
-bool WriteOutput(const std::string &path, const std::string &data, std::string *error);
+// The mode of a new configuration file, which holds the user's settings: the window
+// creates its own so, and so do the outputs that copy one.
+constexpr mode_t PRIVATE_FILE_MODE = 0600;
+
+// The whole output at once: `data`, or the files `parts` one after the other; `mode` as
+// for OutputFile::Open.
+bool WriteOutput(const std::string &path, const std::string &data, std::string *error,
+                 mode_t mode = 0666);
 bool WriteOutputFromFiles(const std::string &path, const std::vector<std::string> &parts,
-                          std::string *error);
+                          std::string *error, mode_t mode = 0666);
 
 // Removes the temporary files of every output still being written, in this process.
 // Safe in a signal handler.

@@ -327,6 +327,45 @@ TEST_F(HostileRunnerTest, TimeZoneMustBeAZoneFileOfTheZoneFolder) {
   EXPECT_TRUE(Contains(o.err, "no time zone named Europe/Berlin in " + dir_.Path())) << o.err;
 }
 
+// ---------------------------------------------------------------- configuration files
+
+// A scenario's `config:` names a file in its own folder or below it: one elsewhere, or a
+// link to one, would carry that file's lines into the run and into `--config`.
+TEST_F(HostileRunnerTest, ConfigOfAScenarioStaysInItsFolderAndTheKeptCopyIsPrivate) {
+  ASSERT_EQ(mkdir(Path("suite").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("suite/configs").c_str(), 0700), 0);
+  Write("secret.txt", "[UserData]\nsecret=1\n");
+  Write("suite/configs/kept.cfg", "[UserData]\nAquaTemp=260\n");
+  ASSERT_EQ(chmod(Path("suite/configs/kept.cfg").c_str(), 0600), 0);
+  Link("../secret.txt", "suite/out.cfg");
+  Link("configs/kept.cfg", "suite/in.cfg");
+  const char *refused[] = {"../secret.txt", "/etc/passwd", "out.cfg", "configs/../../secret.txt"};
+  for (const char *config : refused) {
+    SCOPED_TRACE(config);
+    Write("suite/case.yaml", std::string("name: c\nconfig: \"") + config + "\"\nsteps: []\n");
+    const Outcome o = Run({"run", "suite/case.yaml", "--config", "kept.cfg"});
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_TRUE(
+        Contains(o.err, "suite/case.yaml:2: config: `" + std::string(config) + "` leads to "))
+        << o.err;
+    EXPECT_TRUE(Contains(o.err, "outside the scenario's folder")) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("kept.cfg")));
+  }
+  const mode_t umaskBefore = umask(022);
+  for (const char *config : {"configs/kept.cfg", "in.cfg"}) {
+    SCOPED_TRACE(config);
+    Write("suite/case.yaml", std::string("name: c\nconfig: ") + config + "\nsteps: []\n");
+    const Outcome o = Run({"run", "suite/case.yaml", "--config", "kept.cfg"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Contains(Read("kept.cfg"), "AquaTemp=260")) << Read("kept.cfg");
+    struct stat st {};
+    ASSERT_EQ(stat(Path("kept.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new --config file is as private as the window's";
+    ASSERT_EQ(unlink(Path("kept.cfg").c_str()), 0);
+  }
+  umask(umaskBefore);
+}
+
 // ---------------------------------------------------------------- interrupted runs
 
 struct Interruption {
