@@ -186,8 +186,8 @@ int OpenInputFile(const std::string &path, const InputKind &kind, std::string *e
   return fd;
 }
 
-bool ReadScenarioFile(const std::string &path, std::string *text, std::string *error) {
-  const InputKind &kind = SCENARIO_FILE;
+bool ReadInputFile(const std::string &path, const InputKind &kind, std::string *text,
+                   std::string *error) {
   text->clear();
   const int fd = OpenInputFile(path, kind, error);
   if (fd < 0) return false;
@@ -348,7 +348,7 @@ bool OutputFile::Write(const void *data, size_t size) {
   return !failed_;
 }
 
-bool OutputFile::Commit(std::string *error) {
+bool OutputFile::Finish(std::string *error) {
   if (stream_ == nullptr) {
     *error = path_ + ": the file was not opened";
     return false;
@@ -364,6 +364,34 @@ bool OutputFile::Commit(std::string *error) {
     Discard();
     return false;
   }
+  return true;
+}
+
+bool OutputFile::CommitNew(std::string *error, bool *taken) {
+  *taken = false;
+  if (!Finish(error)) return false;
+  // The rename that never replaces; where the file system has none, a second name for
+  // the finished file, which link() gives only where no file has it.
+  int e = 0;
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+    FreeSlot(slot_);
+    slot_ = -1;
+    temp_.clear();
+    return true;
+  }
+  e = errno;
+  if (e == EINVAL || e == ENOSYS || e == ENOTSUP)
+    e = ::link(temp_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+  Discard();  // the temporary name goes; a linked file stays under its own
+  if (e == 0) return true;
+  *taken = e == EEXIST;
+  *error = path_ + (*taken ? std::string(": is taken")
+                           : ": cannot create the file: " + std::string(std::strerror(e)));
+  return false;
+}
+
+bool OutputFile::Commit(std::string *error) {
+  if (!Finish(error)) return false;
   // Whatever took the name meanwhile: a link is replaced itself, not written through; a
   // folder, a device or a FIFO is left alone.
   struct stat st {};
@@ -430,6 +458,15 @@ bool WriteOutputFromFiles(const std::string &path, const std::vector<std::string
     }
   }
   return out.Commit(error);
+}
+
+bool WriteNewOutput(const std::string &path, const std::string &data, std::string *error,
+                    bool *taken, mode_t mode) {
+  *taken = false;
+  OutputFile out;
+  if (!out.Open(path, error, mode)) return false;
+  out.Write(data.data(), data.size());
+  return out.CommitNew(error, taken);
 }
 
 void RemovePendingOutputs() {

@@ -35,13 +35,20 @@ struct InputKind {
 inline constexpr InputKind SCENARIO_FILE{"a scenario file", "the scenario file",
                                          MAX_SCENARIO_BYTES};
 inline constexpr InputKind EVENT_LOG{"an event log", "the event log", MAX_EVENT_LOG_BYTES};
+// The window's configuration file, as a recording copies it.
+inline constexpr InputKind CONFIG_FILE{"a configuration file", "the configuration file",
+                                       MAX_SCENARIO_BYTES};
 
 // Opens an input for reading: refused, with "PATH: what it is", unless it is a regular
 // file of at most kind.maxBytes. A FIFO or a device is never opened, so nothing blocks.
 // The open file (close it), or -1 with the reason in *error.
 int OpenInputFile(const std::string &path, const InputKind &kind, std::string *error);
-// Reads a whole scenario file, checked as OpenInputFile does.
-bool ReadScenarioFile(const std::string &path, std::string *text, std::string *error);
+// Reads a whole input file, checked as OpenInputFile does.
+bool ReadInputFile(const std::string &path, const InputKind &kind, std::string *text,
+                   std::string *error);
+inline bool ReadScenarioFile(const std::string &path, std::string *text, std::string *error) {
+  return ReadInputFile(path, SCENARIO_FILE, text, error);
+}
 
 // A file's identity, to find two names of one file; `exists` false for a name not taken.
 struct FileId {
@@ -88,10 +95,16 @@ class OutputFile {
   bool Write(const void *data, size_t size);
   // Flushes the file to the disk and renames it over the output; false with the reason.
   bool Commit(std::string *error);
+  // Flushes the file to the disk and gives it the output's name only if no file has that
+  // name, even one made meanwhile: false with *taken set when one has (nothing replaced).
+  bool CommitNew(std::string *error, bool *taken);
   // Removes the temporary file; the output stays as it was.
   void Discard();
 
  private:
+  // Flushes, syncs and closes the temporary file; false (and discarded) on failure.
+  bool Finish(std::string *error);
+
   std::string path_;  // the output, links resolved
   std::string temp_;
   std::FILE *stream_ = nullptr;
@@ -109,6 +122,10 @@ bool WriteOutput(const std::string &path, const std::string &data, std::string *
                  mode_t mode = 0666);
 bool WriteOutputFromFiles(const std::string &path, const std::vector<std::string> &parts,
                           std::string *error, mode_t mode = 0666);
+
+// `data` at `path` only where no file has that name: false with *taken set when one has.
+bool WriteNewOutput(const std::string &path, const std::string &data, std::string *error,
+                    bool *taken, mode_t mode = 0666);
 
 // Removes the temporary files of every output still being written, in this process.
 // Safe in a signal handler.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "SafeFiles.h"
 #include "runner_fixture.h"
 
 namespace runnertest {
@@ -364,6 +365,35 @@ TEST_F(HostileRunnerTest, ConfigOfAScenarioStaysInItsFolderAndTheKeptCopyIsPriva
     ASSERT_EQ(unlink(Path("kept.cfg").c_str()), 0);
   }
   umask(umaskBefore);
+}
+
+// A file written only where no file has its name (the window's configuration copy beside
+// a recording): a name taken even after the check is left as it is.
+TEST_F(HostileRunnerTest, NewFileNeverReplacesOneOfTheSameName) {
+  Write("taken.cfg", "precious\n");
+  Link("taken.cfg", "link.cfg");
+  const std::vector<std::string> before = Listing();
+  for (const char *name : {"taken.cfg", "link.cfg"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    bool taken = false;
+    EXPECT_FALSE(vovsim::WriteNewOutput(Path(name), "new\n", &error, &taken));
+    EXPECT_TRUE(taken) << error;
+    EXPECT_EQ(Read("taken.cfg"), "precious\n");
+    EXPECT_EQ(Listing(), before);
+  }
+  std::string error;
+  bool taken = true;
+  const mode_t umaskBefore = umask(022);
+  EXPECT_TRUE(
+      vovsim::WriteNewOutput(Path("free.cfg"), "new\n", &error, &taken, vovsim::PRIVATE_FILE_MODE))
+      << error;
+  umask(umaskBefore);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(Read("free.cfg"), "new\n");
+  struct stat st {};
+  ASSERT_EQ(stat(Path("free.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // ---------------------------------------------------------------- interrupted runs
