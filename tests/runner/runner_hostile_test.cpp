@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "RunFolders.h"
 #include "SafeFiles.h"
 #include "runner_fixture.h"
 
@@ -471,7 +472,10 @@ TEST_F(HostileRunnerTest, SignalEndsEveryParallelScenarioProcess) {
         << "left behind: " << name;
 }
 
-TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDies) {
+// SIGKILL leaves the runner's private folder behind, as nothing can clean after it; the
+// next run removes it, and only folders like it: its own user's, private, no links, of a
+// process that has ended.
+TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDiesAndTheNextRunRemovesItsFolder) {
   Write("long.yaml", LONG);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
@@ -491,6 +495,45 @@ TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDies) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "out.log"), 0);
   for (const std::string &name : names)
     EXPECT_EQ(name.find(".vovsim-"), std::string::npos) << "left behind: " << name;
+
+  const std::vector<std::string> stale = FolderNames(tmp);
+  ASSERT_EQ(stale.size(), 1u);
+  const std::string dead = fwtest::ReadText(tmp + "/" + stale[0] + "/.owner");
+  ASSERT_FALSE(dead.empty());
+  // Folders the next run must leave: a live owner (this test), a mode that is not the
+  // runner's, a link to a stale folder, no record, and a name of another pattern; and one
+  // whose owner's id is now another process's (this test's, started at another time).
+  std::string alive, error;
+  const char *before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const bool made = vovsim::MakeRunFolder("vovsim", &alive, &error);
+  if (before != nullptr)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  ASSERT_TRUE(made) << error;
+  const std::string mine = fwtest::ReadText(alive + "/.owner");
+  const std::string reused =
+      mine.substr(0, mine.find(' ')) + " 1" + mine.substr(mine.find(' ', mine.find(' ') + 1));
+  for (const char *name :
+       {"vovsim-Mode00", "vovsim-NoRec0", "elsewhere", "vovsim-TooLong0", "vovsim-Reuse0"}) {
+    ASSERT_EQ(mkdir((tmp + "/" + name).c_str(), 0700), 0);
+    if (std::string(name) != "vovsim-NoRec0")
+      fwtest::WriteText(tmp + "/" + name + "/.owner",
+                        std::string(name) == "vovsim-Reuse0" ? reused : dead);
+  }
+  ASSERT_EQ(chmod((tmp + "/vovsim-Mode00").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("elsewhere", (tmp + "/vovsim-Link00").c_str()), 0);
+  const std::vector<std::string> kept = FolderNames(tmp);
+  Write("case.yaml", PASSING);
+  const Outcome next = Run({"run", "case.yaml"}, {{"TMPDIR", tmp}});
+  EXPECT_EQ(next.status, 0) << next.err;
+  std::vector<std::string> left = kept;
+  for (const std::string &gone : {stale[0], std::string("vovsim-Reuse0")})
+    left.erase(std::find(left.begin(), left.end(), gone));
+  EXPECT_EQ(FolderNames(tmp), left);
+  EXPECT_EQ(FolderNames(tmp + "/elsewhere"), std::vector<std::string>{".owner"});
 }
 
 }  // namespace
