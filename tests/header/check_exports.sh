@@ -8,4 +8,4 @@ if [ -n "$bad" ]; then
 fi
 count=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -c '^fwcore_' || true)
 echo "exported fwcore_ functions: $count"
-[ "$count" -eq 36 ]
+[ "$count" -eq 39 ]
