@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "CBFSimDlg.h"
@@ -13,10 +15,12 @@
 #include "PanelLayout.h"
 #include "PanelWindow.h"
 #include "Report.h"
+#include "RunFolders.h"
 #include "Scenario.h"
 #include "ScenarioPlayer.h"
 #include "ScenarioStart.h"
 #include "SeenWidgets.h"
+#include "SignalWatch.h"
 #include "TextEscape.h"
 
 namespace qtwin {
@@ -52,6 +56,25 @@ QString FailureInBrief(const std::string &message) {
   return brief;
 }
 
+// SIGINT, SIGTERM and SIGHUP while a scenario plays stop it as Escape does, with the
+// signal as the reason in its result, and end the program with 128 + the signal once the
+// result is printed; the private folder goes as on every other end.
+class PlaySignals {
+ public:
+  explicit PlaySignals(const std::function<void(const std::string &)> &stop)
+      : watch_({SIGINT, SIGTERM, SIGHUP}, [this, stop](int sig) {
+          if (received_ != 0) return;
+          received_ = sig;
+          stop(std::string("stopped by ") + SignalName(sig));
+        }) {}
+  // 0, or the signal that stopped the scenario.
+  int Received() const { return received_; }
+
+ private:
+  int received_ = 0;
+  SignalWatch watch_;
+};
+
 }  // namespace
 
 int PlayScenario(const std::string &file, bool quit) {
@@ -62,8 +85,23 @@ int PlayScenario(const std::string &file, bool quit) {
     std::fprintf(stderr, "RidivaruVov: nothing was played\n");
     return vovsim::EXIT_UNREADABLE;
   }
-  // A private folder for the configuration file and logs, as the runner keeps them.
+  // A signal stops the scenario (before the player exists, once it does), or, after the
+  // scenario's end, closes the window that stayed open.
+  play::ScenarioPlayer *playing = nullptr;
+  std::string stoppedBy;
+  int status = -1;
+  PlaySignals interrupts([&](const std::string &why) {
+    if (status >= 0)
+      QApplication::quit();
+    else if (playing != nullptr)
+      playing->Stop(why);
+    else
+      stoppedBy = why;
+  });
+  // A private folder for the configuration file and logs, as the runner keeps them; those
+  // of plays ended by SIGKILL go first.
   const vovsim::Header &h = scenario.header;
+  vovsim::RemoveStaleRunFolders("RidivaruVov-play");
   vovsim::RunPlace place;
   if (!place.Create(h, "RidivaruVov-play", &error)) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), vovsim::Printable(error).c_str());
@@ -97,8 +135,9 @@ int PlayScenario(const std::string &file, bool quit) {
   play::ScenarioPlayer player(scenario, *panel, seen, &keys);
   player.camera = &FaceShots();
   window.onEscape = [&player] { player.Stop("stopped by the user (Escape)"); };
+  playing = &player;
+  if (!stoppedBy.empty()) player.Stop(stoppedBy);
 
-  int status = -1;
   QTimer poll;
   poll.setTimerType(Qt::PreciseTimer);
   QObject::connect(&poll, &QTimer::timeout, &window, [&] {
@@ -112,7 +151,8 @@ int PlayScenario(const std::string &file, bool quit) {
     window.onEscape = nullptr;
     window.SetMode(passed ? QStringLiteral("Passed: %1").arg(name)
                           : QStringLiteral("FAILED %1").arg(FailureInBrief(report.result.message)));
-    if (quit) QTimer::singleShot(0, &window, [] { QApplication::quit(); });
+    if (quit || interrupts.Received() != 0)
+      QTimer::singleShot(0, &window, [] { QApplication::quit(); });
   });
   QObject::connect(&window, &QDialog::finished, &window, [] { QApplication::quit(); });
   poll.start(2);
@@ -127,7 +167,8 @@ int PlayScenario(const std::string &file, bool quit) {
   window.Unbind();
   window.SetTap(nullptr);
   panel.reset();
-  return status;
+  playing = nullptr;
+  return interrupts.Received() != 0 ? 128 + interrupts.Received() : status;
 }
 
 }  // namespace qtwin

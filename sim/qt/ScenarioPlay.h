@@ -10,7 +10,10 @@ namespace qtwin {
 // scenario's header, plays the steps in real time with the user's input refused (Escape
 // stops), shows the result in the title and prints it as the runner does. With `quit`
 // the program ends with the scenario; otherwise the window stays open, the input given
-// back, until it is closed. Returns the runner's exit status: 0 passed, 1 failed.
+// back, until it is closed. SIGINT, SIGTERM or SIGHUP stops the scenario with the signal
+// as the reason, prints the result and ends the program. The private folder is removed
+// however it ends, but for SIGKILL, after which the next play removes it. Returns the
+// runner's exit status: 0 passed, 1 failed, 128 + the signal when one stopped it.
 int PlayScenario(const std::string &file, bool quit);
 
 }  // namespace qtwin

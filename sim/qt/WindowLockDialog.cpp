@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QString>
 #include <cstdio>
-#include <cstring>
 
 #include "DialogForm.h"
 #include "PanelLayout.h"
@@ -18,17 +17,24 @@ std::string AlreadyRunningText(const std::string &folder, long pid) {
   return text;
 }
 
+std::string UnguardedText(const std::string &folder, const std::string &problem) {
+  return "The simulator cannot make sure that it is the only window using the configuration "
+         "in " +
+         folder + ": " + problem +
+         ".\nTwo windows on one configuration would lose each other's changes; this one "
+         "closes.";
+}
+
 bool TakeWindowLock(WindowLock &lock, const std::string &folder) {
   if (folder.empty()) return true;
+  std::string text;
   switch (lock.Take(folder)) {
     case WindowLock::Result::Taken: return true;
-    case WindowLock::Result::Unavailable:
-      std::fprintf(stderr, "RidivaruVov: cannot lock %s (%s): a second window is not prevented\n",
-                   lock.Path().c_str(), std::strerror(lock.Error()));
-      return true;
-    case WindowLock::Result::HeldByOther: break;
+    case WindowLock::Result::Unavailable: text = UnguardedText(folder, lock.Problem()); break;
+    case WindowLock::Result::HeldByOther:
+      text = AlreadyRunningText(folder, static_cast<long>(lock.Holder()));
+      break;
   }
-  const std::string text = AlreadyRunningText(folder, static_cast<long>(lock.Holder()));
   std::fprintf(stderr, "RidivaruVov: %s\n", text.substr(0, text.find('\n')).c_str());
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8(layout::PANEL.caption),
                   QString::fromStdString(text), QMessageBox::Ok);
