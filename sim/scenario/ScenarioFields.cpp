@@ -246,16 +246,18 @@ bool IsReadableFile(const std::string &path) {
 }
 
 std::string ResolveInFolder(const std::string &dir, const std::string &path, std::string *why) {
-  auto real = [](const std::string &p) {
+  int error = 0;
+  auto real = [&error](const std::string &p) {
     char *r = ::realpath(p.c_str(), nullptr);
+    if (r == nullptr && error == 0) error = errno;
     std::string out = r != nullptr ? r : "";
     std::free(r);
     return out;
   };
   const std::string folder = real(dir);
-  const std::string file = real(Resolve(dir, path));
+  std::string file = real(Resolve(dir, path));
   if (folder.empty() || file.empty()) {
-    *why = "cannot find where " + Resolve(dir, path) + " leads: " + std::strerror(errno);
+    *why = "cannot find where " + Resolve(dir, path) + " leads: " + std::strerror(error);
     return "";
   }
   const std::string inside = folder == "/" ? folder : folder + "/";
