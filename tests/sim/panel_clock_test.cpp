@@ -230,6 +230,19 @@ class ServingWidgets : public simtest::RecordingWidgets {
   bool ServesEventsWhileWaiting() const override { return true; }
 };
 
+// The window's event loop while "Off" waits: the status and stop-wait timers every 10 ms
+// until the panel is off (20 s at most); how many turns it took.
+int ServeUntilStopped(CBFSimDlg &panel) {
+  int polls = 0;
+  while (panel.Stopping() && polls < 2000) {
+    panel.OnTimer(TIMER_STATUS);
+    panel.OnTimer(CBFSimDlg::TIMER_STOP_WAIT);
+    usleep(10000);
+    ++polls;
+  }
+  return polls;
+}
+
 // With the real firmware thread in its start-up animation, "Off" returns at once with the
 // power button disabled; the clock texts go on; once the thread has ended the button is
 // enabled again and shows "On", and the log ends with "LogOFF".
@@ -254,13 +267,7 @@ TEST(PanelOffTest, OffDuringTheAnimationReturnsAtOnceAndFinishesWhenTheFirmwareH
     // A click on the disabled button, as a queued one would be, changes nothing.
     panel.OnCommand(IDOK);
     EXPECT_FALSE(panel.Running());
-    int polls = 0;
-    while (panel.Stopping() && polls < 2000) {
-      panel.OnTimer(TIMER_STATUS);
-      panel.OnTimer(CBFSimDlg::TIMER_STOP_WAIT);
-      usleep(10000);
-      ++polls;
-    }
+    const int polls = ServeUntilStopped(panel);
     EXPECT_FALSE(panel.Stopping());
     EXPECT_GT(polls, 10) << "the animation holds the firmware for a while";
     EXPECT_TRUE(widgets.enabled[IDOK]);
@@ -331,13 +338,7 @@ TEST(PanelOffTest, OffWithTheConfigurationLockedWaitsOnceOffTheEventLoopAndNames
     panel.OnCommand(IDOK);
     EXPECT_TRUE(panel.Stopping());
     EXPECT_TRUE(widgets.problems.empty()) << "the save waits on the panel's thread, not here";
-    int polls = 0;
-    while (panel.Stopping() && polls < 2000) {
-      panel.OnTimer(TIMER_STATUS);
-      panel.OnTimer(CBFSimDlg::TIMER_STOP_WAIT);
-      usleep(10000);
-      ++polls;
-    }
+    const int polls = ServeUntilStopped(panel);
     const auto stopped = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - off);
     EXPECT_FALSE(panel.Stopping());
     EXPECT_GT(polls, 25) << "the window was served while the lock was waited for";
