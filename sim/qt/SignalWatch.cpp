@@ -37,6 +37,10 @@ SignalWatch::SignalWatch(std::initializer_list<int> watched, std::function<void(
   connect(notifier_.get(), &QSocketNotifier::activated, this, &SignalWatch::Deliver);
   for (const int sig : watched) {
     if (sig <= 0 || sig >= NSIG) continue;
+    // A signal the program was started with ignored (nohup, a background job of a shell
+    // without job control) stays ignored, as its starter asked.
+    struct sigaction before {};
+    if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);

@@ -20,7 +20,8 @@ class SignalWatch : public QObject {
   // From now on each of `watched` that arrives calls `onSignal` with its number on the
   // event loop's thread, as soon as the loop runs; a second arrival of the same signal
   // before then ends the program as the signal's default does, for a loop that no longer
-  // runs. One watch at a time in a process; a second one watches nothing.
+  // runs. A signal the program was started with ignored stays ignored. One watch at a
+  // time in a process; a second one watches nothing.
   SignalWatch(std::initializer_list<int> watched, std::function<void(int)> onSignal);
   // The signals' earlier handlers come back.
   ~SignalWatch() override;
