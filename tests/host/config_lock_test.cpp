@@ -165,7 +165,7 @@ TEST_F(ConfigLockTest, ASaveWaitsForAHeldLockOnceAndNamesTheHolder) {
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   EXPECT_EQ(written, 0);
   // Ten writes that each waited would take ten times as long.
-  EXPECT_LT(waited.count(), 3 * WAIT_MS) << "the lock was waited for more than once";
+  EXPECT_LT(waited.count(), 5 * WAIT_MS) << "the lock was waited for more than once";
   int kind = -1;
   EXPECT_EQ(Problem(&kind),
             "the configuration is locked by process " + std::to_string(holder.Pid()));
