@@ -192,8 +192,9 @@ void CBFSimDlg::PowerOn() {
   w_.SetWaitCursor(false);
 }
 
-// During the start-up animation the firmware takes up to three seconds to notice the stop.
-// A binding that keeps its window alive meanwhile gets the wait on a thread of the panel's
+// During the start-up animation the firmware takes up to three seconds to notice the stop,
+// and another process may hold the configuration file's lock for a while. A binding that
+// keeps its window alive meanwhile gets the save and the wait on a thread of the panel's
 // own, with the power button disabled, and the rest once the thread has ended.
 void CBFSimDlg::PowerOff() {
   running_ = 0;
@@ -202,19 +203,21 @@ void CBFSimDlg::PowerOff() {
   w_.StopTimer(TIMER_TICK);
   w_.StopTimer(TIMER_KEY);
   keyTimerRunning_ = false;
-  SaveSettings();
+  const SavedSettings settings = SettingsToSave();
   if (!w_.ServesEventsWhileWaiting()) {
     w_.SetWaitCursor(true);
-    fwcore_Stop();
+    ReportSave(SaveAndStop(settings));
     FinishPowerOff(true);
     w_.SetWaitCursor(false);
     return;
   }
+  // The settings are written on the thread too: a lock another process holds on the
+  // configuration file is waited for there, while the window goes on.
   stopping_ = true;
   stopDone_.store(false, std::memory_order_relaxed);
   UpdatePowerControls();
-  stopper_ = std::thread([this] {
-    fwcore_Stop();
+  stopper_ = std::thread([this, settings] {
+    saved_ = SaveAndStop(settings);
     stopDone_.store(true, std::memory_order_release);
   });
   w_.StartTimer(TIMER_STOP_WAIT, TIMER_STOP_WAIT_PERIOD_MS);
@@ -233,8 +236,11 @@ void CBFSimDlg::FinishPowerOff(bool shown) {
                  timeScale_);
   history_.Close();
   if (!shown) return;
-  // Only bindings that serve events while waiting know timer 5.
-  if (waited) w_.StopTimer(TIMER_STOP_WAIT);
+  // Only bindings that serve events while waiting know timer 5, and save on the thread.
+  if (waited) {
+    w_.StopTimer(TIMER_STOP_WAIT);
+    ReportSave(saved_);
+  }
   UpdatePowerControls();
   ReportLogProblems();
 }

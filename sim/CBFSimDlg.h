@@ -121,6 +121,9 @@ class CBFSimDlg {
   // For tests only: replaces the keypad's levels (KeyLevel) of the keys this panel
   // presses, so that a test can plant a device that behaves otherwise; null: none.
   static inline int (*keyLevelForTests)(int key) = nullptr;
+  // How long a power off waits, in all, for another process's lock on the configuration
+  // file (the settings and the EEPROM are one save); tests shorten it.
+  static inline int settingsSaveWaitMs = 5000;
 
   // ---- Rules shared with tests and the runner ----
   // Analog level of key code 1..12 on channel 0; 0 for any other code.
@@ -221,7 +224,22 @@ class CBFSimDlg {
   void RegisterCallbacks(bool on);
   // Settings and clock.
   void LoadSettings();
-  void SaveSettings();
+  // What a power off saves, as the controls hold it (read on the GUI thread), and how the
+  // save went (on whichever thread it ran).
+  struct SavedSettings {
+    int values[9] = {};
+  };
+  struct SaveOutcome {
+    int written = 0;    // settings written, of nine
+    int problem = 0;    // fwcore_GetConfigProblem after the whole save
+    std::string cause;  // its text: the lock's holder or the lock file's fault
+  };
+  SavedSettings SettingsToSave() const;
+  // The settings, then the firmware's stop with its EEPROM save, as one save of the
+  // library's: another process's lock is waited for once, settingsSaveWaitMs at most.
+  static SaveOutcome SaveAndStop(const SavedSettings &settings);
+  // Shows a failed save (until a later one succeeds) with its cause.
+  void ReportSave(const SaveOutcome &outcome);
   void SetTimeScale(int scale);
   void SetClock();
 
@@ -267,5 +285,6 @@ class CBFSimDlg {
   bool stopping_ = false;
   std::atomic<bool> stopDone_{false};
   std::thread stopper_;
+  SaveOutcome saved_;  // written on stopper_, read once stopDone_ is set
   UserActionObserver *actions_ = nullptr;
 };

@@ -75,30 +75,53 @@ void CBFSimDlg::LoadSettings() {
       static_cast<uint32_t>(fwcore_GetConfigInt(KEY_LOG_MASK, static_cast<int>(LOG_MASK_ALL)));
 }
 
+namespace {
+
+// The [UserData] keys a power off writes, in the order of SavedSettings::values.
+constexpr const char *SAVED_KEYS[9] = {
+    CBFSimDlg::KEY_AQUA_TEMP, CBFSimDlg::KEY_AIR_TEMP,  CBFSimDlg::KEY_SENSOR1,
+    CBFSimDlg::KEY_SENSOR2,   CBFSimDlg::KEY_AUTO_TEMP, CBFSimDlg::KEY_LOG_MASK,
+    CBFSimDlg::KEY_RTC_YMD,   CBFSimDlg::KEY_RTC_HM,    CBFSimDlg::KEY_TIME_SCALE,
+};
+
+}  // namespace
+
 // Written at every power off: the sliders, boxes, log mask, the pickers (not the clock's
-// current time) and the speed. A configuration file that takes none of them is shown
-// until a later save succeeds, as the settings (and the device's EEPROM, saved to the
-// same file) would otherwise be lost without a word; the controls keep them for the next
-// power off.
-void CBFSimDlg::SaveSettings() {
-  int written = 0;
-  written += fwcore_SetConfigInt(KEY_AQUA_TEMP, w_.GetTrackbarPos(IDC_AQUA_TEMP));
-  written += fwcore_SetConfigInt(KEY_AIR_TEMP, w_.GetTrackbarPos(IDC_AIR_TEMP));
-  written += fwcore_SetConfigInt(KEY_SENSOR1, Sensor1());
-  written += fwcore_SetConfigInt(KEY_SENSOR2, Sensor2());
-  written += fwcore_SetConfigInt(KEY_AUTO_TEMP, autoTemp_);
-  written += fwcore_SetConfigInt(KEY_LOG_MASK, static_cast<int>(logMask_));
-  written += fwcore_SetConfigInt(KEY_RTC_YMD, PackedYmd(w_.GetDateTime(IDC_DATE)));
-  written += fwcore_SetConfigInt(KEY_RTC_HM, PackedHm(w_.GetDateTime(IDC_TIME)));
-  written += fwcore_SetConfigInt(KEY_TIME_SCALE, timeScale_);
-  if (written == 9 || configPath_.empty()) {
+// current time) and the speed.
+CBFSimDlg::SavedSettings CBFSimDlg::SettingsToSave() const {
+  return {{w_.GetTrackbarPos(IDC_AQUA_TEMP), w_.GetTrackbarPos(IDC_AIR_TEMP), Sensor1(), Sensor2(),
+           autoTemp_, static_cast<int>(logMask_), PackedYmd(w_.GetDateTime(IDC_DATE)),
+           PackedHm(w_.GetDateTime(IDC_TIME)), timeScale_}};
+}
+
+CBFSimDlg::SaveOutcome CBFSimDlg::SaveAndStop(const SavedSettings &settings) {
+  SaveOutcome outcome;
+  const bool begun = fwcore_BeginConfigSave(settingsSaveWaitMs) == 1;
+  for (int i = 0; i < 9; ++i)
+    outcome.written += fwcore_SetConfigInt(SAVED_KEYS[i], settings.values[i]);
+  fwcore_Stop();
+  char cause[256] = "";
+  outcome.problem = fwcore_GetConfigProblem(cause, sizeof cause);
+  outcome.cause = cause;
+  if (begun) fwcore_EndConfigSave();
+  return outcome;
+}
+
+// A configuration file that takes none of them is shown until a later save succeeds, as
+// the settings (and the device's EEPROM, saved to the same file) would otherwise be lost
+// without a word; the controls keep them for the next power off. The cause is the
+// library's where it knows it (a lock another process holds, a lock file that cannot be
+// used), else what the file's place tells.
+void CBFSimDlg::ReportSave(const SaveOutcome &outcome) {
+  if ((outcome.written == 9 && outcome.problem == FWCORE_CONFIG_OK) || configPath_.empty()) {
     if (settingsSummary_.empty()) return;
     settingsSummary_.clear();
     settingsDetail_.clear();
   } else {
-    const std::string why = WhyNotWritable(configPath_);
+    const std::string why = outcome.cause.empty() ? WhyNotWritable(configPath_) : outcome.cause;
     settingsSummary_ = "settings not saved: " + why;
-    settingsDetail_ = "Settings: cannot write the configuration file " + configPath_;
+    settingsDetail_ = "Settings: cannot write the configuration file " + configPath_ +
+                      (outcome.cause.empty() ? "" : ": " + outcome.cause);
   }
   ShowProblems(true);
 }

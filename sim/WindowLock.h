@@ -1,6 +1,9 @@
 // WindowLock.h - one window per configuration folder: an flock()ed file in the folder,
 // held for the life of the process. The kernel gives the lock up when the process ends,
-// however it ends, so a lock file left by a process that died is simply taken over.
+// however it ends, so a lock file left by a process that died is simply taken over. A
+// folder that cannot take the lock file (read-only) has it in $XDG_RUNTIME_DIR instead,
+// named after the folder; a lock file that is a link, no regular file or another user's
+// is never used, and the window does not run unguarded on its folder.
 #pragma once
 
 #include <sys/types.h>
@@ -14,8 +17,8 @@ class WindowLock {
  public:
   enum class Result {
     Taken,        // this process holds the folder now
-    HeldByOther,  // another process holds it (Holder() names it where it could be read)
-    Unavailable,  // the lock file cannot be opened (a read-only or missing folder)
+    HeldByOther,  // another process holds it (Holder() names it where the system tells)
+    Unavailable,  // no lock can be had for the folder (Problem() says why)
   };
 
   WindowLock() = default;
@@ -35,16 +38,22 @@ class WindowLock {
   // After HeldByOther: the holder said it is closing.
   bool HolderClosing() const { return holderClosing_; }
   bool Held() const { return fd_ >= 0; }
-  // After HeldByOther: the other process's id as its file says, 0 when unknown.
+  // After HeldByOther: the id of the process that holds the lock, as the system tells
+  // (/proc/locks), whatever the file says; 0 when it does not tell.
   pid_t Holder() const { return holder_; }
+  // The lock file taken or tried last (in the folder or in $XDG_RUNTIME_DIR).
   const std::string &Path() const { return path_; }
-  // After Unavailable: the errno of the failure.
-  int Error() const { return error_; }
+  // After Unavailable: what is wrong, like "/home/a/.config/RidivaruVov/RidivaruVov.lock
+  // is a symbolic link".
+  const std::string &Problem() const { return problem_; }
 
  private:
+  // Takes the lock file at path_, the folder's or the runtime folder's; *noPlace tells
+  // that it could not be made there (a missing or read-only folder).
+  Result TakeFile(bool *noPlace);
+
   int fd_ = -1;
-  int error_ = 0;
   pid_t holder_ = 0;
   bool holderClosing_ = false;
-  std::string path_;
+  std::string path_, problem_;
 };

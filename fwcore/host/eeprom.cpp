@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "data/data.h"
@@ -19,6 +20,18 @@ constexpr std::string_view USER_SECTION = "UserData";
 
 // Serialises the read-modify-write of the configuration file between host threads.
 std::mutex ConfigFileLock;
+
+// A save of several writes (fwcore_BeginConfigSave): the writers' lock is waited for at
+// most this much more in all; -1 when no save is on. Guarded by ConfigFileLock.
+int SaveWaitLeftMs = -1;
+
+// Why the last write of the file failed (fwcore_GetConfigProblem). Guarded by
+// ConfigFileLock.
+struct WriteProblem {
+  int kind = 0;
+  std::string text;
+};
+WriteProblem LastProblem;
 
 // An empty path means there is no file: every file operation is skipped.
 const char *ConfigPath() { return Host.life.configPath; }
@@ -97,16 +110,38 @@ bool ValidUserKey(const char *key) {
 
 // Writes the assignments to one section of the file in one atomic replacement; an
 // unreadable file is never overwritten. Writers in other processes wait their turn, so
-// that the file read here is the one replaced.
+// that the file read here is the one replaced; during a save, only as long as its time
+// lasts. The outcome is kept for fwcore_GetConfigProblem.
 bool WriteKeys(std::string_view section, const ini::Assignment *items, size_t count) {
   std::lock_guard<std::mutex> lock(ConfigFileLock);
-  const ini::WriterLock writers(ConfigPath());
-  if (!writers.Held()) return false;
+  const int wait = SaveWaitLeftMs >= 0 ? SaveWaitLeftMs : ini::WriterLock::LOCK_WAIT_MS;
+  const ini::WriterLock writers(ConfigPath(), wait);
+  if (SaveWaitLeftMs >= 0) SaveWaitLeftMs = std::max(0, SaveWaitLeftMs - writers.WaitedMs());
+  LastProblem = {};
+  switch (writers.Why()) {
+    case ini::WriterLock::Failure::NONE: break;
+    case ini::WriterLock::Failure::HELD:
+      LastProblem.kind = FWCORE_CONFIG_LOCKED;
+      LastProblem.text = writers.Holder() > 0 ? "the configuration is locked by process " +
+                                                    std::to_string(writers.Holder())
+                                              : "the configuration is locked by another process";
+      return false;
+    case ini::WriterLock::Failure::UNUSABLE:
+      LastProblem.kind = FWCORE_CONFIG_LOCK_UNUSABLE;
+      LastProblem.text = "the lock file is not usable: " + writers.Problem();
+      return false;
+    case ini::WriterLock::Failure::NO_FILE:
+      LastProblem.kind = FWCORE_CONFIG_WRITE_FAILED;
+      return false;
+  }
   std::string text;
-  if (ini::ReadFile(ConfigPath(), &text) == ini::ReadResult::FAILED) return false;
-  const std::string next = ini::Apply(text, section, items, count);
-  if (next == text) return true;
-  return ini::ReplaceFile(ConfigPath(), next);
+  bool ok = ini::ReadFile(ConfigPath(), &text) != ini::ReadResult::FAILED;
+  if (ok) {
+    const std::string next = ini::Apply(text, section, items, count);
+    ok = next == text || ini::ReplaceFile(ConfigPath(), next);
+  }
+  if (!ok) LastProblem.kind = FWCORE_CONFIG_WRITE_FAILED;
+  return ok;
 }
 
 // Reads the file once for the lookups of one call; empty when missing or unreadable.
@@ -175,6 +210,12 @@ void host_EepromSave() {
   std::lock_guard<SpinLock> lock(HostLock);
   if (saved) Host.ee.dirty = 0;
   Host.ee.unsaved = saved ? 0 : 1;
+}
+
+void host_ConfigSaveReset() {
+  std::lock_guard<std::mutex> lock(ConfigFileLock);
+  SaveWaitLeftMs = -1;
+  LastProblem = {};
 }
 
 // Every read is counted, even of an address the EEPROM does not have.
@@ -289,6 +330,32 @@ int fwcore_SetEeParam(int index, int value) {
   host_EepromSave();
   std::lock_guard<SpinLock> lock(HostLock);
   return Host.ee.unsaved == 0 ? 1 : 0;
+}
+
+// ---- Configuration saves ----
+
+// The time is shared by the writes of every thread until the save ends.
+int fwcore_BeginConfigSave(int wait_ms) {
+  std::lock_guard<std::mutex> lock(ConfigFileLock);
+  if (SaveWaitLeftMs >= 0) return 0;
+  SaveWaitLeftMs = std::max(0, wait_ms);
+  return 1;
+}
+
+void fwcore_EndConfigSave() {
+  std::lock_guard<std::mutex> lock(ConfigFileLock);
+  SaveWaitLeftMs = -1;
+}
+
+// The text is cut to fit, always terminated.
+int fwcore_GetConfigProblem(char *text, int size) {
+  std::lock_guard<std::mutex> lock(ConfigFileLock);
+  if (text != nullptr && size > 0) {
+    const size_t n = std::min(LastProblem.text.size(), static_cast<size_t>(size - 1));
+    memcpy(text, LastProblem.text.data(), n);
+    text[n] = '\0';
+  }
+  return LastProblem.kind;
 }
 
 }  // extern "C"

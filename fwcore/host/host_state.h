@@ -138,5 +138,7 @@ bool host_VirtualDelay(uint16_t ms);
 void host_EepromLoad();
 // Writes the image to the configuration file when it is dirty.
 void host_EepromSave();
+// No configuration save on, no write problem kept: as at load.
+void host_ConfigSaveReset();
 // Sets the clock on the first call since load; the speed back to 1 on every call.
 void host_ClockInit();

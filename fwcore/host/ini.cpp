@@ -9,10 +9,14 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -435,30 +439,120 @@ bool ReplaceFile(const char *path, std::string_view text) {
   return true;
 }
 
-WriterLock::WriterLock(const char *path) {
+namespace {
+
+// What a file of this type is, for the lock file's problem.
+const char *KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "no regular file";
+}
+
+// Why a lock file of this status is not used; "" when it is.
+std::string LockFileProblem(const std::string &lockPath, const struct stat &st) {
+  if (!S_ISREG(st.st_mode)) return lockPath + " is " + KindOf(st.st_mode);
+  if (st.st_uid != geteuid())
+    return lockPath + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  return "";
+}
+
+int64_t MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+long FlockHolder(uint64_t device, uint64_t inode) {
+  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::string text;
+  char buf[8192];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0 && text.size() < (1u << 20);)
+    text.append(buf, static_cast<size_t>(n));
+  close(fd);
+  // "1: FLOCK  ADVISORY  WRITE 1234 08:01:56789 0 EOF"; a waiter's line has "->" after
+  // the number and is skipped.
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    char kind[16] = {}, mode[16] = {}, access[16] = {};
+    long pid = 0;
+    unsigned major = 0, minor = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid,
+                    &major, &minor, &ino) != 7)
+      continue;
+    if (std::string_view(kind) != "FLOCK" || ino != inode ||
+        makedev(major, minor) != static_cast<dev_t>(device))
+      continue;
+    return pid > 0 ? pid : 0;
+  }
+  return 0;
+}
+
+WriterLock::WriterLock(const char *path, int waitMs) {
   CancelGuard noCancel;
   const std::string target = ResolveLinks(path);
   // A path that is no file is never written, so it gets no lock file either.
   struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    failure_ = Failure::NO_FILE;
+    return;
+  }
   const std::string lockPath = target + ".lock";
-  // Non-blocking, so that a FIFO planted at the name cannot hang the writer.
+  failure_ = Failure::UNUSABLE;
+  const bool existed = lstat(lockPath.c_str(), &st) == 0;
+  if (existed && !(problem_ = LockFileProblem(lockPath, st)).empty()) return;
+  // Non-blocking, so that a FIFO planted at the name meanwhile cannot hang the writer.
   fd_ = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd_ < 0) return;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  // Another process holds it only for one read and one replacement; a process stopped
-  // while holding it does not hang this one for ever.
-  timespec pause{0, 1000000L};
-  for (int waitedMs = 0; waitedMs <= LOCK_WAIT_MS;) {
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      held_ = true;
+  if (fd_ < 0) {
+    const int e = errno;
+    if (!existed && e != ELOOP) {
+      failure_ = Failure::NO_FILE;  // the folder's fault, which the file's write shares
       return;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    problem_ = e == ELOOP ? lockPath + " is a symbolic link"
+                          : "cannot open " + lockPath + ": " + strerror(e);
+    return;
+  }
+  if (fstat(fd_, &st) != 0) {
+    const int e = errno;
+    problem_ = "cannot open " + lockPath + ": " + strerror(e);
+    return;
+  }
+  if (!(problem_ = LockFileProblem(lockPath, st)).empty()) return;
+  // Another process holds it only for one read and one replacement; a process stopped
+  // while holding it does not hang this one for ever.
+  const int64_t start = MonotonicMs();
+  timespec pause{0, 1000000L};
+  for (;;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      failure_ = Failure::NONE;
+      break;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      const int e = errno;
+      problem_ = "cannot lock " + lockPath + ": " + strerror(e);
+      break;
+    }
+    const int64_t left = waitMs - (MonotonicMs() - start);
+    if (left <= 0) {
+      failure_ = Failure::HELD;
+      holder_ = FlockHolder(st.st_dev, st.st_ino);
+      break;
+    }
+    if (pause.tv_nsec / 1000000L > left) pause.tv_nsec = static_cast<long>(left) * 1000000L;
     nanosleep(&pause, nullptr);
-    waitedMs += static_cast<int>(pause.tv_nsec / 1000000L);
     if (pause.tv_nsec < 8000000L) pause.tv_nsec *= 2;
   }
+  waitedMs_ = static_cast<int>(MonotonicMs() - start);
 }
 
 WriterLock::~WriterLock() {

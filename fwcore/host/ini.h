@@ -53,21 +53,41 @@ bool ReplaceFile(const char *path, std::string_view text);
 // An advisory lock (flock) that writers of the file at path hold around their read,
 // change and replacement, so that writers in other processes take turns and none loses
 // another's keys. The lock is taken on path + ".lock" beside the file the path names (links
-// followed), created 0600 and never opened through a link; it is waited for at most
-// LOCK_WAIT_MS. Readers need no lock: a replacement is one rename.
+// followed), created 0600; a lock file that is a link, no regular file or another user's
+// is never used. The lock is waited for at most waitMs.
 class WriterLock {
  public:
   static constexpr int LOCK_WAIT_MS = 5000;
-  explicit WriterLock(const char *path);
+  enum class Failure {
+    NONE,      // held
+    NO_FILE,   // the path names no regular file, or the folder takes no lock file
+               // (missing, read-only): nothing can be written there
+    HELD,      // another process held it for the whole wait
+    UNUSABLE,  // the lock file cannot be used (Problem() says why)
+  };
+  explicit WriterLock(const char *path, int waitMs = LOCK_WAIT_MS);
   ~WriterLock();
   WriterLock(const WriterLock &) = delete;
   WriterLock &operator=(const WriterLock &) = delete;
-  // False when the lock file could not be opened or the lock not had in time.
-  bool Held() const { return held_; }
+  bool Held() const { return failure_ == Failure::NONE; }
+  Failure Why() const { return failure_; }
+  // After HELD: the process that holds the lock, as the system tells (0 when it does not).
+  long Holder() const { return holder_; }
+  // After UNUSABLE: what is wrong, like "/home/a/.config/x.cfg.lock is a symbolic link".
+  const std::string &Problem() const { return problem_; }
+  // How long the lock was waited for.
+  int WaitedMs() const { return waitedMs_; }
 
  private:
   int fd_ = -1;
-  bool held_ = false;
+  Failure failure_ = Failure::NONE;
+  long holder_ = 0;
+  int waitedMs_ = 0;
+  std::string problem_;
 };
+
+// The process holding an flock() lock on the file (device, inode), from /proc/locks; 0
+// when none does or the system does not tell.
+long FlockHolder(uint64_t device, uint64_t inode);
 
 }  // namespace ini

@@ -230,6 +230,7 @@ void fwtest_ResetAll() {
     EndFirmwareThread();
   }
   ResetHostState();
+  host_ConfigSaveReset();
   fw_RuntimeResetForTest();
   fw_DataResetForTest();
   fw_ControlResetForTest();

@@ -21,17 +21,22 @@ int64_t WallMs() {
 // base + speed * (now - start) in whole simulated seconds. The elapsed wall time is taken
 // to the millisecond before it is scaled, so at speed 1000 the clock moves one second
 // per wall millisecond instead of jumping 1000 seconds at every wall second (which would
-// step over the firmware's ten-minute service window). Wraps instead of overflowing on
-// absurd inputs.
+// step over the firmware's ten-minute service window). A clock that would run past the
+// last second a signed 64-bit count holds stops there, as the virtual clock does at its
+// own end, instead of wrapping round to a time before 1970.
 int64_t SimulatedNow() {
   const int64_t elapsedMs = WallMs() - Host.clock.startMs.load(RELAXED);
   const int64_t speed = Host.clock.speed.load(RELAXED);
-  const auto scaled =
-      static_cast<int64_t>(static_cast<uint64_t>(speed) * static_cast<uint64_t>(elapsedMs));
+  int64_t scaled = 0;
+  if (__builtin_mul_overflow(speed, elapsedMs, &scaled))
+    scaled = (speed < 0) != (elapsedMs < 0) ? INT64_MIN : INT64_MAX;
   // Floor division, so a clock set in the future of the wall clock still counts evenly.
-  const int64_t seconds = scaled >= 0 ? scaled / 1000 : -((-scaled + 999) / 1000);
-  return static_cast<int64_t>(static_cast<uint64_t>(Host.clock.base.load(RELAXED)) +
-                              static_cast<uint64_t>(seconds));
+  int64_t seconds = scaled / 1000;
+  if (scaled % 1000 < 0) --seconds;
+  int64_t now = 0;
+  if (__builtin_add_overflow(Host.clock.base.load(RELAXED), seconds, &now))
+    now = seconds > 0 ? INT64_MAX : INT64_MIN;
+  return now;
 }
 
 // The latest conversion of the calling thread and the time-zone setting it was made

@@ -141,10 +141,12 @@ FWCORE_API int fwcore_GetEeWriteCounter(void);
  * (empty, or containing '=', '[', ']', ';', CR or LF). A value that is no number reads 0. */
 FWCORE_API int fwcore_GetConfigInt(const char *key, int def);
 /* Writes an integer key of [UserData], replacing the file atomically and keeping every
- * other line. 1 = written; 0 = no file, bad key or write failed (the old file stays whole).
- * Writers in other processes take turns through an advisory lock on the file's name plus
- * ".lock" (created 0600 beside it, never through a link; waited for at most 5 s), as does
- * the EEPROM save of fwcore_Stop, so none loses another's keys. */
+ * other line. 1 = written; 0 = no file, bad key or write failed (the old file stays whole;
+ * fwcore_GetConfigProblem tells why). Writers in other processes take turns through an
+ * advisory lock on the file's name plus ".lock" (created 0600 beside it; a link, no
+ * regular file or another user's file there refuses the write; waited for at most 5 s, or
+ * as fwcore_BeginConfigSave says), as does the EEPROM save of fwcore_Stop, so none loses
+ * another's keys. */
 FWCORE_API int fwcore_SetConfigInt(const char *key, int value);
 /* 64-bit key stored as key_l (low 32 bits, unsigned) and key_h (high 32 bits, signed). */
 FWCORE_API int64_t fwcore_GetConfigInt64(const char *key, uint32_t def_low, int32_t def_high);
@@ -160,6 +162,30 @@ FWCORE_API int fwcore_GetEeByte(int address);
  * it is renamed into place without waiting for the disk, for a scratch file that nobody
  * keeps across a crash (a headless run's own). */
 FWCORE_API void fwcore_SetConfigFlush(int flush);
+
+/* ---- Configuration saves: one wait for the writers' lock, the cause of a failure ---- */
+
+/* What fwcore_GetConfigProblem tells of the last write of the configuration file. */
+#define FWCORE_CONFIG_OK 0            /* written, or nothing written yet */
+#define FWCORE_CONFIG_LOCKED 1        /* another process held the writers' lock */
+#define FWCORE_CONFIG_LOCK_UNUSABLE 2 /* the lock file is a link, no file, another's */
+#define FWCORE_CONFIG_WRITE_FAILED 3  /* the file could not be read or replaced */
+
+/* Begins a save of several writes: until fwcore_EndConfigSave, the configuration file's
+ * writes of this process (fwcore_SetConfigInt, fwcore_SetConfigInt64 and the EEPROM save
+ * of fwcore_Stop), on any thread, wait for the writers' lock at most wait_ms in all
+ * instead of 5 s each; once that time is spent each write tries the lock once and fails
+ * at once. 1 = begun; 0 = a save is already on (it keeps its own time). */
+FWCORE_API int fwcore_BeginConfigSave(int wait_ms);
+/* Ends the save: each write waits up to 5 s for the lock again. */
+FWCORE_API void fwcore_EndConfigSave(void);
+/* Why the last write of the configuration file in this process failed: one of the
+ * FWCORE_CONFIG_ values, with a line of text copied into text (size bytes at most, the
+ * terminating zero included; text may be null): "the configuration is locked by process
+ * 1234" ("... by another process" where the system does not tell which), "the lock file
+ * is not usable: PATH is a symbolic link"; empty for FWCORE_CONFIG_OK and
+ * FWCORE_CONFIG_WRITE_FAILED. */
+FWCORE_API int fwcore_GetConfigProblem(char *text, int size);
 
 /* ---- Simulated clock ---- */
 

@@ -1,16 +1,20 @@
 // Plot.cpp - reading the window's event log back line by line and drawing its last day.
 #include "Plot.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "LocalTime.h"
 #include "LogLine.h"
 #include "Report.h"
+#include "SafeFiles.h"
 
 #ifdef VOVSIM_HAVE_QTGUI
+#include <QBuffer>
 #include <QGuiApplication>
 
 #include "TimelinePainter.h"
@@ -38,27 +42,67 @@ std::string LineList(const std::vector<size_t> &lines, size_t total) {
   return text;
 }
 
+// One line of the log into the chart and the counts.
+void ReadLogText(LogReading &r, chart::DayChart &chart, const std::string &line) {
+  ++r.lines;
+  LogEntry entry;
+  const int64_t t = ReadLogLine(line, entry) ? SecondsOfLocal(entry.when) : -1;
+  if (t < 0) {
+    ++r.unreadable;
+    if (r.firstUnreadable.size() < LINES_NAMED) r.firstUnreadable.push_back(r.lines);
+    return;
+  }
+  const uint32_t restarts = chart.Restarts();
+  ++r.events;
+  chart.Add(t, entry.event, entry.value1, entry.value2);
+  if (chart.Restarts() != restarts && r.clockBack.size() < LINES_NAMED)
+    r.clockBack.push_back(r.lines);
+}
+
+// The lines are read in blocks and split here; a line longer than any the log writes is
+// kept only as far as this, which is enough to know that it is not one of the log's.
+constexpr size_t LONGEST_LINE_KEPT = 4 * LOG_LINE_BUFFER;
+
 }  // namespace
 
-LogReading ReadEventLog(std::istream &in, chart::DayChart &chart) {
-  LogReading r;
-  ForEachLogText(in, [&](const std::string &line) {
-    ++r.lines;
-    LogEntry entry;
-    const int64_t t = ReadLogLine(line, entry) ? SecondsOfLocal(entry.when) : -1;
-    if (t < 0) {
-      ++r.unreadable;
-      if (r.firstUnreadable.size() < LINES_NAMED) r.firstUnreadable.push_back(r.lines);
-      return true;
+bool ReadEventLogFile(const std::string &path, chart::DayChart &chart, LogReading *reading,
+                      std::string *error) {
+  const int fd = OpenInputFile(path, EVENT_LOG, error);
+  if (fd < 0) return false;
+  LogReading &r = *reading;
+  std::string line;
+  uint64_t total = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = path + ": cannot read the event log: " + std::strerror(errno);
+      ::close(fd);
+      return false;
     }
-    const uint32_t restarts = chart.Restarts();
-    ++r.events;
-    chart.Add(t, entry.event, entry.value1, entry.value2);
-    if (chart.Restarts() != restarts && r.clockBack.size() < LINES_NAMED)
-      r.clockBack.push_back(r.lines);
-    return true;
-  });
-  return r;
+    if (n == 0) break;
+    total += static_cast<uint64_t>(n);
+    if (total > EVENT_LOG.maxBytes) {
+      *error = path + ": the file has grown past the limit of an event log while it was read";
+      ::close(fd);
+      return false;
+    }
+    for (const char *p = buffer, *end = buffer + n; p < end;) {
+      const auto *feed =
+          static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char *stop = feed != nullptr ? feed : end;
+      const size_t room = LONGEST_LINE_KEPT - std::min(line.size(), LONGEST_LINE_KEPT);
+      line.append(p, std::min(static_cast<size_t>(stop - p), room));
+      if (feed == nullptr) break;
+      p = feed + 1;
+      ReadLogText(r, chart, line);
+      line.clear();
+    }
+  }
+  ::close(fd);
+  if (!line.empty()) ReadLogText(r, chart, line);
+  return true;
 }
 
 int PlotMain(const PlotRequest &request) {
@@ -76,14 +120,20 @@ int PlotMain(const PlotRequest &request) {
     return EXIT_UNREADABLE;
   }
 #endif
-  std::ifstream in(log, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "vovsim plot: cannot read %s: %s\n", log.c_str(), std::strerror(errno));
+  // The picture's name is checked before the log is read, as `vovsim run` checks its
+  // outputs: nothing is read, let alone drawn, for a picture that cannot be written.
+  std::vector<std::string> problems;
+  if (!CheckOutputs({log}, {{"-o", out}}, &problems, EVENT_LOG)) {
+    for (const std::string &p : problems) std::fprintf(stderr, "vovsim plot: %s\n", p.c_str());
     return EXIT_UNREADABLE;
   }
-
   chart::DayChart day([]() -> int64_t { return 0; });
-  const LogReading r = ReadEventLog(in, day);
+  LogReading r;
+  std::string error;
+  if (!ReadEventLogFile(log, day, &r, &error)) {
+    std::fprintf(stderr, "vovsim plot: %s\n", error.c_str());
+    return EXIT_UNREADABLE;
+  }
   if (r.unreadable > 0)
     std::fprintf(stderr, "vovsim plot: %s: %zu of %zu lines unreadable (line %s)\n", log.c_str(),
                  r.unreadable, r.lines, LineList(r.firstUnreadable, r.unreadable).c_str());
@@ -113,12 +163,11 @@ int PlotMain(const PlotRequest &request) {
                  "of the four phase times\n",
                  log.c_str());
 
-  bool written = false;
+  // The picture is put together in memory and written as a whole through a temporary
+  // file: a full disk or an interruption leaves the picture of that name as it was.
+  std::string picture;
   if (ext == "svg") {
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file << timeline::WriteSvg(doc, width);
-    file.close();
-    written = static_cast<bool>(file);
+    picture = timeline::WriteSvg(doc, width);
   } else {
 #ifdef VOVSIM_HAVE_QTGUI
     // Fonts need the toolkit's application object; the offscreen platform opens no window.
@@ -127,11 +176,18 @@ int PlotMain(const PlotRequest &request) {
     char name[] = "vovsim";
     char *qtArgv[] = {name, nullptr};
     const QGuiApplication app(qtArgc, qtArgv);
-    written = qtwin::TimelineImage(doc, width).save(QString::fromStdString(out), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!qtwin::TimelineImage(doc, width).save(&buffer, "PNG")) {
+      std::fprintf(stderr, "vovsim plot: %s: the picture could not be drawn as PNG\n", out.c_str());
+      return EXIT_UNREADABLE;
+    }
+    picture.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
 #endif
   }
-  if (!written) {
-    std::fprintf(stderr, "vovsim plot: cannot write %s\n", out.c_str());
+  if (!WriteOutput(out, picture, &error)) {
+    std::fprintf(stderr, "vovsim plot: %s\n", error.c_str());
     return EXIT_UNREADABLE;
   }
   std::printf("%s: %zu lines, %zu events, %zu unreadable; water %zu, air %zu, moon %zu changes;",

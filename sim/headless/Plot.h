@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,12 @@ struct LogReading {
   std::vector<size_t> clockBack;        // lines where the clock went back (first few)
 };
 
-// Feeds every readable line of an event log into `chart`.
-LogReading ReadEventLog(std::istream &in, chart::DayChart &chart);
+// Feeds every readable line of the event log at `path` into `chart`, counting them in
+// *reading. False, with "PATH: why", for a file that is no regular file or is larger
+// than MAX_EVENT_LOG_BYTES (SafeFiles.h), which is then not read at all, and when reading
+// fails.
+bool ReadEventLogFile(const std::string &path, chart::DayChart &chart, LogReading *reading,
+                      std::string *error);
 
 // What `vovsim plot` draws: the log's last day (or hour) into a picture of `width`
 // pixels, SVG or PNG by the picture's extension.

@@ -215,7 +215,8 @@ void ScenarioRun::Conclude() {
   if (!opt_.configFile.empty()) {
     std::error_code ec;
     if (std::filesystem::exists(place_.ConfigPath(), ec)) {
-      if (!WriteOutputFromFiles(opt_.configFile, {place_.ConfigPath()}, &error) &&
+      if (!WriteOutputFromFiles(opt_.configFile, {place_.ConfigPath()}, &error,
+                                PRIVATE_FILE_MODE) &&
           result_.outcome == Outcome::Passed) {
         result_.outcome = Outcome::Failed;
         result_.message = sc_.file + ": --config: " + error;

@@ -10,11 +10,21 @@
 
 namespace vovsim {
 
+namespace {
+
+// Digits only: a shard is counted as people count, so "0x1" or "+1" is no shard number.
+bool Decimal(const std::string &text, uint32_t *value) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+         ParseUnsigned(text, value);
+}
+
+}  // namespace
+
 bool ParseShard(const std::string &text, int *index, int *count, bool fromOne) {
   const size_t slash = text.find('/');
   uint32_t k = 0, n = 0;
-  if (slash == std::string::npos || !ParseUnsigned(text.substr(0, slash), &k) ||
-      !ParseUnsigned(text.substr(slash + 1), &n) || n < 1 || n > 1000000)
+  if (slash == std::string::npos || !Decimal(text.substr(0, slash), &k) ||
+      !Decimal(text.substr(slash + 1), &n) || n < 1 || n > 1000000)
     return false;
   if (fromOne ? k < 1 || k > n : k >= n) return false;
   *index = static_cast<int>(fromOne ? k - 1 : k);

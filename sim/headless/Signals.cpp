@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "RunFolders.h"
 #include "SafeFiles.h"
 
 namespace vovsim::signals {
@@ -67,25 +68,21 @@ void Install() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// The folders of earlier runs ended by SIGKILL go first; then this run's own, with the
+// signals held back until the handler can find it.
 bool CreateRunFolder(std::string *path, std::string *error) {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vovsim-XXXXXX";
+  RemoveStaleRunFolders("vovsim");
   sigset_t old;
   BlockSignals(true, &old);
-  const bool made = ::mkdtemp(pattern.data()) != nullptr;
-  const int e = errno;
+  std::string folder;
+  const bool made = MakeRunFolder("vovsim", &folder, error);
   if (made) {
-    g_folder = pattern;
+    g_folder = folder;
     g_haveFolder = 1;
   }
   BlockSignals(false, &old);
-  if (!made) {
-    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
-             std::strerror(e);
-    return false;
-  }
-  *path = pattern;
+  if (!made) return false;
+  *path = folder;
   return true;
 }
 

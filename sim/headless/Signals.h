@@ -17,7 +17,8 @@ constexpr int MAX_JOBS = 256;
 void Install();
 
 // The runner's private folder, $TMPDIR/vovsim-XXXXXX, where every scenario's process keeps
-// its files; removed by RemoveRunFolder, also after an interruption.
+// its files; removed by RemoveRunFolder, also after an interruption. The folders that
+// runs ended by SIGKILL left behind are removed first (RunFolders.h).
 bool CreateRunFolder(std::string *path, std::string *error);
 void RemoveRunFolder();
 

@@ -8,6 +8,7 @@
 #include "PanelLayout.h"
 #include "ParamTable.h"
 #include "Scenario.h"
+#include "TextEscape.h"
 #include "Values.h"
 #include "fwcore.h"
 #include "steps/StepRun.h"
@@ -131,7 +132,8 @@ std::string ScenarioRecorder::Text(const std::string &config) const {
   std::string text = "# Recorded in the RidivaruVov window: " + std::to_string(actions_) +
                      " actions of the user, each with the device clock's time.\n";
   text += "name: recorded in the window\n";
-  text += "config: " + (config.empty() ? std::string("fresh") : config) + "\n";
+  // The file's name is the user's, and may hold anything YAML gives a meaning to.
+  text += "config: " + (config.empty() ? std::string("fresh") : vovsim::YamlScalar(config)) + "\n";
   // The selection in the panel's memory, which the configuration file may not hold yet.
   text += header_ + "\nsteps:\n  # the events the log writes, as selected when recording began\n" +
           "  - select-log: " + LogEvents(logAtStart_) + "\n" + body_ + tail_;

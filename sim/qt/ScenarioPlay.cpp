@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "CBFSimDlg.h"
@@ -14,11 +16,13 @@
 #include "PanelLayout.h"
 #include "PanelWindow.h"
 #include "Report.h"
+#include "RunFolders.h"
 #include "Scenario.h"
 #include "ScenarioPlayer.h"
 #include "ScenarioStart.h"
 #include "ScenarioTools.h"
 #include "SeenWidgets.h"
+#include "SignalWatch.h"
 #include "TextEscape.h"
 #include "WindowPlaces.h"
 
@@ -83,6 +87,25 @@ void PlaceAsAsked(PanelWindow &window) {
   window.move(WithinArea(frame, ScreenAt(frame.center(), &window)->availableGeometry()).topLeft());
 }
 
+// SIGINT, SIGTERM and SIGHUP while a scenario plays stop it as Escape does, with the
+// signal as the reason in its result, and end the program with 128 + the signal once the
+// result is printed; the private folder goes as on every other end.
+class PlaySignals {
+ public:
+  explicit PlaySignals(const std::function<void(const std::string &)> &stop)
+      : watch_({SIGINT, SIGTERM, SIGHUP}, [this, stop](int sig) {
+          if (received_ != 0) return;
+          received_ = sig;
+          stop(std::string("stopped by ") + SignalName(sig));
+        }) {}
+  // 0, or the signal that stopped the scenario.
+  int Received() const { return received_; }
+
+ private:
+  int received_ = 0;
+  SignalWatch watch_;
+};
+
 }  // namespace
 
 int PlayScenario(const std::string &file, bool quit, bool stay) {
@@ -93,8 +116,23 @@ int PlayScenario(const std::string &file, bool quit, bool stay) {
     std::fprintf(stderr, "RidivaruVov: nothing was played\n");
     return vovsim::EXIT_UNREADABLE;
   }
-  // A private folder for the configuration file and logs, as the runner keeps them.
+  // A signal stops the scenario (before the player exists, once it does), or, after the
+  // scenario's end, closes the window that stayed open.
+  play::ScenarioPlayer *playing = nullptr;
+  std::string stoppedBy;
+  int status = -1;
+  PlaySignals interrupts([&](const std::string &why) {
+    if (status >= 0)
+      QApplication::quit();
+    else if (playing != nullptr)
+      playing->Stop(why);
+    else
+      stoppedBy = why;
+  });
+  // A private folder for the configuration file and logs, as the runner keeps them; those
+  // of plays ended by SIGKILL go first.
   const vovsim::Header &h = scenario.header;
+  vovsim::RemoveStaleRunFolders("RidivaruVov-play");
   vovsim::RunPlace place;
   if (!place.Create(h, "RidivaruVov-play", &error)) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), vovsim::Printable(error).c_str());
@@ -131,8 +169,9 @@ int PlayScenario(const std::string &file, bool quit, bool stay) {
   play::ScenarioPlayer player(scenario, *panel, seen, &steps);
   player.camera = &FaceShots();
   window.onEscape = [&player] { player.Stop("stopped by the user (Escape)"); };
+  playing = &player;
+  if (!stoppedBy.empty()) player.Stop(stoppedBy);
 
-  int status = -1;
   QTimer poll;
   poll.setTimerType(Qt::PreciseTimer);
   QObject::connect(&poll, &QTimer::timeout, &window, [&] {
@@ -149,7 +188,8 @@ int PlayScenario(const std::string &file, bool quit, bool stay) {
     // The device goes off with the scenario, its settings and log ended as "Off" ends
     // them, unless the user asked to look on.
     if (!stay && panel->Running() && !panel->Stopping()) panel->OnCommand(IDOK);
-    if (quit) QTimer::singleShot(0, &window, [] { QApplication::quit(); });
+    if (quit || interrupts.Received() != 0)
+      QTimer::singleShot(0, &window, [] { QApplication::quit(); });
   });
   QObject::connect(&window, &QDialog::finished, &window, [] { QApplication::quit(); });
   poll.start(2);
@@ -164,7 +204,8 @@ int PlayScenario(const std::string &file, bool quit, bool stay) {
   window.Unbind();
   window.SetTap(nullptr);
   panel.reset();
-  return status;
+  playing = nullptr;
+  return interrupts.Received() != 0 ? 128 + interrupts.Received() : status;
 }
 
 }  // namespace qtwin

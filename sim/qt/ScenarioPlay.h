@@ -11,7 +11,10 @@ namespace qtwin {
 // stops), shows the step in progress and then the result in the status line and prints
 // it as the runner does. At the end the device is powered off unless `stay`. With `quit`
 // the program ends with the scenario; otherwise the window stays open, the input given
-// back, until it is closed. Returns the runner's exit status: 0 passed, 1 failed.
+// back, until it is closed; with `stay` the device stays on at the end. SIGINT, SIGTERM or SIGHUP
+// stops the scenario with the signal as the reason, prints the result and ends the program. The
+// private folder is removed however it ends, but for SIGKILL, after which the next play removes it.
+// Returns the runner's exit status: 0 passed, 1 failed, 128 + the signal when one stopped it.
 int PlayScenario(const std::string &file, bool quit, bool stay = false);
 
 }  // namespace qtwin

@@ -1,6 +1,9 @@
 // ScenarioTools.cpp - recording and playing scenarios from the window's context menu.
 #include "ScenarioTools.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,8 +14,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "CBFSimDlg.h"
 #include "EepromCopy.h"
@@ -99,11 +100,11 @@ void ScenarioTools::StartRecording() {
   seen_->RedrawDisplay();
   window_.SetTap(seen_.get());
 
-  configAtStart_.clear();
-  std::ifstream in(panel_.ConfigPath(), std::ios::binary);
-  hadConfig_ = static_cast<bool>(in);
-  if (hadConfig_)
-    configAtStart_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read as the runner reads its inputs: a FIFO at the name must not hang the window.
+  std::string unread;
+  hadConfig_ =
+      !panel_.ConfigPath().empty() &&
+      vovsim::ReadInputFile(panel_.ConfigPath(), vovsim::CONFIG_FILE, &configAtStart_, &unread);
   // A running device's EEPROM is the one in memory: the file holds it as last stopped.
   if (panel_.Running() || panel_.Stopping()) {
     uint8_t image[play::EEPROM_BYTES];
@@ -131,7 +132,19 @@ std::string ScenarioTools::RecordingText(const std::string &config) const {
   return recorder_ != nullptr ? recorder_->Text(config) : std::string();
 }
 
-bool ScenarioTools::SaveRecording(const QString &path, bool fresh, QString *error) {
+namespace {
+
+// Whether `candidate` names `file`: the same file, or the same name where one is missing.
+bool SameName(const vovsim::FileId &candidate, const vovsim::FileId &file) {
+  return candidate == file || candidate.resolved == file.resolved;
+}
+
+}  // namespace
+
+// The configuration copy goes first, so that the scenario never names a missing file; a
+// scenario that cannot be written then takes its copy with it.
+bool ScenarioTools::SaveRecording(const QString &path, bool fresh, QString *error,
+                                  QString *configName) {
   if (recorder_ == nullptr) {
     *error = QStringLiteral("there is no recording");
     return false;
@@ -142,20 +155,46 @@ bool ScenarioTools::SaveRecording(const QString &path, bool fresh, QString *erro
   }
   const std::string file = path.toStdString();
   std::string why;
-  std::string config;
+  std::string config, configPath;
   if (!fresh && hadConfig_) {
     const QFileInfo info(path);
-    config = (info.completeBaseName() + QStringLiteral(".cfg")).toStdString();
-    const std::string configPath = (info.path() + QLatin1Char('/')).toStdString() + config;
-    if (!vovsim::WriteOutput(configPath, configAtStart_, &why)) {
-      *error = QString::fromStdString(why);
+    const std::string folder = (info.path() + QLatin1Char('/')).toStdString();
+    const std::string base = info.completeBaseName().toStdString();
+    const vovsim::FileId own = vovsim::IdentifyFile(panel_.ConfigPath());
+    const vovsim::FileId scenario = vovsim::IdentifyFile(file);
+    constexpr int MOST_NAMES = 100;
+    for (int n = 1; n <= MOST_NAMES && configPath.empty(); ++n) {
+      const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".cfg";
+      const std::string candidate = folder + name;
+      struct stat st {};
+      if (::lstat(candidate.c_str(), &st) == 0) continue;
+      const vovsim::FileId id = vovsim::IdentifyFile(candidate);
+      if ((!panel_.ConfigPath().empty() && SameName(id, own)) || SameName(id, scenario)) continue;
+      bool taken = false;
+      if (vovsim::WriteNewOutput(candidate, configAtStart_, &why, &taken,
+                                 vovsim::PRIVATE_FILE_MODE)) {
+        config = name;
+        configPath = candidate;
+      } else if (!taken) {
+        *error = QString::fromStdString(why);
+        return false;
+      }
+    }
+    if (configPath.empty()) {
+      *error = QStringLiteral(
+                   "no free name for the configuration copy beside it (%1.cfg to %1-%2.cfg "
+                   "are all taken)")
+                   .arg(QString::fromStdString(base))
+                   .arg(MOST_NAMES);
       return false;
     }
   }
   if (!vovsim::WriteOutput(file, recorder_->Text(config), &why)) {
+    if (!configPath.empty()) ::unlink(configPath.c_str());
     *error = QString::fromStdString(why);
     return false;
   }
+  if (configName != nullptr) *configName = QString::fromStdString(config);
   recorder_.reset();
   seen_.reset();
   ShowMode();
@@ -184,8 +223,18 @@ bool ScenarioTools::AskToSave() {
   if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
     grid->addWidget(fresh, grid->rowCount(), 0, 1, grid->columnCount());
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    QString error;
-    if (SaveRecording(dialog.selectedFiles().front(), fresh->isChecked(), &error)) return true;
+    QString error, config;
+    const QString chosen = dialog.selectedFiles().front();
+    if (SaveRecording(chosen, fresh->isChecked(), &error, &config)) {
+      const QString usual = QFileInfo(chosen).completeBaseName() + QStringLiteral(".cfg");
+      if (!config.isEmpty() && config != usual)
+        QMessageBox::information(
+            &window_, QStringLiteral("Save the recorded scenario"),
+            QStringLiteral("%1 is taken, so the configuration the replay starts from was "
+                           "saved beside the scenario as %2.")
+                .arg(usual, config));
+      return true;
+    }
     if (window_.ClosingBySignal()) break;
     QMessageBox::warning(&dialog, QStringLiteral("Save the recorded scenario"),
                          QStringLiteral("The scenario was not saved: ") + error +

@@ -48,9 +48,13 @@ class ScenarioTools : public QObject {
   // A recording stopped, or still going, that has not been saved yet.
   bool HasRecording() const { return recorder_ != nullptr; }
   // Writes the recording (stopped first) to `path`, atomically; with `fresh` false the
-  // configuration file as it stood when recording began is written beside it
-  // (NAME.cfg) and named in its config:. False with the reason.
-  bool SaveRecording(const QString &path, bool fresh, QString *error);
+  // configuration file as it stood when recording began is written beside it (0600) and
+  // named in its config:. That copy never replaces a file: it is NAME.cfg, or NAME-2.cfg,
+  // NAME-3.cfg, ... where the name is taken (by any file, the window's own configuration
+  // file or the scenario itself); *configName (when given) tells which. False with the
+  // reason, nothing written.
+  bool SaveRecording(const QString &path, bool fresh, QString *error,
+                     QString *configName = nullptr);
   void DiscardRecording();
   // Before the window closes: a recording not saved yet is saved, discarded or kept (the
   // close cancelled) as the user answers. True when the window may close.

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QThread>
 #include <cstdio>
-#include <cstring>
 
 #include "DialogForm.h"
 #include "PanelLayout.h"
@@ -39,21 +38,27 @@ bool WaitForClosingWindow(WindowLock &lock, const std::string &folder) {
   }
   return false;
 }
-
 }  // namespace
+
+std::string UnguardedText(const std::string &folder, const std::string &problem) {
+  return "The simulator cannot make sure that it is the only window using the configuration "
+         "in " +
+         folder + ": " + problem +
+         ".\nTwo windows on one configuration would lose each other's changes; this one "
+         "closes.";
+}
 
 bool TakeWindowLock(WindowLock &lock, const std::string &folder) {
   if (folder.empty()) return true;
+  std::string text;
   switch (lock.Take(folder)) {
     case WindowLock::Result::Taken: return true;
-    case WindowLock::Result::Unavailable:
-      std::fprintf(stderr, "RidivaruVov: cannot lock %s (%s): a second window is not prevented\n",
-                   lock.Path().c_str(), std::strerror(lock.Error()));
-      return true;
-    case WindowLock::Result::HeldByOther: break;
+    case WindowLock::Result::Unavailable: text = UnguardedText(folder, lock.Problem()); break;
+    case WindowLock::Result::HeldByOther:
+      if (lock.HolderClosing() && WaitForClosingWindow(lock, folder)) return true;
+      text = AlreadyRunningText(folder, static_cast<long>(lock.Holder()));
+      break;
   }
-  if (lock.HolderClosing() && WaitForClosingWindow(lock, folder)) return true;
-  const std::string text = AlreadyRunningText(folder, static_cast<long>(lock.Holder()));
   std::fprintf(stderr, "RidivaruVov: %s\n", text.substr(0, text.find('\n')).c_str());
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8(layout::PANEL.caption),
                   QString::fromStdString(text), QMessageBox::Ok);

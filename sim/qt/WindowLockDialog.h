@@ -9,7 +9,8 @@
 
 namespace qtwin {
 
-// Exit code of a start refused because another window runs on the folder.
+// Exit code of a start refused because another window runs on the folder, or because
+// no lock can be had for it.
 constexpr int EXIT_ALREADY_RUNNING = 1;
 
 // How long a new start waits for a window that is still closing: the firmware's stop
@@ -18,10 +19,14 @@ constexpr int CLOSING_WAIT_MS = 20000;
 
 // The message of that dialog.
 std::string AlreadyRunningText(const std::string &folder, long pid);
+// The message of the dialog when no lock can be had: `problem` is WindowLock::Problem().
+std::string UnguardedText(const std::string &folder, const std::string &problem);
 
 // Takes `lock` on `folder` ("" means no configuration folder: nothing to guard). When
-// another process holds it, shows one dialog naming that process and returns false. A
-// lock file that cannot be opened is reported on stderr and the window runs unguarded.
+// another process holds it, or no lock can be had for the folder (a lock file that is a
+// link or another user's, a read-only folder without $XDG_RUNTIME_DIR), shows one dialog
+// saying so, the first line also on stderr, and returns false: two windows on one
+// configuration would lose each other's changes.
 // A holder that has said it is closing is waited for (CLOSING_WAIT_MS) and says so.
 bool TakeWindowLock(WindowLock &lock, const std::string &folder);
 

@@ -1,7 +1,6 @@
 // main.cpp - RidivaruVov: the aquarium controller's front panel window.
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,20 +15,29 @@
 #include "WindowLock.h"
 #include "WindowLockDialog.h"
 
+namespace {
+
+// The command line, refused as vovsim refuses one (usage, exit status 2) before anything
+// opens: an option the window does not know, a stray argument, or --play without a file,
+// which would otherwise open the interactive window on the user's own configuration.
+bool ReadArguments(int argc, char **argv, WindowArguments *args) {
+  std::string problem;
+  if (ParseWindowArguments(argc, argv, args, &problem)) return true;
+  std::fprintf(stderr, "RidivaruVov: %s\n%s", problem.c_str(), WINDOW_USAGE);
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
   // --version and --help answer without a display.
   if (const int status = AnswerInfoOptions(argc, argv, "RidivaruVov", WINDOW_USAGE); status >= 0)
     return status;
   // --play SCENARIO [--quit] [--stay]: the scenario on the window, on a private
   // configuration.
-  std::string play;
-  bool quit = false;
-  bool stay = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc) play = argv[++i];
-    if (std::strcmp(argv[i], "--quit") == 0) quit = true;
-    if (std::strcmp(argv[i], "--stay") == 0) stay = true;
-  }
+  WindowArguments args;
+  if (!ReadArguments(argc, argv, &args)) return EXIT_USAGE;
+  const std::string &play = args.play;
   std::string reason;
   if (!qtwin::DisplayNamed(reason)) {
     std::fprintf(stderr, "RidivaruVov: %s\n", reason.c_str());
@@ -48,7 +56,7 @@ int main(int argc, char **argv) {
   qtwin::UsePanelStyle();
   if (!play.empty()) {
     CBFSimApp::InitLocale();
-    return qtwin::PlayScenario(play, quit, stay);
+    return qtwin::PlayScenario(play, args.quit, args.stay);
   }
   // One window per configuration folder, before anything reads or writes in it.
   WindowLock lock;

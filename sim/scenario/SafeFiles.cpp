@@ -155,51 +155,61 @@ std::string FileKind(mode_t mode) {
 
 // The status is looked at before the file is opened, so that neither a FIFO nor a device
 // is ever opened, and again on the opened file, in case the name was swapped meanwhile.
-bool ReadScenarioFile(const std::string &path, std::string *text, std::string *error) {
+int OpenInputFile(const std::string &path, const InputKind &kind, std::string *error) {
   auto check = [&](const struct stat &st) {
     if (!S_ISREG(st.st_mode)) {
-      *error = path + ": is " + FileKind(st.st_mode) + ", not a scenario file";
+      *error = path + ": is " + FileKind(st.st_mode) + ", not " + kind.a;
       return false;
     }
-    if (static_cast<uint64_t>(st.st_size) > MAX_SCENARIO_BYTES) {
+    if (static_cast<uint64_t>(st.st_size) > kind.maxBytes) {
       *error = path + ": the file has " + Megabytes(static_cast<uint64_t>(st.st_size)) +
-               ", more than the " + Megabytes(MAX_SCENARIO_BYTES) + " a scenario file may have";
+               ", more than the " + Megabytes(kind.maxBytes) + " " + kind.a + " may have";
       return false;
     }
     return true;
   };
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    *error = path + ": cannot read the scenario file: " + Reason();
-    return false;
+    *error = path + ": cannot read " + kind.the + ": " + Reason();
+    return -1;
   }
-  if (!check(st)) return false;
+  if (!check(st)) return -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    *error = path + ": cannot read the scenario file: " + Reason();
-    return false;
+    *error = path + ": cannot read " + kind.the + ": " + Reason();
+    return -1;
   }
-  bool ok = ::fstat(fd, &st) == 0 && check(st);
+  if (::fstat(fd, &st) != 0 || !check(st)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadInputFile(const std::string &path, const InputKind &kind, std::string *text,
+                   std::string *error) {
   text->clear();
-  if (ok) {
-    text->reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        *error = path + ": cannot read the scenario file: " + Reason();
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      text->append(buffer, static_cast<size_t>(n));
-      if (text->size() > MAX_SCENARIO_BYTES) {
-        *error = path + ": the file has grown past the " + Megabytes(MAX_SCENARIO_BYTES) +
-                 " a scenario file may have";
-        ok = false;
-        break;
-      }
+  const int fd = OpenInputFile(path, kind, error);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) text->reserve(static_cast<size_t>(st.st_size));
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = path + ": cannot read " + kind.the + ": " + Reason();
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    text->append(buffer, static_cast<size_t>(n));
+    if (text->size() > kind.maxBytes) {
+      *error = path + ": the file has grown past the " + Megabytes(kind.maxBytes) + " " + kind.a +
+               " may have";
+      ok = false;
+      break;
     }
   }
   ::close(fd);
@@ -252,7 +262,8 @@ bool CheckOutputFolder(const std::string &path, std::string *error) {
 }
 
 bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
-                  const std::vector<NamedOutput> &outputs, std::vector<std::string> *errors) {
+                  const std::vector<NamedOutput> &outputs, std::vector<std::string> *errors,
+                  const InputKind &inputs) {
   const size_t before = errors->size();
   std::vector<FileId> scenarios;
   scenarios.reserve(scenarioFiles.size());
@@ -269,7 +280,7 @@ bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
     const FileId id = IdentifyFile(o.path);
     for (size_t s = 0; s < scenarios.size(); ++s)
       if (id.exists && id == scenarios[s]) {
-        errors->push_back(o.option + " " + o.path + ": is the scenario file " + scenarioFiles[s] +
+        errors->push_back(o.option + " " + o.path + ": is " + inputs.the + " " + scenarioFiles[s] +
                           " itself");
         break;
       }
@@ -286,7 +297,7 @@ bool CheckOutputs(const std::vector<std::string> &scenarioFiles,
 
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Open(const std::string &path, std::string *error) {
+bool OutputFile::Open(const std::string &path, std::string *error, mode_t mode) {
   Discard();
   failed_ = false;
   bool exists = false;
@@ -305,7 +316,7 @@ bool OutputFile::Open(const std::string &path, std::string *error) {
     }
     g_pending[slot_].state.store(2);
     // O_EXCL: a name that is already there, a link too, is never opened.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
       const int e = errno;
       g_pending[slot_].state.store(1);
@@ -316,7 +327,7 @@ bool OutputFile::Open(const std::string &path, std::string *error) {
       return false;
     }
     temp_ = temp;
-    // The replaced file's permissions stay; a new file gets the usual ones (umask).
+    // The replaced file's permissions stay; a new file gets `mode` under the umask.
     if (exists) (void)::fchmod(fd, st.st_mode & 07777);
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
@@ -337,7 +348,7 @@ bool OutputFile::Write(const void *data, size_t size) {
   return !failed_;
 }
 
-bool OutputFile::Commit(std::string *error) {
+bool OutputFile::Finish(std::string *error) {
   if (stream_ == nullptr) {
     *error = path_ + ": the file was not opened";
     return false;
@@ -353,6 +364,34 @@ bool OutputFile::Commit(std::string *error) {
     Discard();
     return false;
   }
+  return true;
+}
+
+bool OutputFile::CommitNew(std::string *error, bool *taken) {
+  *taken = false;
+  if (!Finish(error)) return false;
+  // The rename that never replaces; where the file system has none, a second name for
+  // the finished file, which link() gives only where no file has it.
+  int e = 0;
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+    FreeSlot(slot_);
+    slot_ = -1;
+    temp_.clear();
+    return true;
+  }
+  e = errno;
+  if (e == EINVAL || e == ENOSYS || e == ENOTSUP)
+    e = ::link(temp_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+  Discard();  // the temporary name goes; a linked file stays under its own
+  if (e == 0) return true;
+  *taken = e == EEXIST;
+  *error = path_ + (*taken ? std::string(": is taken")
+                           : ": cannot create the file: " + std::string(std::strerror(e)));
+  return false;
+}
+
+bool OutputFile::Commit(std::string *error) {
+  if (!Finish(error)) return false;
   // Whatever took the name meanwhile: a link is replaced itself, not written through; a
   // folder, a device or a FIFO is left alone.
   struct stat st {};
@@ -383,17 +422,18 @@ void OutputFile::Discard() {
   slot_ = -1;
 }
 
-bool WriteOutput(const std::string &path, const std::string &data, std::string *error) {
+bool WriteOutput(const std::string &path, const std::string &data, std::string *error,
+                 mode_t mode) {
   OutputFile out;
-  if (!out.Open(path, error)) return false;
+  if (!out.Open(path, error, mode)) return false;
   out.Write(data.data(), data.size());
   return out.Commit(error);
 }
 
 bool WriteOutputFromFiles(const std::string &path, const std::vector<std::string> &parts,
-                          std::string *error) {
+                          std::string *error, mode_t mode) {
   OutputFile out;
-  if (!out.Open(path, error)) return false;
+  if (!out.Open(path, error, mode)) return false;
   for (const std::string &part : parts) {
     const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -418,6 +458,15 @@ bool WriteOutputFromFiles(const std::string &path, const std::vector<std::string
     }
   }
   return out.Commit(error);
+}
+
+bool WriteNewOutput(const std::string &path, const std::string &data, std::string *error,
+                    bool *taken, mode_t mode) {
+  *taken = false;
+  OutputFile out;
+  if (!out.Open(path, error, mode)) return false;
+  out.Write(data.data(), data.size());
+  return out.CommitNew(error, taken);
 }
 
 void RemovePendingOutputs() {

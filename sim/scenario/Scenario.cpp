@@ -85,6 +85,9 @@ class Loader {
           if (!IsReadableFile(h.configCopy))
             throw LoadError{line, "config: cannot read the configuration file " + h.configCopy +
                                       " (give a file to copy, or `fresh`)"};
+          std::string why;
+          h.configCopy = ResolveInFolder(dir_, c, &why);
+          if (h.configCopy.empty()) throw LoadError{line, "config: " + why};
         }
       } else if (key == "clock") {
         ClockFields(v, line, &h.year, &h.month, &h.day, &h.hour, &h.minute);

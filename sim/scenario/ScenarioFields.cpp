@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "CBFHistory.h"
@@ -316,6 +319,30 @@ bool IsReadableFile(const std::string &path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   return in.good();
+}
+
+std::string ResolveInFolder(const std::string &dir, const std::string &path, std::string *why) {
+  int error = 0;
+  auto real = [&error](const std::string &p) {
+    char *r = ::realpath(p.c_str(), nullptr);
+    if (r == nullptr && error == 0) error = errno;
+    std::string out = r != nullptr ? r : "";
+    std::free(r);
+    return out;
+  };
+  const std::string folder = real(dir);
+  std::string file = real(Resolve(dir, path));
+  if (folder.empty() || file.empty()) {
+    *why = "cannot find where " + Resolve(dir, path) + " leads: " + std::strerror(error);
+    return "";
+  }
+  const std::string inside = folder == "/" ? folder : folder + "/";
+  if (file.compare(0, inside.size(), inside) != 0) {
+    *why = "`" + path + "` leads to " + file + ", outside the scenario's folder " + folder +
+           " (the configuration file is taken from that folder or below it)";
+    return "";
+  }
+  return file;
 }
 
 void CheckLogValue(int event, const std::string &s, bool column2, int line) {

@@ -62,6 +62,11 @@ void CheckLogValue(int event, const std::string &s, bool column2, int line);
 // A path relative to the scenario's folder; an absolute one as it is.
 std::string Resolve(const std::string &dir, const std::string &path);
 bool IsReadableFile(const std::string &path);
+// The real path (links resolved) of `path`, which Resolve finds from the scenario's folder
+// `dir`, when it lies in that folder or below it; "" with why not otherwise, so that a
+// scenario cannot carry a file from elsewhere (../../secret.txt, /etc/passwd, or a link
+// to one) into the run's configuration and its outputs.
+std::string ResolveInFolder(const std::string &dir, const std::string &path, std::string *why);
 
 // The names in the vocabulary, for error messages.
 std::string LampNamesText();

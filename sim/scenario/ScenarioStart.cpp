@@ -8,6 +8,7 @@
 
 #include "CBFSimDlg.h"
 #include "PanelLayout.h"
+#include "RunFolders.h"
 #include "fwcore.h"
 
 namespace vovsim {
@@ -19,14 +20,7 @@ RunPlace::~RunPlace() {
 }
 
 bool RunPlace::Create(const Header &h, const std::string &prefix, std::string *error) {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    *error = "cannot create a temporary folder in " + pattern.substr(0, pattern.rfind('/'));
-    return false;
-  }
-  folder_ = pattern;
+  if (!MakeRunFolder(prefix, &folder_, error)) return false;
   configPath_ = folder_ + "/fwcore_Vovororu.cfg";
   logDir_ = folder_ + "/logs";
   if (h.configCopy.empty()) return true;

@@ -11,8 +11,9 @@
 
 namespace vovsim {
 
-// A run's private folder, $TMPDIR/PREFIX-XXXXXX: the run's configuration file (a copy of
-// the header's `config:` file, or none yet) and its log folder. Removed with the object.
+// A run's private folder, $TMPDIR/PREFIX-XXXXXX (MakeRunFolder): the run's configuration
+// file (a copy of the header's `config:` file, or none yet) and its log folder. Removed
+// with the object.
 class RunPlace {
  public:
   RunPlace() = default;

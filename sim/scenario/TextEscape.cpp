@@ -1,5 +1,8 @@
-// TextEscape.cpp - escaping for the terminal, XML and the value change dump.
+// TextEscape.cpp - escaping for the terminal, XML, the value change dump and YAML.
 #include "TextEscape.h"
+
+#include <yaml-cpp/emitter.h>
+#include <yaml-cpp/emittermanip.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -156,6 +159,12 @@ std::string VcdCommentText(const std::string &text) {
       out += c;
   }
   return out;
+}
+
+std::string YamlScalar(const std::string &text) {
+  YAML::Emitter out;
+  out << text;
+  return out.c_str();
 }
 
 }  // namespace vovsim

@@ -1,5 +1,6 @@
 // TextEscape.h - text from scenario files and file names made safe for where it goes: the
-// terminal, the JUnit XML report and the value change dump's header. File names and
+// terminal, the JUnit XML report, the value change dump's header and a scenario written
+// by a program. File names and
 // scenario names may hold any bytes; none of them may end a line, move the cursor, break
 // the XML or end a VCD section.
 #pragma once
@@ -29,5 +30,10 @@ std::string JsonText(std::string_view text);
 // Text for a $comment of a value change dump: printable, and no `$`, so that nothing in
 // it can end the comment or start a declaration.
 std::string VcdCommentText(const std::string &text);
+
+// A YAML scalar that reads back as exactly `text`, as the YAML library writes it: plain
+// where that is safe, quoted where the text would otherwise start a comment, a mapping,
+// a flow collection, a tag or an alias, or lose a leading blank ("test #2.cfg").
+std::string YamlScalar(const std::string &text);
 
 }  // namespace vovsim

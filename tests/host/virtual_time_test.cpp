@@ -234,4 +234,25 @@ TEST_F(VirtualTimeTest, ARunAtTheEndOfTheRangeKeepsTheClockThere) {
   EXPECT_EQ(fwcore_GetRtcTime(), MAX_SECONDS);
 }
 
+// The simulated clock set to the largest time it takes stops there as the run goes on, at
+// any speed, instead of wrapping round to a negative time.
+TEST_F(VirtualTimeTest, TheLargestClockTimeStaysTheLargestThroughAVirtualRun) {
+  OpenWith("");
+  UseVirtual(T0);
+  fwcore_Init(1);
+  for (const int speed : {1, 1000, INT32_MAX}) {
+    SCOPED_TRACE(speed);
+    fwcore_RtcInit(0xFFFFFFFFu, 0x7FFFFFFF, speed);
+    EXPECT_EQ(fwcore_GetRtcTime(), INT64_MAX);
+    Stepper s;
+    s.stopAt = 2500;
+    ASSERT_EQ(fwcore_RunVirtual(&Step, reinterpret_cast<intptr_t>(&s)), 1);
+    EXPECT_EQ(fwcore_GetRtcTime(), INT64_MAX);
+    // A clock a second short of the end reaches it and stays.
+    fwcore_RtcInit(0xFFFFFFFEu, 0x7FFFFFFF, speed);
+    ASSERT_EQ(fwcore_RunVirtual(&Step, reinterpret_cast<intptr_t>(&s)), 1);
+    EXPECT_EQ(fwcore_GetRtcTime(), INT64_MAX);
+  }
+}
+
 }  // namespace

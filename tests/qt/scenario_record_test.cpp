@@ -1,6 +1,8 @@
 // scenario_record_test.cpp - what is done in the window, recorded as a scenario, replays
 // in the headless runner: green on the same build, red at the right step when the window
 // ran a device that behaved otherwise.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -9,9 +11,12 @@
 #include <QSlider>
 #include <QtTest>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 
 #include "CBFSimDlg.h"
 #include "PanelLayout.h"
+#include "Scenario.h"
 #include "ScenarioTools.h"
 #include "UpDownControl.h"
 #include "child_process.h"
@@ -79,6 +84,8 @@ class ScenarioRecordTest : public QObject, protected qttest::WindowFixture {
   void ADeviceThatBehavedOtherwiseFailsAtTheStepAfterTheClick();
   void ARecordingCanBeDiscardedAndAFolderThatCannotBeWrittenKeepsIt();
   void ARecordingStartedWhileOnReplaysFromTheEepromInMemory();
+  void EveryNameReadsBackToItsConfigurationCopy();
+  void TheConfigurationCopyReplacesNoFileOfAnotherName();
 
  private:
   qtwin::ScenarioTools &Tools() { return *window_->Scenarios(); }
@@ -256,6 +263,87 @@ void ScenarioRecordTest::ARecordingStartedWhileOnReplaysFromTheEepromInMemory() 
   f.close();
   const RunOutcome run = RunVovsim(check, "recorded_while_on");
   QVERIFY2(run.status == 0, qPrintable(run.output));
+}
+
+namespace {
+
+// The file's path with its links and dots resolved ("" when it is missing).
+std::string RealPath(const QString &path) {
+  char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+  const std::string text = real != nullptr ? real : "";
+  std::free(real);
+  return text;
+}
+
+}  // namespace
+
+// Names of files the user may choose, each with a character YAML gives a meaning to: the
+// scenario read back by the runner's own reader copies the configuration beside it.
+void ScenarioRecordTest::EveryNameReadsBackToItsConfigurationCopy() {
+  QVERIFY(MakeWindow("[UserData]\nTimeScale=1\nAquaTemp=251\n"));
+  const char *names[] = {"test #2",  "a: b",       "[x",       "it's",     "100%",
+                         "{y",       "!z",         " lead",    "fresh #1", "- dash",
+                         "& anchor", "\"quoted\"", "tab\there"};
+  for (const char *name : names) {
+    const QString base = QString::fromUtf8(name);
+    Tools().StartRecording();
+    Pass(50);
+    Tools().StopRecording();
+    const QString path = dir_->filePath(base + QStringLiteral(".yaml"));
+    QString error, config;
+    QVERIFY2(Tools().SaveRecording(path, false, &error, &config), qPrintable(error));
+    QCOMPARE(config, base + QStringLiteral(".cfg"));
+    vovsim::Scenario scenario;
+    std::string why;
+    QVERIFY2(vovsim::LoadScenario(path.toStdString(), &scenario, &why), why.c_str());
+    QCOMPARE(scenario.header.configCopy, RealPath(dir_->filePath(config)));
+    QVERIFY2(!scenario.header.configCopy.empty(), name);
+  }
+}
+
+// The copy beside the scenario takes a free name where NAME.cfg is another file, the
+// window's own configuration file, or the scenario itself; it is as private as the
+// configuration it copies.
+void ScenarioRecordTest::TheConfigurationCopyReplacesNoFileOfAnotherName() {
+  QVERIFY(MakeWindow("[UserData]\nTimeScale=1\nAquaTemp=252\n"));
+  QFile victim(dir_->filePath(QStringLiteral("victim.cfg")));
+  QVERIFY(victim.open(QIODevice::WriteOnly));
+  victim.write("precious\n");
+  victim.close();
+  const QString configFolder = QFileInfo(ConfigPath()).path();
+  struct Case {
+    QString scenario, config;
+  };
+  const Case cases[] = {
+      {dir_->filePath(QStringLiteral("victim.yaml")), QStringLiteral("victim-2.cfg")},
+      {configFolder + QStringLiteral("/fwcore_Vovororu.yaml"),
+       QStringLiteral("fwcore_Vovororu-2.cfg")},
+      {dir_->filePath(QStringLiteral("itself.cfg")), QStringLiteral("itself-2.cfg")},
+  };
+  const QByteArray own = Config();
+  const mode_t before = umask(022);
+  for (const Case &c : cases) {
+    Tools().StartRecording();
+    Pass(50);
+    Tools().StopRecording();
+    QString error, config;
+    QVERIFY2(Tools().SaveRecording(c.scenario, false, &error, &config), qPrintable(error));
+    QCOMPARE(config, c.config);
+    QFile scenario(c.scenario);
+    QVERIFY(scenario.open(QIODevice::ReadOnly));
+    QVERIFY(scenario.readAll().contains("config: " + c.config.toUtf8() + "\n"));
+    const QString copy = QFileInfo(c.scenario).path() + QLatin1Char('/') + config;
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().contains("AquaTemp=252"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t{0600});
+  }
+  umask(before);
+  QVERIFY(victim.open(QIODevice::ReadOnly));
+  QCOMPARE(victim.readAll(), QByteArray("precious\n"));
+  QCOMPARE(Config(), own);
 }
 
 QTEST_MAIN(ScenarioRecordTest)

@@ -5,11 +5,9 @@
 // never writes through the link, and keeps every line of a file it writes into.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +25,7 @@
 #include "data/data.h"
 #include "fwcore.h"
 #include "host/testing.h"
+#include "ordinary_user.h"
 #include "rig.h"
 
 namespace rel {
@@ -34,42 +33,7 @@ namespace {
 
 constexpr int64_t START = 1'361'793'600;  // 2013-02-25 12:00 UTC
 
-// While it lives, the calling thread checks file permissions as an ordinary user would,
-// even when the tests run as root: the capabilities that bypass them are set aside. The
-// firmware runs on the test's thread in virtual time, so every file access is checked.
-class AsOrdinaryUser {
- public:
-  AsOrdinaryUser() {
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    header_.pid = 0;
-    if (syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    active_ = syscall(SYS_capset, &header_, reduced) == 0;
-  }
-  ~AsOrdinaryUser() {
-    if (active_) syscall(SYS_capset, &header_, saved_);
-  }
-  AsOrdinaryUser(const AsOrdinaryUser &) = delete;
-  AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
-
-  // Whether a file without permissions is really out of reach now (a process may be
-  // denied setting its capabilities aside).
-  static bool Enforced(const TempDir &dir) {
-    const std::string probe = dir.File("probe");
-    WriteText(probe, "x");
-    ::chmod(probe.c_str(), 0);
-    const int fd = ::open(probe.c_str(), O_RDONLY);
-    if (fd >= 0) ::close(fd);
-    ::unlink(probe.c_str());
-    return fd < 0;
-  }
-
- private:
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2] = {};
-  bool active_ = false;
-};
+using fwtest::AsOrdinaryUser;
 
 // Writes may not make a file grow past `bytes` while it lives.
 class FileSizeLimit {

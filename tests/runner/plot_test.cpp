@@ -1,12 +1,18 @@
 // vovsim plot: a day's chart from an event log file of the window. A made log of known
 // events gives known numbers of changes; lines not in the log's format are counted and
 // named, never drawn; the SVG is well-formed XML that a real renderer draws, and the PNG
-// shows the lamp where it was lit.
+// shows the lamp where it was lit. Its input and output are checked and written as
+// `vovsim run` checks and writes its own: nothing blocks, nothing else is overwritten,
+// and a failed write leaves the old picture whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runner_fixture.h"
 
@@ -149,6 +155,92 @@ TEST_F(RunnerTest, PlotSvgIsDrawnByARealRendererAndThePngShowsTheLitLamp) {
   ASSERT_EQ(png.status, 0) << png.err;
   EXPECT_GT(LampPixels(Path("day.png")), 100) << "the heater's lit span is not drawn";
 #endif
+}
+
+// ---------------------------------------------------------------- hostile files
+
+struct PlotFileCase {
+  const char *name;
+  const char *log, *picture;  // the arguments
+  const char *seen;           // a part of the refusal
+};
+
+// Each names something made by the test below; none may block, be read or be written.
+const PlotFileCase PLOT_FILES[] = {
+    // outputs
+    {"a dangling link", "day.txt", "dangling.svg",
+     "-o dangling.svg: is a symbolic link to a missing file"},
+    {"a link to the log", "day.txt", "back.svg", "-o back.svg: is the event log day.txt itself"},
+    {"the log itself", "day.svg", "day.svg", "-o day.svg: is the event log day.svg itself"},
+    {"a FIFO", "day.txt", "fifo.svg", "-o fifo.svg: is a FIFO (named pipe)"},
+    {"a link to a FIFO", "day.txt", "to-fifo.svg", "-o to-fifo.svg: is a symbolic link to a FIFO"},
+    {"a folder", "day.txt", "folder.svg", "-o folder.svg: is a directory"},
+    {"a missing folder", "day.txt", "missing/day.svg", "the folder missing does not exist"},
+    // inputs
+    {"a FIFO as the log", "fifo.txt", "a.svg",
+     "fifo.txt: is a FIFO (named pipe), not an event log"},
+    {"a device as the log", "/dev/zero", "a.svg",
+     "/dev/zero: is a character device, not an event log"},
+    {"a folder as the log", "folder.txt", "a.svg", "folder.txt: is a directory, not an event log"},
+    {"a log too large", "huge.txt", "a.svg",
+     "huge.txt: the file has 257.0 MiB, more than the 256.0 MiB an event log may have"},
+    {"a missing log", "missing.txt", "a.svg", "missing.txt: cannot read the event log"},
+};
+
+TEST_F(RunnerTest, PlotRefusesInputsAndOutputsThatAreNoFilesWithoutBlockingOrWriting) {
+  using namespace std::chrono_literals;
+  Write("day.txt", LOG);
+  Write("day.svg", LOG);  // a log that happens to be named like a picture
+  Write("victim", "precious\n");
+  ASSERT_EQ(symlink("nowhere", Path("dangling.svg").c_str()), 0);
+  ASSERT_EQ(symlink("day.txt", Path("back.svg").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("fifo.svg").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("fifo.svg", Path("to-fifo.svg").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("fifo.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Path("folder.svg").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("folder.txt").c_str(), 0700), 0);
+  // A sparse file: its size, not the disk, is over the limit.
+  Write("huge.txt", "");
+  ASSERT_EQ(truncate(Path("huge.txt").c_str(), 257L << 20), 0);
+  const std::vector<std::string> before = fwtest::FolderNames(dir_.Path());
+  for (const PlotFileCase &c : PLOT_FILES) {
+    SCOPED_TRACE(c.name);
+    fwtest::Child plot(VovsimCommand({"plot", c.log, "-o", c.picture}));
+    const Outcome o = plot.Wait(30s);
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_TRUE(Contains(o.err, c.seen)) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(fwtest::FolderNames(dir_.Path()), before);
+    EXPECT_EQ(Read("day.txt"), LOG);
+    EXPECT_EQ(Read("day.svg"), LOG);
+    EXPECT_EQ(Read("victim"), "precious\n");
+  }
+  // A link of the user's own to a picture is the picture: it is replaced, the link stays.
+  ASSERT_EQ(symlink("victim", Path("link.svg").c_str()), 0);
+  ASSERT_EQ(Vovsim({"plot", "day.txt", "-o", "link.svg"}).status, 0);
+  EXPECT_TRUE(XmlParses(Path("victim")));
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("link.svg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A picture that cannot be written whole (here a file size limit, as a full disk does)
+// leaves the old one as it was and no temporary file behind.
+TEST_F(RunnerTest, PlotKeepsTheOldPictureWholeWhenTheNewOneCannotBeWritten) {
+  Write("day.txt", LOG);
+  ASSERT_EQ(Vovsim({"plot", "day.txt", "-o", "day.svg"}).status, 0);
+  const std::string old = Read("day.svg");
+  ASSERT_GT(old.size(), 4096u);
+  Write("day.txt", WithBadLines());  // a log that draws a picture of its own
+  const std::vector<std::string> before = fwtest::FolderNames(dir_.Path());
+  fwtest::Command command = VovsimCommand({"plot", "day.txt", "-o", "day.svg"});
+  command.fileSizeLimit = 4096;
+  const Outcome o = fwtest::RunCommand(command);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(Contains(o.err, "vovsim plot: ")) << o.err;
+  EXPECT_TRUE(Contains(o.err, "writing failed")) << o.err;
+  EXPECT_EQ(Read("day.svg"), old);
+  EXPECT_EQ(fwtest::FolderNames(dir_.Path()), before);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "RunFolders.h"
+#include "SafeFiles.h"
 #include "runner_fixture.h"
 
 namespace runnertest {
@@ -328,6 +330,74 @@ TEST_F(HostileRunnerTest, TimeZoneMustBeAZoneFileOfTheZoneFolder) {
   EXPECT_TRUE(Contains(o.err, "no time zone named Europe/Berlin in " + dir_.Path())) << o.err;
 }
 
+// ---------------------------------------------------------------- configuration files
+
+// A scenario's `config:` names a file in its own folder or below it: one elsewhere, or a
+// link to one, would carry that file's lines into the run and into `--config`.
+TEST_F(HostileRunnerTest, ConfigOfAScenarioStaysInItsFolderAndTheKeptCopyIsPrivate) {
+  ASSERT_EQ(mkdir(Path("suite").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("suite/configs").c_str(), 0700), 0);
+  Write("secret.txt", "[UserData]\nsecret=1\n");
+  Write("suite/configs/kept.cfg", "[UserData]\nAquaTemp=260\n");
+  ASSERT_EQ(chmod(Path("suite/configs/kept.cfg").c_str(), 0600), 0);
+  Link("../secret.txt", "suite/out.cfg");
+  Link("configs/kept.cfg", "suite/in.cfg");
+  const char *refused[] = {"../secret.txt", "/etc/passwd", "out.cfg", "configs/../../secret.txt"};
+  for (const char *config : refused) {
+    SCOPED_TRACE(config);
+    Write("suite/case.yaml", std::string("name: c\nconfig: \"") + config + "\"\nsteps: []\n");
+    const Outcome o = Run({"run", "suite/case.yaml", "--config", "kept.cfg"});
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_TRUE(
+        Contains(o.err, "suite/case.yaml:2: config: `" + std::string(config) + "` leads to "))
+        << o.err;
+    EXPECT_TRUE(Contains(o.err, "outside the scenario's folder")) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("kept.cfg")));
+  }
+  const mode_t umaskBefore = umask(022);
+  for (const char *config : {"configs/kept.cfg", "in.cfg"}) {
+    SCOPED_TRACE(config);
+    Write("suite/case.yaml", std::string("name: c\nconfig: ") + config + "\nsteps: []\n");
+    const Outcome o = Run({"run", "suite/case.yaml", "--config", "kept.cfg"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Contains(Read("kept.cfg"), "AquaTemp=260")) << Read("kept.cfg");
+    struct stat st {};
+    ASSERT_EQ(stat(Path("kept.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new --config file is as private as the window's";
+    ASSERT_EQ(unlink(Path("kept.cfg").c_str()), 0);
+  }
+  umask(umaskBefore);
+}
+
+// A file written only where no file has its name (the window's configuration copy beside
+// a recording): a name taken even after the check is left as it is.
+TEST_F(HostileRunnerTest, NewFileNeverReplacesOneOfTheSameName) {
+  Write("taken.cfg", "precious\n");
+  Link("taken.cfg", "link.cfg");
+  const std::vector<std::string> before = Listing();
+  for (const char *name : {"taken.cfg", "link.cfg"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    bool taken = false;
+    EXPECT_FALSE(vovsim::WriteNewOutput(Path(name), "new\n", &error, &taken));
+    EXPECT_TRUE(taken) << error;
+    EXPECT_EQ(Read("taken.cfg"), "precious\n");
+    EXPECT_EQ(Listing(), before);
+  }
+  std::string error;
+  bool taken = true;
+  const mode_t umaskBefore = umask(022);
+  EXPECT_TRUE(
+      vovsim::WriteNewOutput(Path("free.cfg"), "new\n", &error, &taken, vovsim::PRIVATE_FILE_MODE))
+      << error;
+  umask(umaskBefore);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(Read("free.cfg"), "new\n");
+  struct stat st {};
+  ASSERT_EQ(stat(Path("free.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // ---------------------------------------------------------------- interrupted runs
 
 struct Interruption {
@@ -403,7 +473,10 @@ TEST_F(HostileRunnerTest, SignalEndsEveryParallelScenarioProcess) {
         << "left behind: " << name;
 }
 
-TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDies) {
+// SIGKILL leaves the runner's private folder behind, as nothing can clean after it; the
+// next run removes it, and only folders like it: its own user's, private, no links, of a
+// process that has ended.
+TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDiesAndTheNextRunRemovesItsFolder) {
   Write("long.yaml", LONG);
   const std::string tmp = Path("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
@@ -423,6 +496,45 @@ TEST_F(HostileRunnerTest, ScenarioProcessEndsWhenTheRunnerDies) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "out.log"), 0);
   for (const std::string &name : names)
     EXPECT_EQ(name.find(".vovsim-"), std::string::npos) << "left behind: " << name;
+
+  const std::vector<std::string> stale = FolderNames(tmp);
+  ASSERT_EQ(stale.size(), 1u);
+  const std::string dead = fwtest::ReadText(tmp + "/" + stale[0] + "/.owner");
+  ASSERT_FALSE(dead.empty());
+  // Folders the next run must leave: a live owner (this test), a mode that is not the
+  // runner's, a link to a stale folder, no record, and a name of another pattern; and one
+  // whose owner's id is now another process's (this test's, started at another time).
+  std::string alive, error;
+  const char *before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const bool made = vovsim::MakeRunFolder("vovsim", &alive, &error);
+  if (before != nullptr)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  ASSERT_TRUE(made) << error;
+  const std::string mine = fwtest::ReadText(alive + "/.owner");
+  const std::string reused =
+      mine.substr(0, mine.find(' ')) + " 1" + mine.substr(mine.find(' ', mine.find(' ') + 1));
+  for (const char *name :
+       {"vovsim-Mode00", "vovsim-NoRec0", "elsewhere", "vovsim-TooLong0", "vovsim-Reuse0"}) {
+    ASSERT_EQ(mkdir((tmp + "/" + name).c_str(), 0700), 0);
+    if (std::string(name) != "vovsim-NoRec0")
+      fwtest::WriteText(tmp + "/" + name + "/.owner",
+                        std::string(name) == "vovsim-Reuse0" ? reused : dead);
+  }
+  ASSERT_EQ(chmod((tmp + "/vovsim-Mode00").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("elsewhere", (tmp + "/vovsim-Link00").c_str()), 0);
+  const std::vector<std::string> kept = FolderNames(tmp);
+  Write("case.yaml", PASSING);
+  const Outcome next = Run({"run", "case.yaml"}, {{"TMPDIR", tmp}});
+  EXPECT_EQ(next.status, 0) << next.err;
+  std::vector<std::string> left = kept;
+  for (const std::string &gone : {stale[0], std::string("vovsim-Reuse0")})
+    left.erase(std::find(left.begin(), left.end(), gone));
+  EXPECT_EQ(FolderNames(tmp), left);
+  EXPECT_EQ(FolderNames(tmp + "/elsewhere"), std::vector<std::string>{".owner"});
 }
 
 }  // namespace

@@ -111,11 +111,16 @@ TEST_F(ScalingTest, MalformedShardingIsRefused) {
        std::vector<std::vector<std::string>>{{"run", "s0.yaml", "--shard", "0/3"},
                                              {"run", "s0.yaml", "--shard", "4/3"},
                                              {"run", "s0.yaml", "--shard", "two"},
+                                             {"run", "s0.yaml", "--shard", "0x1/2"},
+                                             {"run", "s0.yaml", "--shard", "1/0x2"},
+                                             {"run", "s0.yaml", "--shard", "+1/2"},
                                              {"run", "s0.yaml", "-j", "0"}}) {
     SCOPED_TRACE(args[3]);
     EXPECT_EQ(Vovsim(args).status, 2);
   }
   setenv("GTEST_TOTAL_SHARDS", "3", 1);
+  setenv("GTEST_SHARD_INDEX", "0x1", 1);
+  EXPECT_EQ(Vovsim({"run", "s0.yaml"}).status, 2);
   setenv("GTEST_SHARD_INDEX", "3", 1);
   EXPECT_EQ(Vovsim({"run", "s0.yaml"}).status, 2);
   setenv("GTEST_SHARD_INDEX", "1", 1);

@@ -1,11 +1,16 @@
 // The panel as its user meets it: a clock that never runs backwards, the Speed control
 // showing the speed in force, device keys held with the mouse, settings problems that
-// stay shown until a save succeeds, and "Off" waiting off the event loop.
+// stay shown until a save succeeds and name their cause, and "Off" waiting off the event
+// loop, also for a configuration file another process has locked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -13,6 +18,7 @@
 
 #include "DeviceFace.h"
 #include "PanelLayout.h"
+#include "child_process.h"
 #include "fw_harness.h"
 #include "fwcore.h"
 #include "host/testing.h"
@@ -224,6 +230,19 @@ class ServingWidgets : public simtest::RecordingWidgets {
   bool ServesEventsWhileWaiting() const override { return true; }
 };
 
+// The window's event loop while "Off" waits: the status and stop-wait timers every 10 ms
+// until the panel is off (20 s at most); how many turns it took.
+int ServeUntilStopped(CBFSimDlg &panel) {
+  int polls = 0;
+  while (panel.Stopping() && polls < 2000) {
+    panel.OnTimer(TIMER_STATUS);
+    panel.OnTimer(CBFSimDlg::TIMER_STOP_WAIT);
+    usleep(10000);
+    ++polls;
+  }
+  return polls;
+}
+
 // With the real firmware thread in its start-up animation, "Off" returns at once with the
 // power button disabled; the clock texts go on; once the thread has ended the button is
 // enabled again and shows "On", and the log ends with "LogOFF".
@@ -248,13 +267,7 @@ TEST(PanelOffTest, OffDuringTheAnimationReturnsAtOnceAndFinishesWhenTheFirmwareH
     // A click on the disabled button, as a queued one would be, changes nothing.
     panel.OnCommand(IDOK);
     EXPECT_FALSE(panel.Running());
-    int polls = 0;
-    while (panel.Stopping() && polls < 2000) {
-      panel.OnTimer(TIMER_STATUS);
-      panel.OnTimer(CBFSimDlg::TIMER_STOP_WAIT);
-      usleep(10000);
-      ++polls;
-    }
+    const int polls = ServeUntilStopped(panel);
     EXPECT_FALSE(panel.Stopping());
     EXPECT_GT(polls, 10) << "the animation holds the firmware for a while";
     EXPECT_TRUE(widgets.enabled[IDOK]);
@@ -264,6 +277,82 @@ TEST(PanelOffTest, OffDuringTheAnimationReturnsAtOnceAndFinishesWhenTheFirmwareH
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().name, "LogOFF");
   }
+  fwcore_Close();
+  fwtest_ResetAll();
+}
+
+// A lock file that cannot be used is named in the title, not taken for a full disk.
+TEST_F(PanelTest, SettingsProblemNamesALockFileThatCannotBeUsed) {
+  Restart(std::string("[UserData]\nAquaTemp=260\n"));
+  const std::string lock = ConfigPath() + ".lock";
+  std::remove(lock.c_str());
+  ASSERT_EQ(symlink(ConfigPath().c_str(), lock.c_str()), 0);
+  widgets.problems.clear();
+  Click(IDOK);
+  Click(IDOK);
+  ASSERT_FALSE(widgets.problems.empty());
+  EXPECT_EQ(widgets.problems.back(),
+            "settings not saved: the lock file is not usable: " + lock + " is a symbolic link");
+  EXPECT_EQ(widgets.problemDetails.back(),
+            "Settings: cannot write the configuration file " + ConfigPath() +
+                ": the lock file is not usable: " + lock + " is a symbolic link");
+  ASSERT_EQ(std::remove(lock.c_str()), 0);
+  Click(IDOK);
+  Click(IDOK);
+  EXPECT_EQ(widgets.problems.back(), "");
+}
+
+// Another process holds the configuration file's lock through a power off: "Off" returns
+// at once, the window is served while the settings and the EEPROM wait for the lock once,
+// and the title names the holder.
+TEST(PanelOffTest, OffWithTheConfigurationLockedWaitsOnceOffTheEventLoopAndNamesTheHolder) {
+  using Clock = std::chrono::steady_clock;
+  const fwtest::TempDir scratch("simlock");
+  const std::string config = scratch.Path() + "/cfg";
+  fwtest::WriteText(config, "[UserData]\nAquaTemp=260\n");
+  fwtest_ResetAll();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  fwtest::Child holder = fwtest::Child::Fork([&] {
+    close(ready[0]);
+    const int fd = open((config + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "y", 1) != 1) return 2;
+    for (;;) pause();
+  });
+  close(ready[1]);
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  close(ready[0]);
+  const int shippedWait = CBFSimDlg::settingsSaveWaitMs;
+  CBFSimDlg::settingsSaveWaitMs = 500;
+  fwtest_SetDelayDivisor(10);  // the start-up animation in 0.3 s
+  ServingWidgets widgets;
+  {
+    CBFSimDlg panel(widgets, config, scratch.Path() + "/logs");
+    panel.OnInitDialog();
+    panel.OnCommand(IDOK);
+    ASSERT_TRUE(panel.Running());
+    widgets.SetTrackbarPos(IDC_AQUA_TEMP, 270);
+    widgets.problems.clear();
+    const Clock::time_point off = Clock::now();
+    panel.OnCommand(IDOK);
+    EXPECT_TRUE(panel.Stopping());
+    EXPECT_TRUE(widgets.problems.empty()) << "the save waits on the panel's thread, not here";
+    const int polls = ServeUntilStopped(panel);
+    const auto stopped = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - off);
+    EXPECT_FALSE(panel.Stopping());
+    EXPECT_GE(polls, 2) << "the window was served while the lock was waited for";
+    // Ten writes that each waited would take five seconds.
+    EXPECT_LT(stopped.count(), 4000) << "the lock was waited for more than once";
+    ASSERT_FALSE(widgets.problems.empty());
+    EXPECT_EQ(widgets.problems.back(),
+              "settings not saved: the configuration is locked by process " +
+                  std::to_string(holder.Pid()));
+  }
+  CBFSimDlg::settingsSaveWaitMs = shippedWait;
+  EXPECT_EQ(fwtest::ReadText(config), "[UserData]\nAquaTemp=260\n");
+  holder.Signal(SIGKILL);
+  holder.Wait();
   fwcore_Close();
   fwtest_ResetAll();
 }
