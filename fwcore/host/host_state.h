@@ -43,6 +43,8 @@ struct HostLifecycle {
 // Ports, analog converter and PWM; the plain fields are guarded by HostLock. Each port
 // byte is an atomic of its own: a pin write is one atomic operation, without the lock.
 struct HostIo {
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name is the compiler's own, the loop
+  // index of the record's implicit copy of an array member.
   RecordAtomic<uint8_t> ports[HOST_PORTS] = {};
   uint8_t adcSelect = 0;
   int16_t adc[HOST_ADC_CHANNELS] = {};
