@@ -85,6 +85,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # with the package and is looked up in the build's own library folder.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+# The font file of the face's pictures is read by path, so its package is a dependency of
+# its own (dpkg-shlibdeps adds the libraries' packages to it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${RIDIVARU_FACE_FONT_PACKAGE})
 # A shlibs file, so that packages built against libFwCore.so.1 depend on this one.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")

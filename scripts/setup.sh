@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libyaml-cpp-dev
+  libfreetype-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
   clang-format clang-tidy
   dpkg-dev lintian pkgconf man-db desktop-file-utils

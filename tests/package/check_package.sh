@@ -48,8 +48,8 @@ grep -v 'running with root privileges' "$scratch/lintian.txt" | sed 's/^/  linti
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "version $version; depends: $depends"
-for needed in libc6 libstdc++6 libqt6widgets6 libyaml-cpp; do
-  [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed (shlibdeps)"
+for needed in libc6 libstdc++6 libqt6widgets6 libyaml-cpp libfreetype6 fonts-liberation; do
+  [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./shlibs 2>/dev/null | grep -q "^libFwCore 1 ridivaruvov" ||
   fail "no shlibs entry for libFwCore.so.1"
