@@ -69,19 +69,34 @@ TEST_F(RunnerTest, FinerExpressionsFailWithWhatWasSeen) {
   }
 }
 
+// Echoed without its comments, and labelled in the report's timeline with what was
+// expected and seen, not with one of its own lines.
 TEST_F(RunnerTest, AStepOverSeveralLinesIsEchoedWhole) {
-  Write("long.yaml", std::string(HEAD) +
-                         "  - expect-lamp:\n"
-                         "      # the phase lamps\n"
-                         "      Day: on\n"
-                         "      Night: on\n"
-                         "  - wait: 1s\n");
-  const Outcome o = Vovsim({"run", "long.yaml"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(Contains(o.err,
-                       "long.yaml:7: expect-lamp:\n      Day: on\n      Night: on\n  Night: "
-                       "expected on, seen off"))
-      << o.err;
+  struct Case {
+    const char *steps, *echo, *label;
+  };
+  const Case cases[] = {
+      {"  - expect-lamp:   # by day\n"
+       "      # the phase lamps\n"
+       "      Day: on   # lit\n"
+       "      Night: on\n",
+       "long.yaml:7: expect-lamp:\n      Day: on\n      Night: on\n  Night: expected on, seen off",
+       "line 7: Night: expected on, seen off"},
+      {"  - expect-display: {text: \"25.0^\",\n"
+       "      points: exact}  # the point dark\n",
+       "long.yaml:7: expect-display: {text: \"25.0^\",\n      points: exact}\n  expected",
+       "line 7: expected &quot;25.0^&quot;, seen &quot;25.0^.&quot;"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.steps);
+    Write("long.yaml", std::string(HEAD) + c.steps + "  - wait: 1s\n");
+    const Outcome o = Vovsim({"run", "long.yaml", "--report", "long.html"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(Contains(o.err, c.echo)) << o.err;
+    const std::string html = Read("long.html");
+    EXPECT_TRUE(Contains(html, c.label)) << html;
+    EXPECT_FALSE(Contains(html, "# ")) << "a comment in the report";
+  }
 }
 
 TEST_F(RunnerTest, AMalformedFileIsReportedWithEveryProblem) {

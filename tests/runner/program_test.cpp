@@ -331,17 +331,19 @@ TEST_F(RunnerTest, ScreenshotComparisonPassesOnTheSameFaceAndCountsDifferingPixe
   GTEST_SKIP() << "vovsim is built without QtGui";
 #endif
   Write("save.yaml", std::string(SCENARIO_HEADER) + "  - screenshot: {save: off.png}\n");
-  ASSERT_EQ(Vovsim({"run", "save.yaml", "--shots", "shots"}).status, 0);
-  const std::string png = Read("shots/off.png");
+  ASSERT_EQ(Vovsim({"run", "save.yaml", "--shots", "shots #1"}).status, 0);
+  const std::string png = Read("shots #1/off.png");
   ASSERT_EQ(png.substr(1, 3), "PNG");
+  // A `#` within quotes is the file's name, not a comment; the comment after it is left out.
   Write("compare.yaml", std::string(SCENARIO_HEADER) +
-                            "  - screenshot: {compare-with: shots/off.png}\n"
+                            "  - screenshot: {compare-with: 'shots #1/off.png'}\n"
                             "  - power: on\n  - wait: 5s\n"
-                            "  - screenshot: {compare-with: shots/off.png}\n");
+                            "  - screenshot: {compare-with: \"shots #1/off.png\"}  # lit\n");
   const Outcome o = Vovsim({"run", "compare.yaml"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(Contains(o.err, "compare.yaml:7: screenshot")) << o.err;
-  const std::regex differs(R"(the face differs from .*shots/off\.png in (\d+) pixels)");
+  EXPECT_TRUE(Contains(o.err, "compare.yaml:7: screenshot: {compare-with: \"shots #1/off.png\"}\n"))
+      << o.err;
+  const std::regex differs(R"(the face differs from .*shots #1/off\.png in (\d+) pixels)");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(o.err, m, differs)) << o.err;
   EXPECT_GT(std::stol(m[1]), 100);
