@@ -146,7 +146,8 @@ std::string TimelineFragment(RunRecorder &recorder, const ScenarioReport &report
 }
 
 bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> &reports,
-                     const std::vector<std::string> &timelineFiles, std::string *error) {
+                     const RunTotals &run, const std::vector<std::string> &timelineFiles,
+                     std::string *error) {
   OutputFile out;
   if (!out.Open(path, error)) return false;
   std::string head =
@@ -154,7 +155,7 @@ bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> 
       "<title>vovsim report</title>\n<style>\n";
   head += STYLE;
   head += "</style>\n</head>\n<body>\n<h1>vovsim report</h1>\n<p class=\"summary\">" +
-          Html(SummaryLine(reports)) + "</p>\n<ol class=\"contents\">\n";
+          Html(SummaryLine(reports, run)) + "</p>\n<ol class=\"contents\">\n";
   for (size_t i = 0; i < reports.size(); ++i) {
     const ScenarioReport &r = reports[i];
     head += "<li class=\"" + std::string(ClassOf(r.result.outcome)) + "\"><a href=\"#s" +

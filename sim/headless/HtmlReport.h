@@ -33,6 +33,7 @@ std::string TimelineFragment(RunRecorder &recorder, const ScenarioReport &report
 // In the runner: the report of the scenarios in order; timelineFiles[i] is the fragment
 // of reports[i] (a missing file: the scenario's process ended before it drew one).
 bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> &reports,
-                     const std::vector<std::string> &timelineFiles, std::string *error);
+                     const RunTotals &run, const std::vector<std::string> &timelineFiles,
+                     std::string *error);
 
 }  // namespace vovsim

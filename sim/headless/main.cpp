@@ -59,6 +59,7 @@ std::vector<vovsim::NamedOutput> OutputsOf(const vovsim::RunOptions &o) {
 }
 
 int Run(const Args &a) {
+  const double start = vovsim::SteadySeconds();
   // Everything is read and checked before anything runs.
   std::vector<vovsim::Scenario> scenarios(a.operands.size());
   bool unreadable = false;
@@ -132,13 +133,14 @@ int Run(const Args &a) {
                            vovsim::PrintResult(report);
                            reports.push_back(std::move(report));
                          });
+  const vovsim::RunTotals totals = vovsim::RunnerTotals(start);
   bool reportFailed = false;
-  if (!a.report.empty() && !vovsim::WriteHtmlReport(a.report, reports, timelines, &error)) {
+  if (!a.report.empty() && !vovsim::WriteHtmlReport(a.report, reports, totals, timelines, &error)) {
     std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
     reportFailed = true;
   }
   vovsim::signals::RemoveRunFolder();
-  std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
+  std::printf("%s\n", vovsim::SummaryLine(reports, totals).c_str());
 
   int status = vovsim::ExitStatus(reports);
   if (reportFailed && status == EXIT_PASSED) status = EXIT_FAILED;

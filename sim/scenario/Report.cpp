@@ -1,6 +1,9 @@
 // Report.cpp - result lines and the run's summary.
 #include "Report.h"
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
 
 #include "TextEscape.h"
@@ -14,6 +17,12 @@ std::string Speed(int64_t virtualMs, double wallSeconds) {
   if (wallSeconds <= 0) return "speed not measurable";
   std::snprintf(text, sizeof text, "%.0f virtual ms per wall ms",
                 static_cast<double>(virtualMs) / (wallSeconds * 1000));
+  return text;
+}
+
+std::string Megabytes(long kb) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(kb) / 1024.0);
   return text;
 }
 
@@ -51,12 +60,11 @@ std::string SpeedNote(int speed) {
 
 std::string ResultLine(const ScenarioReport &r) {
   const RunResult &x = r.result;
-  char memory[32];
-  std::snprintf(memory, sizeof memory, "%.1f MB", static_cast<double>(x.peakRssKb) / 1024.0);
   return std::string(Verdict(x.outcome)) + "  " + Printable(r.file) + "  " + Printable(r.name) +
          "  (" + std::to_string(x.steps) + " steps, " + FormatDuration(x.virtualMs) +
          " virtual in " + Seconds(x.wallSeconds) + " s: " + Speed(x.virtualMs, x.wallSeconds) +
-         ", peak memory " + memory + (r.speed > 1 ? "; " + SpeedNote(r.speed) : "") + ")";
+         ", peak memory " + Megabytes(x.peakRssKb) + " in its process" +
+         (r.speed > 1 ? "; " + SpeedNote(r.speed) : "") + ")";
 }
 
 void PrintResult(const ScenarioReport &r) {
@@ -78,25 +86,36 @@ int ExitStatus(const std::vector<ScenarioReport> &reports) {
   return status;
 }
 
-std::string SummaryLine(const std::vector<ScenarioReport> &reports) {
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+RunTotals RunnerTotals(double start) {
+  RunTotals run;
+  run.wallSeconds = SteadySeconds() - start;
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) run.runnerPeakKb = usage.ru_maxrss;
+  return run;
+}
+
+std::string SummaryLine(const std::vector<ScenarioReport> &reports, const RunTotals &run) {
   int passed = 0, failed = 0, timedOut = 0, unavailable = 0;
   int64_t virtualMs = 0;
-  double wall = 0;
   for (const ScenarioReport &r : reports) {
     passed += r.result.outcome == Outcome::Passed;
     failed += r.result.outcome == Outcome::Failed;
     timedOut += r.result.outcome == Outcome::TimedOut;
     unavailable += r.result.unavailable;
     virtualMs += r.result.virtualMs;
-    wall += r.result.wallSeconds;
   }
   std::string line = "vovsim: " + std::to_string(reports.size()) + " scenario" +
                      (reports.size() == 1 ? "" : "s") + ": " + std::to_string(passed) + " passed";
   if (failed > 0) line += ", " + std::to_string(failed) + " failed";
   if (timedOut > 0) line += ", " + std::to_string(timedOut) + " out of time";
   if (unavailable > 0) line += ", " + std::to_string(unavailable) + " screenshot steps unavailable";
-  line += "; " + FormatDuration(virtualMs) + " of virtual time in " + Seconds(wall) +
-          " s of wall time: " + Speed(virtualMs, wall);
+  line += "; " + FormatDuration(virtualMs) + " of virtual time in " + Seconds(run.wallSeconds) +
+          " s of wall time: " + Speed(virtualMs, run.wallSeconds) + "; peak memory " +
+          Megabytes(run.runnerPeakKb) + " in the runner";
   return line;
 }
 

@@ -78,7 +78,7 @@ struct RunResult {
   std::string message;  // what failed: file, line, step, expected, seen, virtual time
   int64_t virtualMs = 0;
   double wallSeconds = 0;
-  long peakRssKb = 0;
+  long peakRssKb = 0;   // the peak resident memory of the process the scenario ran in
   int steps = 0;        // steps completed
   int unavailable = 0;  // screenshot steps that this build cannot carry out
   std::string notes;    // remarks printed with the result (pictures not saved, ...)
