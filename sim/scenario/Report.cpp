@@ -3,9 +3,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
+#include "PanelLayout.h"
 #include "TextEscape.h"
 #include "Values.h"
 
@@ -43,13 +45,21 @@ const char *Verdict(Outcome o) {
   return "FAIL";
 }
 
-// The panel's timer gives the firmware 15 ticks at once every 15 ms, and its control
-// logic counts at most one second per main-loop pass: ticks worth more than a second
-// arrive together and count as one.
+// The firmware's tick dividers make a device second of (100 / speed) x (10 / speed) ticks,
+// each quotient an integer of at least 1: 250 ticks at speed 2, 10 at speed 10. The
+// panel's timer gives the firmware 15 ticks at once every 15 ms, 1000 per virtual second,
+// and its control logic counts at most one second per main-loop pass, so the seconds of
+// one burst count as one: never more than one per 15 ticks.
+double DeviceSecondsPerVirtualSecond(int speed) {
+  if (speed < 1) speed = 1;
+  const int ticks = std::max(1, 100 / speed) * std::max(1, 10 / speed);
+  constexpr double TICKS_PER_VIRTUAL_SECOND = 1000.0 * TICKS_PER_TIMER_TICK / TIMER_TICK_PERIOD_MS;
+  return TICKS_PER_VIRTUAL_SECOND / std::max(ticks, TICKS_PER_TIMER_TICK);
+}
+
 std::string SpeedNote(int speed) {
   if (speed <= 1) return "";
-  constexpr double MOST_DEVICE_SECONDS = 1000.0 / 15.0;
-  const double device = speed < MOST_DEVICE_SECONDS ? speed : MOST_DEVICE_SECONDS;
+  const double device = DeviceSecondsPerVirtualSecond(speed);
   char text[160];
   std::snprintf(text, sizeof text,
                 "speed %d: a virtual second is %d s of the device's clock and up to %.1f device "

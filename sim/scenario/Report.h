@@ -26,6 +26,10 @@ std::string Seconds(double s);
 // "PASS", "FAIL" or "TIME".
 const char *Verdict(Outcome o);
 
+// How many of the firmware's own seconds (its mode timer, pause and override times, moon
+// ramp) pass in a virtual second at the clock's speed factor: 4 at speed 2, 66.7 from
+// speed 7 on. They pass only while its main loop runs.
+double DeviceSecondsPerVirtualSecond(int speed);
 // "speed 100: a virtual second is 100 s of the device's clock and up to 66.7 device
 // seconds"; empty at speed 1.
 std::string SpeedNote(int speed);

@@ -1,11 +1,14 @@
 // The scenario language's finer expressions: lamps flashing or blipping, display points
 // and blinking marks, expect-no-log, ranges of parameters, short and repeated presses, a
 // key held across power on, every problem of a malformed file, a failing step written
-// over several lines echoed whole, and the log selection.
+// over several lines echoed whole, the speed note against a measured pause, and the log
+// selection.
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "Report.h"
 #include "runner_fixture.h"
 
 namespace runnertest {
@@ -145,6 +148,36 @@ TEST_F(RunnerTest, UpHeldAcrossPowerOnRestoresTheFactoryParameters) {
 
   Write("refused.yaml", "steps:\n  - power: {state: off, key: Up}\n");
   EXPECT_EQ(Vovsim({"run", "refused.yaml"}).status, 2);
+}
+
+// The result line's speed note gives the firmware's own seconds per virtual second, as a
+// pause of EE_ID_PAUSE_TIME (600 device seconds) measures them: it ends within a virtual
+// second of 600 / rate.
+TEST_F(RunnerTest, APauseLastsTheDeviceSecondsTheSpeedNoteGives) {
+  const struct {
+    int speed;
+    const char *rate;
+  } cases[] = {{2, "4.0"}, {3, "10.1"}, {6, "62.5"}, {10, "66.7"}, {1000, "66.7"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.speed);
+    const double rate = vovsim::DeviceSecondsPerVirtualSecond(c.speed);
+    const long pauseMs = std::lround(600000 / rate);
+    Write("pause.yaml", "speed: " + std::to_string(c.speed) +
+                            "\nclock: {date: 2013-02-25, time: \"12:00\"}\nsteps:\n"
+                            "  - power: on\n  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
+                            "  - press: Pause\n  - expect-log: {event: State, value: 3}\n"
+                            "  - wait: " +
+                            std::to_string(pauseMs - 1000) +
+                            "ms\n  - expect-no-log: {event: State, value: 1}\n  - wait: 2s\n"
+                            "  - expect-log: {event: State, value: 1}\n");
+    const Outcome o = Vovsim({"run", "pause.yaml"});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_TRUE(Contains(o.out, "speed " + std::to_string(c.speed) + ": a virtual second is " +
+                                    std::to_string(c.speed) +
+                                    " s of the device's clock and up to " + c.rate +
+                                    " device seconds"))
+        << o.out;
+  }
 }
 
 // "Set Log..." as a step: the log holds the ticked events only, from the step on, and the
