@@ -1,10 +1,13 @@
 // SeenWidgets.cpp - the window's widget calls mirrored on the recorder's or player's clock.
 #include "SeenWidgets.h"
 
+#include "PanelLayout.h"
+
 namespace play {
 
 void SeenWidgets::SetText(int id, const char *text) {
   Tick();
+  if (id == IDC_EE_WRITE && Text(id) != text) eeWrittenAt_ = Now();
   VirtualWidgets::SetText(id, text);
 }
 
@@ -15,6 +18,7 @@ void SeenWidgets::SetPicture(int id, int picture) {
 
 void SeenWidgets::Enable(int id, bool enabled) {
   Tick();
+  if (id == IDOK && enabled && !IsEnabled(id)) powerReadyAt_ = Now();
   VirtualWidgets::Enable(id, enabled);
 }
 

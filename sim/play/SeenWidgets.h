@@ -33,6 +33,11 @@ class SeenWidgets : public vhost::VirtualWidgets {
   void StartTimer(int, int) override {}
   void StopTimer(int) override {}
 
+  // When the power button was last enabled after being disabled (the firmware has ended
+  // after "Off"), and when the count of EEPROM writes last changed; -1 before either.
+  int64_t PowerReadyAt() const { return powerReadyAt_; }
+  int64_t EeWrittenAt() const { return eeWrittenAt_; }
+
  private:
   void Tick() {
     if (clock) SetNow(clock());
@@ -46,6 +51,7 @@ class SeenWidgets : public vhost::VirtualWidgets {
     echo_ = false;
   }
   bool echo_ = false;  // a move passed on to the window, which passes it back
+  int64_t powerReadyAt_ = -1, eeWrittenAt_ = -1;
 };
 
 }  // namespace play
