@@ -189,7 +189,8 @@ std::string ArgSchema<ExpectNoLogStep>() {
 template <>
 std::string ArgSchema<ScreenshotStep>() {
   return Object(Prop("save", "{\"type\": \"string\", \"pattern\": \"\\\\.png$\"}") + ", " +
-                Prop("compare-with", "{\"type\": \"string\"}"));
+                Prop("compare-with", "{\"type\": \"string\"}") + ", " +
+                Prop("within", Ref("duration")));
 }
 
 // One step: the name alone (for a kind without an argument) or a mapping of the one name.

@@ -286,12 +286,19 @@ struct ExpectNoLogStep : StepBase {  // expect-no-log: {event, value, column2}
 
 // ---- Pictures (ShotSteps.cpp) ----
 
-struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
+struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with, within}
   static constexpr const char *NAME = "screenshot";
   std::string save;         // file name inside the shots folder
   std::string compareWith;  // resolved path of the reference picture
+  int64_t within = -1;      // how long the face may take to match; -1: it must at once
+  // While it waits: the face last compared (its digits and lamp pictures) and by how
+  // many pixels it differed.
+  std::string compared;
+  long differing = -1;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
 };
 
 using StepAction =
