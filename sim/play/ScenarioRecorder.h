@@ -10,13 +10,13 @@
 //
 // The window's device keeps its own time, which a replay in virtual time does not share
 // exactly: on a busy machine its ticks and main-loop passes fall behind the wall clock,
-// and its tick dividers keep the phase of earlier runs. So what the device does by
-// itself (the start-up's end, the status rotation, blinking) comes a little earlier or
-// later in the replay. The recorder measures that shift from the ticks and passes the
-// window's device has made, and writes only expectations that hold for any replay
-// shifted by as much: each stands that far before its action, over a state the window
-// showed from that far before it until the action. Toolkit-free: the window's glue gives
-// the clock and saves.
+// and its tick dividers keep the phase of earlier runs. The recording's clock is the
+// device's ticks (DeviceClock), so actions fall at the same moments of the device's life;
+// what the passes time (the screens) and the dividers' phase still shift. The recorder
+// measures that shift from the passes the window's device has made, and writes only
+// expectations that hold for any replay shifted by as much: each stands that far before
+// its action, over a state the window showed from that far before it until the action.
+// Toolkit-free: the window's glue gives the clock and saves.
 #pragma once
 
 #include <cstdint>

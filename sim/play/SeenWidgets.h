@@ -10,7 +10,29 @@
 
 #include "VirtualWidgets.h"
 
+class CBFSimDlg;
+
 namespace play {
+
+// A recording's clock, in milliseconds: the device's own time while it runs, the ticks
+// the panel fed it (between two bursts of ticks the wall clock, at most a burst's
+// period), and the wall clock while it is off. A replay in virtual time feeds the
+// firmware a tick per millisecond, so the steps a recording times by this clock fall at
+// the same moments of the device's life even where a busy machine fed the window's
+// device its ticks late. Never goes back.
+class DeviceClock {
+ public:
+  DeviceClock(const CBFSimDlg &panel, std::function<int64_t()> wall);
+  int64_t Now();
+
+ private:
+  const CBFSimDlg &panel_;
+  std::function<int64_t()> wall_;
+  int64_t anchor_ = 0, anchorWall_ = 0;  // the clock and the wall clock at the last burst
+  uint64_t ticks_ = 0;                   // the ticks fed until then
+  bool running_ = false;
+  int64_t last_ = 0;
+};
 
 class SeenWidgets : public vhost::VirtualWidgets {
  public:

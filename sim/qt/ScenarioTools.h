@@ -15,6 +15,7 @@ class CBFSimDlg;
 
 namespace play {
 class ScenarioRecorder;
+class DeviceClock;
 class SeenWidgets;
 }  // namespace play
 
@@ -67,6 +68,7 @@ class ScenarioTools : public QObject {
   std::string configAtStart_;
   bool hadConfig_ = false;
   QElapsedTimer clock_;
+  std::unique_ptr<play::DeviceClock> deviceClock_;
 };
 
 }  // namespace qtwin
