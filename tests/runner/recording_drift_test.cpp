@@ -18,8 +18,9 @@
 namespace runnertest {
 namespace {
 
-// The panel's widgets, each call passed on to the recorder's mirror as the window's tap
-// passes them.
+// The panel's widgets, the calls that show what the window shows passed on to the
+// recorder's mirror as the window's tap passes them (the recorder reads the controls
+// from the panel's own widgets).
 class TapWidgets : public vhost::VirtualWidgets {
  public:
   explicit TapWidgets(play::SeenWidgets &seen) : seen_(seen) {}
@@ -34,22 +35,6 @@ class TapWidgets : public vhost::VirtualWidgets {
   void Enable(int id, bool enabled) override {
     seen_.Enable(id, enabled);
     VirtualWidgets::Enable(id, enabled);
-  }
-  void SetCheck(int id, bool checked) override {
-    seen_.SetCheck(id, checked);
-    VirtualWidgets::SetCheck(id, checked);
-  }
-  void SetTrackbarPos(int id, int pos) override {
-    seen_.SetTrackbarPos(id, pos);
-    VirtualWidgets::SetTrackbarPos(id, pos);
-  }
-  void SetUpDownPos(int id, int pos) override {
-    seen_.SetUpDownPos(id, pos);
-    VirtualWidgets::SetUpDownPos(id, pos);
-  }
-  void SetDateTime(int id, const LocalDateTime &value) override {
-    seen_.SetDateTime(id, value);
-    VirtualWidgets::SetDateTime(id, value);
   }
   void RedrawDisplay() override {
     VirtualWidgets::RedrawDisplay();
