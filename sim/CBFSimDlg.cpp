@@ -253,10 +253,13 @@ void CBFSimDlg::EndRun() {
   history_.Close();
 }
 
+std::atomic<uint64_t> CBFSimDlg::ticksFed_{0};
+
 bool CBFSimDlg::OnTimer(int id) {
   switch (id) {
     case TIMER_TICK:
       for (int i = 0; i < TICKS_PER_TIMER_TICK; ++i) fwcore_Timer1_ISR();
+      ticksFed_.fetch_add(TICKS_PER_TIMER_TICK, std::memory_order_relaxed);
       w_.RedrawDisplay();
       return true;
     case TIMER_KEY:

@@ -159,6 +159,12 @@ class CBFSimDlg {
   // "Off" was pressed and the firmware thread has not ended yet.
   bool Stopping() const { return stopping_; }
   int TimeScale() const { return timeScale_; }
+  // The device's own time: the ticks the program's panels fed the firmware (its dividers
+  // keep counting from one run to the next) and the main-loop passes the firmware made
+  // for this panel (it asks for the sensor inputs once per pass). On a busy machine both
+  // fall behind the wall clock.
+  static uint64_t TicksFed() { return ticksFed_.load(std::memory_order_relaxed); }
+  uint64_t Passes() const { return passes_.load(std::memory_order_relaxed); }
   int Sensor1() const { return sensor1_.load(std::memory_order_relaxed); }
   int Sensor2() const { return sensor2_.load(std::memory_order_relaxed); }
   uint16_t RawWater() const {
@@ -284,6 +290,8 @@ class CBFSimDlg {
   // "Off": the firmware thread is ended on stopper_ while the window goes on.
   bool stopping_ = false;
   std::atomic<bool> stopDone_{false};
+  static std::atomic<uint64_t> ticksFed_;
+  std::atomic<uint64_t> passes_{0};
   std::thread stopper_;
   SaveOutcome saved_;  // written on stopper_, read once stopDone_ is set
   UserActionObserver *actions_ = nullptr;

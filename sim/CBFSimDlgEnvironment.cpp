@@ -130,6 +130,7 @@ int CBFSimDlg::Getter(uint16_t request) {
       return static_cast<uint16_t>(answer);
     }
     case REQUEST_INPUTS: {
+      passes_.fetch_add(1, std::memory_order_relaxed);
       const int32_t s1 = sensor1_.load(std::memory_order_relaxed);
       const int32_t s2 = sensor2_.load(std::memory_order_relaxed);
       if (!history_.Repeats(LOG_SENSOR1, static_cast<uint16_t>(s1), 0) ||

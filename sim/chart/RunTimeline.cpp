@@ -427,9 +427,12 @@ std::string DisplayText(uint32_t digits) {
   return text;
 }
 
-// The line that says what was expected and what was seen, from a failure's message.
-std::string FailureLine(const std::string &message) {
-  const size_t nl = message.find('\n');
+// The line that says what was expected and what was seen, from a failure's message: the
+// first after the step's source ("FILE:LINE: SOURCE"), which may itself span lines.
+std::string FailureLine(const std::string &message, const std::string &source) {
+  const size_t quoted = source.empty() ? std::string::npos : message.find(": " + source + "\n");
+  const size_t nl =
+      message.find('\n', quoted == std::string::npos ? 0 : quoted + 2 + source.size());
   if (nl == std::string::npos) return message;
   size_t from = nl + 1;
   while (from < message.size() && message[from] == ' ') ++from;
@@ -633,7 +636,7 @@ void AddStepRows(timeline::Document &doc, const std::vector<StepMark> &steps, do
       m.title = "line " + std::to_string(s.line) + ": " + s.source + "\n" +
                 (s.action ? "done at " : "held at ") + when;
     } else {
-      m.label = "line " + std::to_string(s.line) + ": " + FailureLine(s.message);
+      m.label = "line " + std::to_string(s.line) + ": " + FailureLine(s.message, s.source);
       m.title = s.message;
       m.rule = true;
     }

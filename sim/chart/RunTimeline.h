@@ -174,7 +174,7 @@ class RunRecorder : public RunListener {
 const char *Port0PinName(int bit);
 
 // The line of a failure's message that says what was expected and what was seen.
-std::string FailureLine(const std::string &message);
+std::string FailureLine(const std::string &message, const std::string &source = "");
 
 // The display's text for four digit bytes: the characters, a '.' after a lit point.
 std::string DisplayText(uint32_t digits);

@@ -33,8 +33,9 @@ const CommandSpec COMMANDS[] = {
      "first, 130 or 143 when SIGINT or SIGTERM ended the run.",
      "A folder stands for its *.yaml and *.yml files, sorted. With several scenarios each "
      "FILE gets the scenario's name before its extension.",
-     "Runs the scenarios in virtual time and prints one result line per scenario and a\n"
-     "summary with the speed reached (virtual milliseconds per wall millisecond) and the\n"
+     "Runs the scenarios in virtual time and prints one result line per scenario, with the\n"
+     "peak memory of the scenario's process, and a summary with the run's elapsed time,\n"
+     "the speed reached (virtual milliseconds per wall millisecond) and the runner's own\n"
      "peak memory. A folder stands for its\n"
      ".I *.yaml\n"
      "and\n"
@@ -218,10 +219,11 @@ const OptionSpec OPTIONS[] = {
      "Prints the display and the lit lamps whenever they change.",
      [](const std::string &, Args *a, std::string *) { a->options.trace = true; return true; }},
     {{"-j", nullptr}, "N", false, RUN, Completion::Nothing,
-     "run N scenarios at once (default: one per processor, 1 with --trace)",
+     "run N scenarios at once (default: one per processor the run may use, 1 with --trace)",
      "Runs up to\n"
      ".I N\n"
-     "scenarios at once, each in its process (default: one per processor, 1 with\n"
+     "scenarios at once, each in its process (default: one per processor the run may use,\n"
+     "as its CPU affinity says, 1 with\n"
      ".BR \\-\\-trace );\n"
      "the results are reported in the order of the command line.",
      [](const std::string &v, Args *a, std::string *problem) {

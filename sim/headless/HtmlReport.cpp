@@ -231,8 +231,9 @@ std::string ClockText(int64_t seconds) { return seconds < 0 ? "" : FormatLocal(s
 
 // "expected X" and "seen Y" from a failure's message; the whole line as expected when it
 // says neither.
-void ExpectedAndSeen(const std::string &message, std::string *expected, std::string *seen) {
-  const std::string line = FailureLine(message);
+void ExpectedAndSeen(const std::string &message, const std::string &source, std::string *expected,
+                     std::string *seen) {
+  const std::string line = FailureLine(message, source);
   const size_t e = line.find("expected "), s = line.find(", seen ");
   if (e == 0 && s != std::string::npos) {
     *expected = line.substr(9, s - 9);
@@ -263,7 +264,8 @@ std::string StepsTable(const RunRecorder &recorder, const ScenarioReport &report
       result = report.result.outcome == Outcome::TimedOut ? "out of time" : "failed";
       cls = "failed";
       ++failed;
-      ExpectedAndSeen(m->message.empty() ? report.result.message : m->message, &expected, &seen);
+      ExpectedAndSeen(m->message.empty() ? report.result.message : m->message, m->source, &expected,
+                      &seen);
     } else if (m != nullptr) {
       result = "running at the end";
     }
@@ -416,8 +418,8 @@ std::string TimelineFragment(RunRecorder &recorder, const ScenarioReport &report
 }
 
 bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> &reports,
-                     const std::vector<std::string> &timelineFiles, const ReportContext &context,
-                     std::string *error) {
+                     const RunTotals &run, const std::vector<std::string> &timelineFiles,
+                     const ReportContext &context, std::string *error) {
   OutputFile out;
   if (!out.Open(path, error)) return false;
   std::string head =
@@ -426,7 +428,7 @@ bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> 
       "<title>vovsim report</title>\n<style>\n";
   head += STYLE;
   head += "</style>\n</head>\n<body>\n<h1>vovsim report</h1>\n<p class=\"summary\">" +
-          Html(SummaryLine(reports)) + "</p>\n" + Details(path, reports, context) +
+          Html(SummaryLine(reports, run)) + "</p>\n" + Details(path, reports, context) +
           "<input type=\"checkbox\" id=\"failed-only\"><label for=\"failed-only\"> failed "
           "only</label>\n<ol class=\"contents\">\n";
   for (size_t i = 0; i < reports.size(); ++i) {

@@ -49,8 +49,8 @@ struct ReportContext {
 // In the runner: the report of the scenarios in order; timelineFiles[i] is the fragment
 // of reports[i] (a missing file: the scenario's process ended before it drew one).
 bool WriteHtmlReport(const std::string &path, const std::vector<ScenarioReport> &reports,
-                     const std::vector<std::string> &timelineFiles, const ReportContext &context,
-                     std::string *error);
+                     const RunTotals &run, const std::vector<std::string> &timelineFiles,
+                     const ReportContext &context, std::string *error);
 
 // The path of `target` as a link from a page at `page`: relative to the page's folder,
 // with the characters a URL cannot carry percent-encoded.

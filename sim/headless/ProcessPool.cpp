@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,7 +131,8 @@ RunResult FinishIsolated(const Scenario &scenario, Child &c) {
   ::close(c.fd);
   c.fd = -1;
   int status = 0;
-  while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(c.pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   signals::ScenarioEnded(c.pid);
   RunResult r;
@@ -138,6 +141,8 @@ RunResult FinishIsolated(const Scenario &scenario, Child &c) {
                   (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                        : "exit status " + std::to_string(WEXITSTATUS(status))) +
                   ")");
+  // The process's peak over its whole life, to its exit.
+  r.peakRssKb = std::max(r.peakRssKb, static_cast<long>(usage.ru_maxrss));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     r.outcome = Outcome::Failed;
     r.message += (r.message.empty() ? "" : "\n") + scenario.file + ": the run ended with " +
@@ -161,9 +166,15 @@ RunResult FinishIsolated(const Scenario &scenario, Child &c) {
 
 }  // namespace
 
+long UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
 size_t JobsFor(int requested, bool trace) {
-  long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
-  if (processors < 1) processors = 1;
+  const long processors = UsableProcessors();
   return requested > 0 ? static_cast<size_t>(requested)
          : trace       ? 1
                        : static_cast<size_t>(std::min<long>(processors, signals::MAX_JOBS));

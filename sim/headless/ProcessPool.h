@@ -14,8 +14,11 @@
 
 namespace vovsim {
 
-// How many scenario processes run at once: `requested`, or else one per processor (at
-// most signals::MAX_JOBS), one with --trace so that traces do not mix.
+// The processors this process may run on (its CPU affinity, as taskset or a container's
+// cpuset leaves it); at least 1.
+long UsableProcessors();
+// How many scenario processes run at once: `requested`, or else one per processor the
+// runner may use (at most signals::MAX_JOBS), one with --trace so that traces do not mix.
 size_t JobsFor(int requested, bool trace);
 
 // Runs scenarios[share[k]] with runs[share[k]] for every k, each in a process of its own,

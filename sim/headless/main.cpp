@@ -190,7 +190,7 @@ int Refuse(const Args &a, const std::vector<std::string> &files,
 }
 
 int Run(const Args &a, vovsim::RunInfo info) {
-  const auto wallStart = std::chrono::steady_clock::now();
+  const double start = vovsim::SteadySeconds();
   info.options = a.given;
   if (a.vcdSignalsGiven && a.options.vcdFile.empty())
     return Usage("--vcd-signals needs --vcd FILE");
@@ -317,8 +317,8 @@ int Run(const Args &a, vovsim::RunInfo info) {
       },
       progress.get());
   progress.reset();
-  info.wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const vovsim::RunTotals totals = vovsim::RunnerTotals(start);
+  info.wallSeconds = totals.wallSeconds;
   // JUnit and TAP first, so that the HTML report links to what was written.
   const bool casesWritten = WriteCaseReports(a, cases, info);
   bool reportFailed = false;
@@ -337,13 +337,13 @@ int Run(const Args &a, vovsim::RunInfo info) {
       if (!runs[i].configFile.empty()) links.push_back({"configuration", runs[i].configFile});
       context.scenario.push_back(std::move(links));
     }
-    if (!vovsim::WriteHtmlReport(a.report, reports, timelines, context, &error)) {
+    if (!vovsim::WriteHtmlReport(a.report, reports, totals, timelines, context, &error)) {
       std::fprintf(stderr, "vovsim: --report: %s\n", vovsim::Printable(error).c_str());
       reportFailed = true;
     }
   }
   vovsim::signals::RemoveRunFolder();
-  std::printf("%s\n", vovsim::SummaryLine(reports).c_str());
+  std::printf("%s\n", vovsim::SummaryLine(reports, totals).c_str());
 
   int status = vovsim::ExitStatus(reports);
   if ((reportFailed || !casesWritten) && status == EXIT_PASSED) status = EXIT_FAILED;

@@ -1,6 +1,7 @@
 // ScenarioPlayer.cpp - the runner's steps on the window.
 #include "ScenarioPlayer.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "DeviceFace.h"
@@ -52,6 +53,8 @@ vovsim::RunResult ScenarioPlayer::Result() {
   vovsim::RunResult r = engine_.Result();
   r.virtualMs = Now();
   r.wallSeconds = static_cast<double>(Now()) / 1000.0;
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) r.peakRssKb = usage.ru_maxrss;
   return r;
 }
 

@@ -16,9 +16,6 @@
 namespace play {
 namespace {
 
-// A lamp's state is written only when it held with this much to spare over the runner's
-// judging window, so that a replay a few milliseconds off judges it the same.
-constexpr int64_t LAMP_MARGIN_MS = 500;
 // A blinking digit is dark for 300 ms: dark for less counts as its lit picture.
 constexpr int64_t DIGIT_DARK_MS = 350;
 // How long a replay may take to show the text (it shows it at once when faithful).
@@ -38,15 +35,10 @@ int KeyOf(int id) {
   return 0;
 }
 
-// 0 on, 1 off, 2 blinking, -1 neither for long enough.
-int LampState(const vhost::VirtualWidgets &w, int lamp, int64_t now) {
-  const int64_t last = w.LampLastChange(lamp, 0);
-  const int64_t before = w.LampLastChange(lamp, 1);
-  if (now - std::max<int64_t>(last, 0) >= vovsim::LAMP_WINDOW_MS + LAMP_MARGIN_MS)
-    return w.LampLit(lamp) ? 0 : 1;
-  if (before >= 0 && now - before <= vovsim::LAMP_WINDOW_MS - LAMP_MARGIN_MS) return 2;
-  return -1;
-}
+// The firmware's start-up waits three seconds before its first main-loop pass.
+constexpr int64_t STARTUP_MS = 3000;
+// A text drawn this soon after a key's press is the display's answer to it.
+constexpr int64_t KEY_ANSWER_MS = 150;
 
 uint16_t ParamWord(int index) {
   return static_cast<uint16_t>((fwcore_GetEeByte(2 * index) & 0xFF) |
@@ -55,8 +47,7 @@ uint16_t ParamWord(int index) {
 
 }  // namespace
 
-ScenarioRecorder::ScenarioRecorder(CBFSimDlg &panel, IPanelWidgets &controls,
-                                   vhost::VirtualWidgets &seen)
+ScenarioRecorder::ScenarioRecorder(CBFSimDlg &panel, IPanelWidgets &controls, SeenWidgets &seen)
     : panel_(panel), controls_(controls), seen_(seen) {}
 
 ScenarioRecorder::~ScenarioRecorder() {
@@ -85,6 +76,16 @@ void ScenarioRecorder::Start() {
   for (int i = 0; i < vovsim::PARAM_COUNT; ++i) paramsAtStart_[i] = ParamWord(i);
   logMask_ = logAtStart_ = panel_.LogMask();
   on_ = panel_.Running();
+  // The replay's device starts as the window's did only from a power on or a reset.
+  started_ = false;
+  stopAt_ = -1;
+  ranBefore_ = CBFSimDlg::TicksFed() > 0;
+  lastKeyAt_ = -1;
+  tickDebt_ = 0;
+  for (int l = 0; l < vhost::LAMP_COUNT; ++l) {
+    lampChangedAt_[l] = seen_.LampLastChange(l, 0);
+    blinkingSince_[l] = Now();
+  }
   if (on_) {
     // The replay starts with the device off: it is switched on at once.
     body_ += "  # the device was running when the recording began: the replay switches it on\n";
@@ -102,7 +103,10 @@ void ScenarioRecorder::Stop() {
   if (!recording_) return;
   FlushMove();
   const int64_t t = std::max(Now(), stepEnd_);
-  CloseInterval(t);
+  const bool watching = Watching();
+  const int64_t shift = watching ? LampShift() : 0;
+  CloseInterval(t, true);
+  if (watching) WaitUntil(t - shift);
   tail_ = "  # recording stopped at " + ClockNow() + "\n";
   std::string params;
   for (int i = 0; i < vovsim::PARAM_COUNT; ++i) {
@@ -111,6 +115,13 @@ void ScenarioRecorder::Stop() {
     params += std::string(params.empty() ? "" : ", ") + vovsim::PARAMS[i].name + ": ";
     const std::string value = vovsim::FormatParam(i, now);
     params += value.find_first_of(": ") != std::string::npos ? "\"" + value + "\"" : value;
+  }
+  // While the device runs the replay reads the parameters a shift before the stop, where
+  // they must not have changed for a shift on either side.
+  if (!params.empty() && watching &&
+      (stepEnd_ > t - shift || seen_.EeWrittenAt() >= stepEnd_ - shift)) {
+    tail_ += "  # the EEPROM was written in the last moments: its parameters are not expected\n";
+    params.clear();
   }
   if (!params.empty()) tail_ += "  - expect-param: {" + params + "}\n";
   recording_ = false;
@@ -142,19 +153,82 @@ std::string ScenarioRecorder::Text(const std::string &config) const {
 
 // ---------------------------------------------------------------- intervals
 
-// The interval up to `t` is waited, its last 3.2 s watched by an expect-lamp where lamps
-// were steady or blinking long enough: the runner judges lamps only from a step on, and
-// expect-lamp lasts exactly its window, so the replay's actions keep the recorded times.
-void ScenarioRecorder::CloseInterval(int64_t t) {
-  if (t < stepEnd_) return;  // the last step still lasts in the replay: nothing to see yet
-  const std::string lamps = on_ && !panel_.Stopping() ? LampExpectation(t) : std::string();
-  const int64_t watch =
-      !lamps.empty() && t - stepEnd_ >= vovsim::LAMP_WINDOW_MS ? vovsim::LAMP_WINDOW_MS : 0;
-  if (t - watch > stepEnd_)
-    body_ += "  - wait: " + vovsim::WriteDuration(t - watch - stepEnd_) + "\n";
-  if (watch > 0) body_ += "  - expect-lamp: {" + lamps + "}\n";
+int64_t ScenarioRecorder::LampShift() const {
+  const int64_t ticks = static_cast<int64_t>(CBFSimDlg::TicksFed() - ticksAtPowerOn_);
+  const int64_t lag = std::abs(Now() - powerOnAt_ - ticks);
+  return SHIFT_MARGIN_MS + phaseMs_ + lag + lag / 4;
+}
+
+int64_t ScenarioRecorder::DisplayShift() const {
+  // The passes begin after the start-up's waits, which a busy machine draws out as well.
+  const int64_t main = std::max<int64_t>(0, Now() - mainStartAt_ - STARTUP_MS);
+  const int64_t passes = static_cast<int64_t>(panel_.Passes() - passesAtMainStart_);
+  int64_t lag = std::abs(main - passes);
+  if (lastKeyAt_ >= mainStartAt_ + STARTUP_MS && shownSince_ >= lastKeyAt_ &&
+      shownSince_ <= lastKeyAt_ + KEY_ANSWER_MS && main > 0)
+    lag = lag * (Now() - lastKeyAt_) / main;
+  lag += lag / 4;
+  return std::max(LampShift(), SHIFT_MARGIN_MS + phaseMs_ + lag);
+}
+
+bool ScenarioRecorder::Watching() const { return on_ && started_ && stopAt_ < 0; }
+
+// A reset restarts the main program but not the tick dividers: their time goes on from
+// the power on, or from the reset where the device was on when the recording began.
+void ScenarioRecorder::DeviceStarted(int64_t t, bool powerOn) {
+  if (powerOn || !started_) {
+    powerOnAt_ = t;
+    ticksAtPowerOn_ = CBFSimDlg::TicksFed();
+    phaseMs_ = ranBefore_ ? UNKNOWN_PHASE_MS : std::min(UNKNOWN_PHASE_MS, tickDebt_);
+  }
+  started_ = true;
+  mainStartAt_ = t;
+  passesAtMainStart_ = panel_.Passes();
+}
+
+void ScenarioRecorder::NoteStopEnd() {
+  if (stopAt_ < 0 || panel_.Stopping()) return;
+  stepEnd_ = std::max({stepEnd_, stopAt_, seen_.PowerReadyAt()});
+  stopAt_ = -1;
+}
+
+void ScenarioRecorder::WaitUntil(int64_t t) {
+  if (t <= stepEnd_) return;
+  body_ += "  - wait: " + vovsim::WriteDuration(t - stepEnd_) + "\n";
   stepEnd_ = t;
-  Expectations(t);
+}
+
+// The interval up to `t` is waited. Where the device runs in step with the replay, a
+// shift before `t` the display's text is waited for and the lamps are watched for the
+// judging window before that, each where it held from a shift before its step until `t`:
+// the runner judges lamps only from a step on, and expect-lamp lasts exactly its window,
+// so the replay's actions keep the recorded times.
+void ScenarioRecorder::CloseInterval(int64_t t, bool atStop) {
+  NoteStopEnd();
+  if (t < stepEnd_) return;  // the last step still lasts in the replay: nothing to see yet
+  std::string lamps, text;
+  int64_t shift = 0;
+  if (Watching()) {
+    // The display's text where it holds, shifted as the display must be; else the lamps
+    // alone, shifted only as they must be.
+    shift = DisplayShift();
+    if (t - shift >= stepEnd_) text = DisplayExpectation(t - 2 * shift, t);
+    if (text.empty()) shift = LampShift();
+    const int64_t at = t - shift;
+    if (at - vovsim::LAMP_WINDOW_MS >= stepEnd_)
+      lamps = LampExpectation(at - vovsim::LAMP_WINDOW_MS - shift, t);
+  }
+  if (!lamps.empty()) {
+    WaitUntil(t - shift - vovsim::LAMP_WINDOW_MS);
+    body_ += "  - expect-lamp: {" + lamps + "}\n";
+    stepEnd_ += vovsim::LAMP_WINDOW_MS;
+  }
+  if (!text.empty()) {
+    WaitUntil(t - shift);
+    body_ += "  - wait-display: {text: \"" + text +
+             "\", within: " + vovsim::WriteDuration(DISPLAY_WITHIN_MS) + "}\n";
+  }
+  if (!atStop) WaitUntil(t);
 }
 
 // What a faithful replay shows at `t` as well: the display's text, where every position
@@ -181,37 +255,43 @@ void ScenarioRecorder::DisplayChanged(const uint8_t *) {
   shownSince_ = Now();
 }
 
-void ScenarioRecorder::Expectations(int64_t t) {
-  // Once off the panel keeps what it last showed, at a moment the firmware's last pass
-  // chose: nothing to expect until it runs again.
-  if (!on_ || panel_.Stopping()) return;
+std::string ScenarioRecorder::DisplayExpectation(int64_t from, int64_t t) const {
+  // From this speed on what the display shows when is not repeatable.
+  if (panel_.TimeScale() >= DISPLAY_SPEED_LIMIT) return "";
   // A glyph met in its dark blink phase would make the replay wait for it to light, and
   // shift every later action: the display is expected only while all of it is lit.
   const uint8_t *d = seen_.ShownDigits();
   for (int i = 0; i < 4; ++i)
     if ((d[i] & static_cast<uint8_t>(~face::SEG_POINT)) == 0 && seen_.LastLitAt(i) >= 0 &&
         t - seen_.LastLitAt(i) <= DIGIT_DARK_MS)
-      return;
-  if (!shown_.empty() && shown_ == ShownText(t) && t - shownSince_ >= SETTLED_MS &&
-      panel_.TimeScale() < DISPLAY_SPEED_LIMIT)
-    body_ += "  - wait-display: {text: \"" + shown_ +
-             "\", within: " + vovsim::WriteDuration(DISPLAY_WITHIN_MS) + "}\n";
+      return "";
+  if (shown_.empty() || shown_ != ShownText(t) || shownSince_ > from) return "";
+  return shown_;
 }
 
-// The lamps that were steady for the judging window and a margin, or clearly blinking,
-// at `t`, as an expect-lamp's argument ("" when none).
-std::string ScenarioRecorder::LampExpectation(int64_t t) const {
+// The lamps that were steady, or blinking at least every BLINK_GAP_MS, from `from` to `t`,
+// as an expect-lamp's argument ("" when none).
+std::string ScenarioRecorder::LampExpectation(int64_t from, int64_t t) const {
   std::string lamps;
   for (int l = 0; l < vhost::LAMP_COUNT; ++l) {
-    const int state = LampState(seen_, l, t);
-    if (state < 0) continue;
-    static constexpr const char *STATES[] = {"on", "off", "blinking"};
+    const char *state = nullptr;
+    if (lampChangedAt_[l] < from)
+      state = seen_.LampLit(l) ? "on" : "off";
+    else if (blinkingSince_[l] <= from + BLINK_GAP_MS && blinkingSince_[l] < lampChangedAt_[l] &&
+             t - lampChangedAt_[l] <= BLINK_GAP_MS)
+      state = "blinking";
+    if (state == nullptr) continue;
     const std::string name = face::LampNames[l];
     lamps += (lamps.empty() ? "" : ", ") +
-             (name.find(' ') != std::string::npos ? "\"" + name + "\"" : name) + ": " +
-             STATES[state];
+             (name.find(' ') != std::string::npos ? "\"" + name + "\"" : name) + ": " + state;
   }
   return lamps;
+}
+
+void ScenarioRecorder::LampChanged(int lamp, bool) {
+  const int64_t now = Now();
+  if (now - lampChangedAt_[lamp] > BLINK_GAP_MS) blinkingSince_[lamp] = now;
+  lampChangedAt_[lamp] = now;
 }
 
 void ScenarioRecorder::Emit(int64_t t, const std::string &what, const std::string &step,
@@ -231,21 +311,34 @@ void ScenarioRecorder::Commanded(int id) {
   const int64_t t = Now();
   if (const int key = KeyOf(id); key != 0) {
     CloseInterval(t);
+    lastKeyAt_ = t;
     Emit(t, "clicked " + vovsim::KeyName(key), "press: " + vovsim::KeyName(key),
          vovsim::CLICK_MS + vovsim::KEY_RELEASE_GAP_MS);
     return;
   }
   switch (id) {
     case IDOK:
+      // A click the panel refused (its firmware still ending) changed nothing.
+      if (panel_.Running() == on_) return;
       CloseInterval(t);
       on_ = !on_;
       Emit(t, on_ ? "switched the device on" : "switched the device off",
            std::string("power: ") + OnOff(on_), 0);
+      if (on_) {
+        DeviceStarted(t, true);
+      } else {
+        if (started_)
+          tickDebt_ += std::abs(t - powerOnAt_ -
+                                static_cast<int64_t>(CBFSimDlg::TicksFed() - ticksAtPowerOn_));
+        started_ = false;
+        if (panel_.Stopping()) stopAt_ = t;
+      }
       return;
     case IDC_RESET:
       if (!on_) return;
       CloseInterval(t);
       Emit(t, "clicked Reset", "reset", 0);
+      DeviceStarted(t, false);
       return;
     case IDC_SET_CLOCK: {
       CloseInterval(t);
@@ -293,6 +386,7 @@ void ScenarioRecorder::KeyUp(int id) {
   keyId_ = 0;
   const std::string name = vovsim::KeyName(KeyOf(id));
   const int64_t held = Now() - keyDownAt_;
+  lastKeyAt_ = keyDownAt_;
   if (held < vovsim::CLICK_MS) {
     Emit(keyDownAt_, "clicked " + name, "press: " + name,
          vovsim::CLICK_MS + vovsim::KEY_RELEASE_GAP_MS);

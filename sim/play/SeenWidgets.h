@@ -10,7 +10,29 @@
 
 #include "VirtualWidgets.h"
 
+class CBFSimDlg;
+
 namespace play {
+
+// A recording's clock, in milliseconds: the device's own time while it runs, the ticks
+// the panel fed it (between two bursts of ticks the wall clock, at most a burst's
+// period), and the wall clock while it is off. A replay in virtual time feeds the
+// firmware a tick per millisecond, so the steps a recording times by this clock fall at
+// the same moments of the device's life even where a busy machine fed the window's
+// device its ticks late. Never goes back.
+class DeviceClock {
+ public:
+  DeviceClock(const CBFSimDlg &panel, std::function<int64_t()> wall);
+  int64_t Now();
+
+ private:
+  const CBFSimDlg &panel_;
+  std::function<int64_t()> wall_;
+  int64_t anchor_ = 0, anchorWall_ = 0;  // the clock and the wall clock at the last burst
+  uint64_t ticks_ = 0;                   // the ticks fed until then
+  bool running_ = false;
+  int64_t last_ = 0;
+};
 
 class SeenWidgets : public vhost::VirtualWidgets {
  public:
@@ -33,6 +55,11 @@ class SeenWidgets : public vhost::VirtualWidgets {
   void StartTimer(int, int) override {}
   void StopTimer(int) override {}
 
+  // When the power button was last enabled after being disabled (the firmware has ended
+  // after "Off"), and when the count of EEPROM writes last changed; -1 before either.
+  int64_t PowerReadyAt() const { return powerReadyAt_; }
+  int64_t EeWrittenAt() const { return eeWrittenAt_; }
+
  private:
   void Tick() {
     if (clock) SetNow(clock());
@@ -46,6 +73,7 @@ class SeenWidgets : public vhost::VirtualWidgets {
     echo_ = false;
   }
   bool echo_ = false;  // a move passed on to the window, which passes it back
+  int64_t powerReadyAt_ = -1, eeWrittenAt_ = -1;
 };
 
 }  // namespace play

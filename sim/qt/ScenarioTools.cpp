@@ -94,7 +94,9 @@ void ScenarioTools::StartRecording() {
   recorder_.reset();
   seen_ = std::make_unique<play::SeenWidgets>();
   clock_.start();
-  seen_->clock = [this] { return clock_.elapsed(); };
+  // The recording is timed by the device's own time (see play::DeviceClock).
+  deviceClock_ = std::make_unique<play::DeviceClock>(panel_, [this] { return clock_.elapsed(); });
+  seen_->clock = [this] { return deviceClock_->Now(); };
   seen_->Attach(&panel_);
   for (const int id : vhost::LAMP_CONTROLS) seen_->SetPicture(id, window_.PictureShown(id));
   seen_->RedrawDisplay();

@@ -16,6 +16,7 @@ class CBFSimDlg;
 
 namespace play {
 class ScenarioRecorder;
+class DeviceClock;
 class SeenWidgets;
 }  // namespace play
 
@@ -91,6 +92,7 @@ class ScenarioTools : public QObject {
   bool hadConfig_ = false;
   bool modeShown_ = false;  // the window shows the recording's state
   QElapsedTimer clock_;
+  std::unique_ptr<play::DeviceClock> deviceClock_;
 };
 
 }  // namespace qtwin

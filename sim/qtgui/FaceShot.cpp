@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +13,7 @@
 
 #include "CSegmentDisplay.h"
 #include "DialogUnits.h"
+#include "FaceText.h"
 #include "LampPictures.h"
 #include "PainterSurface.h"
 #include "PanelLayout.h"
@@ -43,28 +43,19 @@ void EnsureApp() {
   App() = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// Legends in the dialog font's size and the faces the window prefers (the layout's texts
-// fit the common Arial-metric faces, a condensed face where none is installed), without
-// grey edge pixels.
-QFont FaceFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
-  font.setPixelSize(FONT_PIXELS);
-  font.setStyleStrategy(QFont::NoAntialias);
-  font.setHintingPreference(QFont::PreferFullHinting);
-  return font;
-}
-
 int LampIndexOf(int id) { return vhost::LampOfControl(id); }
 
-QImage RenderFace(const FacePicture &face) {
+// The face into *image; false with the reason when its font cannot be loaded.
+bool RenderFace(const FacePicture &face, QImage *image, std::string *error) {
+  const FaceText &text = FaceText::Get();
+  if (!text.Error().empty()) {
+    *error = text.Error();
+    return false;
+  }
   EnsureApp();
-  QImage image(DluX(FACE_W), DluY(FACE_H), QImage::Format_ARGB32);
-  image.fill(QColor(240, 240, 240));
-  QPainter painter(&image);
-  painter.setFont(FaceFont());
+  *image = QImage(DluX(FACE_W), DluY(FACE_H), QImage::Format_ARGB32);
+  image->fill(QColor(240, 240, 240));
+  QPainter painter(image);
 
   // The group box: a frame below its caption.
   const QRect box = DluRect(0, 0, FACE_W, FACE_H).adjusted(0, 0, -1, -1);
@@ -72,9 +63,8 @@ QImage RenderFace(const FacePicture &face) {
   painter.drawRect(box.adjusted(2, 6, -2, -2));
   const QRect caption(10, 0, 64, 13);
   painter.fillRect(caption, QColor(240, 240, 240));
-  painter.setPen(Qt::black);
-  painter.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Controller"));
+  text.Draw(painter, caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, "Controller",
+            qRgb(0, 0, 0));
 
   for (int i = 0; i < layout::PANEL.count; ++i) {
     const layout::Control &c = layout::PANEL.controls[i];
@@ -94,12 +84,10 @@ QImage RenderFace(const FacePicture &face) {
         painter.fillRect(r.adjusted(0, 0, -1, -1), QColor(225, 225, 225));
         painter.setPen(QColor(112, 112, 112));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
-        painter.setPen(Qt::black);
-        painter.drawText(r, Qt::AlignCenter, QString::fromUtf8(c.text));
+        text.Draw(painter, r, Qt::AlignCenter, c.text, qRgb(0, 0, 0));
         break;
       case layout::Kind::Text:
-        painter.setPen(Qt::black);
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(c.text));
+        text.Draw(painter, r, Qt::AlignLeft | Qt::AlignVCenter, c.text, qRgb(0, 0, 0));
         break;
       default: break;
     }
@@ -112,7 +100,7 @@ QImage RenderFace(const FacePicture &face) {
     face.display->Draw(surface);
   }
   painter.end();
-  return image;
+  return true;
 }
 
 // A picture as a PNG file's bytes; false when it cannot be encoded.
@@ -145,8 +133,10 @@ QImage Reference(const QImage &image, const std::string &reference, std::string 
 class RasterCamera final : public vovsim::FaceCamera {
  public:
   bool Save(const FacePicture &face, const std::string &path, std::string *error) override {
+    QImage image;
+    if (!RenderFace(face, &image, error)) return false;
     std::string png;
-    if (!Png(RenderFace(face), &png)) {
+    if (!Png(image, &png)) {
       *error = "cannot encode the picture for " + path;
       return false;
     }
@@ -154,7 +144,8 @@ class RasterCamera final : public vovsim::FaceCamera {
   }
 
   long Compare(const FacePicture &face, const std::string &reference, std::string *error) override {
-    const QImage image = RenderFace(face);
+    QImage image;
+    if (!RenderFace(face, &image, error)) return -1;
     const QImage ref = Reference(image, reference, error);
     if (ref.isNull()) return -1;
     long differing = 0;
@@ -167,7 +158,9 @@ class RasterCamera final : public vovsim::FaceCamera {
   }
 
   bool Draw(const FacePicture &face, std::string *png, std::string *error) override {
-    if (Png(RenderFace(face), png)) return true;
+    QImage image;
+    if (!RenderFace(face, &image, error)) return false;
+    if (Png(image, png)) return true;
     *error = "cannot encode the picture";
     return false;
   }
@@ -175,7 +168,8 @@ class RasterCamera final : public vovsim::FaceCamera {
   // The face faded to a third, with every pixel that differs from the reference in red.
   bool Difference(const FacePicture &face, const std::string &reference, std::string *referencePng,
                   std::string *differencePng, std::string *error) override {
-    const QImage image = RenderFace(face);
+    QImage image;
+    if (!RenderFace(face, &image, error)) return false;
     const QImage ref = Reference(image, reference, error);
     if (ref.isNull()) return false;
     QImage marked(image.size(), QImage::Format_ARGB32);

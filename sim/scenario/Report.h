@@ -26,11 +26,16 @@ std::string Seconds(double s);
 // "PASS", "FAIL" or "TIME".
 const char *Verdict(Outcome o);
 
+// How many of the firmware's own seconds (its mode timer, pause and override times, moon
+// ramp) pass in a virtual second at the clock's speed factor: 4 at speed 2, 66.7 from
+// speed 7 on. They pass only while its main loop runs.
+double DeviceSecondsPerVirtualSecond(int speed);
 // "speed 100: a virtual second is 100 s of the device's clock and up to 66.7 device
 // seconds"; empty at speed 1.
 std::string SpeedNote(int speed);
 
-// "PASS  FILE  NAME  (steps, virtual time in wall time: speed, peak memory)".
+// "PASS  FILE  NAME  (steps, virtual time in wall time: speed, peak memory in its
+// process)".
 std::string ResultLine(const ScenarioReport &r);
 // Prints a scenario's notes and its result line on stdout, and what failed on stderr.
 void PrintResult(const ScenarioReport &r);
@@ -38,6 +43,17 @@ void PrintResult(const ScenarioReport &r);
 // out of time, else EXIT_PASSED.
 int ExitStatus(const std::vector<ScenarioReport> &reports);
 
-// "N scenarios: ... passed, ... failed; virtual time in wall time: speed".
-std::string SummaryLine(const std::vector<ScenarioReport> &reports);
+// What a run of scenarios took as a whole.
+struct RunTotals {
+  double wallSeconds = 0;  // elapsed from reading the scenarios to the last result
+  long runnerPeakKb = 0;   // the runner's own peak resident memory
+};
+// The runner's own figures so far, `wallSeconds` after `start` (a steady_clock time in
+// seconds, SteadySeconds()).
+RunTotals RunnerTotals(double start);
+double SteadySeconds();
+
+// "N scenarios: ... passed, ... failed; virtual time in the run's wall time: speed; peak
+// memory in the runner".
+std::string SummaryLine(const std::vector<ScenarioReport> &reports, const RunTotals &run);
 }  // namespace vovsim

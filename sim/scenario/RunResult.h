@@ -94,7 +94,7 @@ struct RunResult {
   int line = 0;         // the line of the step that failed or ran out of time; 0: none
   int64_t virtualMs = 0;
   double wallSeconds = 0;
-  long peakRssKb = 0;
+  long peakRssKb = 0;   // the peak resident memory of the process the scenario ran in
   int steps = 0;        // steps completed
   int unavailable = 0;  // screenshot steps that this build cannot carry out
   std::string notes;    // remarks printed with the result (pictures not saved, ...)

@@ -32,6 +32,35 @@ std::string DirOf(const std::string &path) {
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// A line of YAML without its comment (a `#` at its start or after a blank, outside quotes)
+// and the blanks before it. `*quote` is the quote ('\'' or '"') a scalar left open on the
+// lines before, or 0, and is left so for the next line.
+std::string_view WithoutComment(std::string_view s, char *quote) {
+  size_t end = s.size();
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool afterBlank = i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t';
+    if (*quote == '"') {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        *quote = 0;
+    } else if (*quote == '\'') {
+      if (c == '\'') *quote = 0;  // '' within is a quote closed and opened again
+    } else if (c == '#' && afterBlank) {
+      end = i;
+      break;
+    } else if ((c == '"' || c == '\'') &&
+               (afterBlank || s[i - 1] == '[' || s[i - 1] == '{' || s[i - 1] == ',')) {
+      *quote = c;
+    }
+  }
+  s = s.substr(0, end);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
 class Loader {
  public:
   Loader(const std::string &path, std::string_view text)
@@ -115,12 +144,13 @@ class Loader {
     }
   }
 
-  // The step's line as written; of a long line (a flow list holds every step on one) only
-  // the start, so that quoting costs the same for every step.
+  // The step's line as written, without its comment; of a long line (a flow list holds
+  // every step on one) only the start, so that quoting costs the same for every step.
   // A step written over several lines (a block mapping) is echoed whole: the lines after
   // it that are indented deeper than its `-`, up to the next step, without comments.
   std::string Source(int line, int next) const {
-    std::string text = FirstLine(line);
+    char quote = 0;
+    std::string text = FirstLine(line, &quote);
     if (line < 1 || line >= LineCount()) return text;
     const size_t dash = LineText(line).find_first_not_of(" \t");
     if (dash == std::string::npos) return text;
@@ -128,9 +158,11 @@ class Loader {
     constexpr int MOST_LINES = 12;
     int shown = 0;
     for (int l = line + 1; l < next && l <= LineCount(); ++l) {
-      const std::string_view s = LineText(l);
+      std::string_view s = LineText(l);
       const size_t first = s.find_first_not_of(" \t\r");
-      if (first == std::string::npos || s[first] == '#') continue;
+      if (first == std::string::npos) continue;
+      s = WithoutComment(s, &quote);
+      if (s.size() <= first) continue;  // a comment line
       if (first <= dash) break;
       if (++shown > MOST_LINES) {
         more += "\n    ...";
@@ -143,9 +175,10 @@ class Loader {
     return text + more;
   }
 
-  std::string FirstLine(int line) const {
+  std::string FirstLine(int line, char *quote = nullptr) const {
     if (line < 1 || line > LineCount()) return "";
-    std::string_view s = LineText(line);
+    char own = 0;
+    std::string_view s = WithoutComment(LineText(line), quote != nullptr ? quote : &own);
     const size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     s = s.substr(first);
@@ -163,6 +196,8 @@ class Loader {
                           ? std::min(s.size(), static_cast<size_t>(nextColumn - 1))
                           : s.size();
     s = s.substr(from, to - from);
+    char quote = 0;
+    s = WithoutComment(s, &quote);
     const auto trim = [&s] {
       while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);

@@ -283,7 +283,12 @@ std::string ArgSchema<ScreenshotStep>() {
                      "\"power-up.png\"") +
                 ", " +
                 Prop("compare-with", "{\"type\": \"string\"}",
-                     "a reference picture (relative to the scenario), compared pixel for pixel"));
+                     "a reference picture (relative to the scenario), compared pixel for pixel") +
+                ", " +
+                Prop("within", Ref("duration"),
+                     "how long the face may take to match the reference: it is compared again "
+                     "whenever the digits or the lamps change (default: it must match at once)",
+                     "\"2s\""));
 }
 
 // ---- A parameter set from outside; the beeper ----

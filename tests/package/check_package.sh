@@ -94,7 +94,7 @@ if [ -n "$debs" ]; then
   done
   depends=$(field ridivaruvov Depends)
   echo "ridivaruvov depends: $depends"
-  for needed in fonts-liberation "libfwcore1 (>= $version)" libqt6widgets6 libqt6gui6 libyaml-cpp libstdc++6; do
+  for needed in fonts-liberation "libfwcore1 (>= $version)" libqt6widgets6 libqt6gui6 libyaml-cpp libfreetype6 libstdc++6; do
     [[ $depends == *"$needed"* ]] || fail "ridivaruvov's Depends lacks $needed"
   done
   [ "$(field libfwcore1 Multi-Arch)" = same ] || fail "libfwcore1 is not Multi-Arch: same"

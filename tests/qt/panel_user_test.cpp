@@ -40,9 +40,6 @@ class PanelUserTest : public qttest::WindowTestCase {
 
 namespace {
 
-// The "Off" of a power cycle is made this long into the start-up animation.
-constexpr int INTO_THE_ANIMATION_MS = 300;
-
 QAccessibleInterface *Accessible(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
 
 }  // namespace
@@ -57,7 +54,9 @@ void PanelUserTest::OffDuringTheAnimationKeepsTheWindowServing() {
   auto *power = qobject_cast<QPushButton *>(window_->Control(IDOK));
   auto *clock = qobject_cast<QLabel *>(window_->Control(IDC_RTC_TIME));
   Click(IDOK);
-  QTest::qWait(INTO_THE_ANIMATION_MS);
+  // Into the start-up animation: its first segments are on the display (30 ms a segment,
+  // some 3 s to go), however long the machine took to get there.
+  QVERIFY(WaitFor(5000, [&] { return panel_->Display().Digit(0) != 0; }));
 
   // Heartbeats served while the panel waits for the firmware; with the wait inside the
   // click there would be none.
@@ -112,7 +111,9 @@ void PanelUserTest::TenQuickClicksGiveOnePowerOnAndOnePowerOff() {
 void PanelUserTest::CloseDuringTheAnimationHidesTheWindowAtOnce() {
   QVERIFY(MakeWindow());
   Click(IDOK);
-  QTest::qWait(INTO_THE_ANIMATION_MS);
+  // Into the start-up animation: its first segments are on the display (30 ms a segment,
+  // some 3 s to go), however long the machine took to get there.
+  QVERIFY(WaitFor(5000, [&] { return panel_->Display().Digit(0) != 0; }));
   QElapsedTimer t;
   t.start();
   Click(IDCANCEL);

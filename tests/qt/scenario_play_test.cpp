@@ -142,6 +142,10 @@ class ScenarioPlayTest : public QObject {
         Play(QStringLiteral(PROJECT_SCENARIOS "/") + QLatin1String(name), home_.path());
     QVERIFY2(o.status == 0, qPrintable(o.out + o.err));
     QVERIFY(o.out.contains(QStringLiteral("PASS  ")));
+    // The window's process's peak memory, as the runner gives its scenario process's.
+    QVERIFY2(o.out.contains(QRegularExpression(
+                 QStringLiteral(R"(, peak memory [1-9]\d*\.\d MB in its process\))"))),
+             qPrintable(o.out));
   }
   QtTempDir home_;
 };

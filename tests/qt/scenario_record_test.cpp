@@ -86,6 +86,7 @@ class ScenarioRecordTest : public QObject, protected qttest::WindowFixture {
   void ARecordingStartedWhileOnReplaysFromTheEepromInMemory();
   void EveryNameReadsBackToItsConfigurationCopy();
   void TheConfigurationCopyReplacesNoFileOfAnotherName();
+  void ShortRecordingsReplayGreen();
 
  private:
   qtwin::ScenarioTools &Tools() { return *window_->Scenarios(); }
@@ -344,6 +345,60 @@ void ScenarioRecordTest::TheConfigurationCopyReplacesNoFileOfAnotherName() {
   QVERIFY(victim.open(QIODevice::ReadOnly));
   QCOMPARE(victim.readAll(), QByteArray("precious\n"));
   QCOMPARE(Config(), own);
+}
+
+// Short recordings as a new user makes them, one after another in one program, so that
+// all but the first meet a firmware whose tick dividers ran before: each replays green,
+// with expectations of what the window showed.
+void ScenarioRecordTest::ShortRecordingsReplayGreen() {
+  constexpr int STOP = -1, SPEED_UP = -2, AFTER_OFF = -1;
+  struct Act {
+    int afterMs;  // after the action before; AFTER_OFF: once the firmware has ended
+    int what;     // the control clicked, STOP or SPEED_UP (the Speed control to 10)
+  };
+  const struct {
+    const char *name;
+    std::vector<Act> acts;
+  } cases[] = {
+      {"power on alone", {{0, IDOK}, {9000, STOP}}},
+      {"power on and one click", {{0, IDOK}, {9000, IDC_KEY_HEATER}, {4000, STOP}}},
+      {"a click during the start-up", {{0, IDOK}, {4500, IDC_KEY_HEATER}, {6000, STOP}}},
+      {"a power cycle within 5 s", {{0, IDOK}, {2000, IDOK}, {AFTER_OFF, IDOK}, {7000, STOP}}},
+      {"a speed change during the start-up", {{0, IDOK}, {1500, SPEED_UP}, {9000, STOP}}},
+  };
+  for (const auto &c : cases) {
+    QVERIFY2(MakeWindow(), c.name);
+    Tools().StartRecording();
+    for (const Act &act : c.acts) {
+      if (act.afterMs == AFTER_OFF)
+        QVERIFY2(WaitUntilOff(), c.name);
+      else
+        Pass(act.afterMs);
+      if (act.what == STOP) {
+        Tools().StopRecording();
+      } else if (act.what == SPEED_UP) {
+        auto *speed = window_->Control(IDC_SPEED);
+        speed->setFocus();
+        for (int i = 0; i < 9; ++i) QTest::keyClick(speed, Qt::Key_Up);
+      } else if (act.what == IDOK) {
+        Click(IDOK);
+      } else {
+        QTest::mouseClick(window_->Control(act.what), Qt::LeftButton);
+      }
+    }
+    const QString path = Save(true);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), c.name);
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("- expect-lamp:")) ||
+                 text.contains(QStringLiteral("- wait-display:")),
+             qPrintable(QString::fromUtf8(c.name) + QStringLiteral(": no expectations\n") + text));
+    const RunOutcome run = RunVovsim(path, "recorded_short");
+    QVERIFY2(run.status == 0,
+             qPrintable(QString::fromUtf8(c.name) + QStringLiteral("\n") + text + run.output));
+    TearDown();
+    SetUpFolders();
+  }
 }
 
 QTEST_MAIN(ScenarioRecordTest)

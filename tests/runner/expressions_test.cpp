@@ -1,11 +1,14 @@
 // The scenario language's finer expressions: lamps flashing or blipping, display points
 // and blinking marks, expect-no-log, ranges of parameters, short and repeated presses, a
 // key held across power on, every problem of a malformed file, a failing step written
-// over several lines echoed whole, and the log selection.
+// over several lines echoed whole, the speed note against a measured pause, and the log
+// selection.
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "Report.h"
 #include "runner_fixture.h"
 
 namespace runnertest {
@@ -63,19 +66,34 @@ TEST_F(RunnerTest, FinerExpressionsFailWithWhatWasSeen) {
   }
 }
 
+// Echoed without its comments, and labelled in the report's timeline with what was
+// expected and seen, not with one of its own lines.
 TEST_F(RunnerTest, AStepOverSeveralLinesIsEchoedWhole) {
-  Write("long.yaml", std::string(HEAD) +
-                         "  - expect-lamp:\n"
-                         "      # the phase lamps\n"
-                         "      Day: on\n"
-                         "      Night: on\n"
-                         "  - wait: 1s\n");
-  const Outcome o = Vovsim({"run", "long.yaml"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(Contains(o.err,
-                       "long.yaml:7: expect-lamp:\n      Day: on\n      Night: on\n  Night: "
-                       "expected on, seen off"))
-      << o.err;
+  struct Case {
+    const char *steps, *echo, *label;
+  };
+  const Case cases[] = {
+      {"  - expect-lamp:   # by day\n"
+       "      # the phase lamps\n"
+       "      Day: on   # lit\n"
+       "      Night: on\n",
+       "long.yaml:7: expect-lamp:\n      Day: on\n      Night: on\n  Night: expected on, seen off",
+       "line 7: Night: expected on, seen off"},
+      {"  - expect-display: {text: \"25.0^\",\n"
+       "      points: exact}  # the point dark\n",
+       "long.yaml:7: expect-display: {text: \"25.0^\",\n      points: exact}\n  expected",
+       "line 7: expected &quot;25.0^&quot;, seen &quot;25.0^.&quot;"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.steps);
+    Write("long.yaml", std::string(HEAD) + c.steps + "  - wait: 1s\n");
+    const Outcome o = Vovsim({"run", "long.yaml", "--report", "long.html"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(Contains(o.err, c.echo)) << o.err;
+    const std::string html = Read("long.html");
+    EXPECT_TRUE(Contains(html, c.label)) << html;
+    EXPECT_FALSE(Contains(html, "# ")) << "a comment in the report";
+  }
 }
 
 TEST_F(RunnerTest, AMalformedFileIsReportedWithEveryProblem) {
@@ -124,6 +142,36 @@ TEST_F(RunnerTest, UpHeldAcrossPowerOnRestoresTheFactoryParameters) {
 
   Write("refused.yaml", "steps:\n  - power: {state: off, key: Up}\n");
   EXPECT_EQ(Vovsim({"run", "refused.yaml"}).status, 2);
+}
+
+// The result line's speed note gives the firmware's own seconds per virtual second, as a
+// pause of EE_ID_PAUSE_TIME (600 device seconds) measures them: it ends within a virtual
+// second of 600 / rate.
+TEST_F(RunnerTest, APauseLastsTheDeviceSecondsTheSpeedNoteGives) {
+  const struct {
+    int speed;
+    const char *rate;
+  } cases[] = {{2, "4.0"}, {3, "10.1"}, {6, "62.5"}, {10, "66.7"}, {1000, "66.7"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.speed);
+    const double rate = vovsim::DeviceSecondsPerVirtualSecond(c.speed);
+    const long pauseMs = std::lround(600000 / rate);
+    Write("pause.yaml", "speed: " + std::to_string(c.speed) +
+                            "\nclock: {date: 2013-02-25, time: \"12:00\"}\nsteps:\n"
+                            "  - power: on\n  - wait-lamp: {Pause: off, Stop: off, within: 15s}\n"
+                            "  - press: Pause\n  - expect-log: {event: State, value: 3}\n"
+                            "  - wait: " +
+                            std::to_string(pauseMs - 1000) +
+                            "ms\n  - expect-no-log: {event: State, value: 1}\n  - wait: 2s\n"
+                            "  - expect-log: {event: State, value: 1}\n");
+    const Outcome o = Vovsim({"run", "pause.yaml"});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_TRUE(Contains(o.out, "speed " + std::to_string(c.speed) + ": a virtual second is " +
+                                    std::to_string(c.speed) +
+                                    " s of the device's clock and up to " + c.rate +
+                                    " device seconds"))
+        << o.out;
+  }
 }
 
 // "Set Log..." as a step: the log holds the ticked events only, from the step on, and the

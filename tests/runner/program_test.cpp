@@ -2,6 +2,8 @@
 // load-time refusal of malformed scenarios, the parameter listing after a power cycle,
 // repeatable logs and dumps, the time limit, the JUnit report and the screenshots.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -331,23 +333,60 @@ TEST_F(RunnerTest, ScreenshotComparisonPassesOnTheSameFaceAndCountsDifferingPixe
   GTEST_SKIP() << "vovsim is built without QtGui";
 #endif
   Write("save.yaml", std::string(SCENARIO_HEADER) + "  - screenshot: {save: off.png}\n");
-  ASSERT_EQ(Vovsim({"run", "save.yaml", "--shots", "shots"}).status, 0);
-  const std::string png = Read("shots/off.png");
+  ASSERT_EQ(Vovsim({"run", "save.yaml", "--shots", "shots #1"}).status, 0);
+  const std::string png = Read("shots #1/off.png");
   ASSERT_EQ(png.substr(1, 3), "PNG");
+  // A `#` within quotes is the file's name, not a comment; the comment after it is left out.
   Write("compare.yaml", std::string(SCENARIO_HEADER) +
-                            "  - screenshot: {compare-with: shots/off.png}\n"
+                            "  - screenshot: {compare-with: 'shots #1/off.png'}\n"
                             "  - power: on\n  - wait: 5s\n"
-                            "  - screenshot: {compare-with: shots/off.png}\n");
+                            "  - screenshot: {compare-with: \"shots #1/off.png\"}  # lit\n");
   const Outcome o = Vovsim({"run", "compare.yaml"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(Contains(o.err, "compare.yaml:7: screenshot")) << o.err;
-  const std::regex differs(R"(the face differs from .*shots/off\.png in (\d+) pixels)");
+  EXPECT_TRUE(Contains(o.err, "compare.yaml:7: screenshot: {compare-with: \"shots #1/off.png\"}\n"))
+      << o.err;
+  const std::regex differs(R"(the face differs from .*shots #1/off\.png in (\d+) pixels)");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(o.err, m, differs)) << o.err;
   EXPECT_GT(std::stol(m[1]), 100);
   // Drawn again at the same virtual moment, the face is the same to the pixel.
   ASSERT_EQ(Vovsim({"run", "save.yaml", "--shots", "again"}).status, 0);
   EXPECT_EQ(Read("again/off.png"), png);
+}
+
+// With `within` the face is compared as it changes until it matches: the lamps of the
+// start-up light one by one, 90 ms apart, and all are lit 1.38 s after the digits.
+TEST_F(RunnerTest, AScreenshotWithinWaitsForTheFaceToMatch) {
+#ifndef VOVSIM_HAVE_QTGUI
+  GTEST_SKIP() << "vovsim is built without QtGui";
+#endif
+  const std::string reference =
+      std::string(VOVSIM_SOURCE_DIR) + "/scenarios/faces/power-up-all-lit.png";
+  const auto run = [&](const std::string &within) {
+    Write("lit.yaml", std::string(SCENARIO_HEADER) +
+                          "  - power: on\n  - wait-display: {text: \"8.8.8.8.\", within: 1s}\n"
+                          "  - wait: 200ms\n  - screenshot: {save: lit.png, compare-with: " +
+                          reference + ", within: " + within +
+                          "}\n  - wait-display: {text: \"U.1.2.0.\", within: 1s}\n");
+    return Vovsim({"run", "lit.yaml", "--shots", "shots"});
+  };
+  const Outcome green = run("2s");
+  EXPECT_EQ(green.status, 0) << green.out << green.err;
+  std::ifstream in(reference, std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  EXPECT_EQ(Read("shots/lit.png"), expected);
+  const Outcome early = run("1s");
+  EXPECT_EQ(early.status, 1);
+  EXPECT_TRUE(std::regex_search(
+      early.err, std::regex(R"(the face differs from .*power-up-all-lit\.png in \d+ pixels? after )"
+                            R"(0:00:01\.000\n  at 0:00:02\.145 of virtual time)")))
+      << early.err;
+
+  Write("bad.yaml", std::string(SCENARIO_HEADER) + "  - screenshot: {save: x.png, within: 1s}\n");
+  const Outcome bad = Vovsim({"run", "bad.yaml"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(Contains(bad.err, "screenshot: within needs compare-with")) << bad.err;
 }
 
 }  // namespace

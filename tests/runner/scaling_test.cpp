@@ -1,14 +1,21 @@
 // Running many scenarios: in parallel processes with -j, reported in the order of the
 // command line, and shared among machines by the test runners' sharding convention.
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProcessPool.h"
+#include "Report.h"
+#include "Signals.h"
 #include "runner_fixture.h"
 
 namespace runnertest {
@@ -52,10 +59,26 @@ TEST_F(ScalingTest, ParallelRunReportsInCommandLineOrderWithOneSummaryAndJUnitFi
   std::vector<std::string> args = {"run", "-j", "4", "--junit", "all.xml", "--log", "run.log"};
   const std::vector<std::string> files = Suite();
   args.insert(args.end(), files.begin(), files.end());
+  const auto start = std::chrono::steady_clock::now();
   const Outcome o = Vovsim(args);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(Reported(o.out), files) << o.out;
   EXPECT_TRUE(Contains(o.out, "vovsim: 7 scenarios: 6 passed, 1 failed;")) << o.out;
+  // The summary gives the run's own elapsed time, not the scenarios' times added up, and
+  // the runner's peak memory; each result line that of the scenario's process.
+  std::smatch m;
+  const std::regex summary(R"(of virtual time in (\d+\.\d+) s of wall time: \d+ virtual ms per )"
+                           R"(wall ms; peak memory (\d+\.\d) MB in the runner\n)");
+  ASSERT_TRUE(std::regex_search(o.out, m, summary)) << o.out;
+  EXPECT_LE(std::stod(m[1]), elapsed) << o.out;
+  EXPECT_GT(std::stod(m[2]), 0) << o.out;
+  const std::regex process(R"(, peak memory [1-9]\d*\.\d MB in its process\))");
+  EXPECT_EQ(std::distance(std::sregex_iterator(o.out.begin(), o.out.end(), process),
+                          std::sregex_iterator()),
+            7)
+      << o.out;
   EXPECT_TRUE(Contains(o.err, "s2.yaml:4: expect-display")) << o.err;
   const std::string xml = Read("all.xml");
   size_t at = 0;
@@ -103,6 +126,40 @@ TEST_F(ScalingTest, ShardsTogetherRunTheWholeSuiteOnce) {
     ASSERT_EQ(runs.size(), files.size());
     for (const auto &[name, count] : runs) EXPECT_EQ(count, 1) << name;
   }
+}
+
+// Under taskset, or in a container with a cpuset, the default -j is the processors the
+// run may use, not those online.
+TEST(Jobs, TheDefaultIsOnePerProcessorTheRunMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const size_t onOne = vovsim::JobsFor(0, false);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(onOne, 1u);
+  EXPECT_EQ(vovsim::JobsFor(0, false),
+            static_cast<size_t>(std::min(CPU_COUNT(&all), vovsim::signals::MAX_JOBS)));
+  EXPECT_EQ(vovsim::JobsFor(0, true), 1u);
+  EXPECT_EQ(vovsim::JobsFor(5, false), 5u);
+}
+
+// The summary line's figures: the run's elapsed time however long its scenarios took
+// each, and the runner's peak memory.
+TEST(Summary, GivesTheRunsElapsedTimeAndTheRunnersPeakMemory) {
+  std::vector<vovsim::ScenarioReport> reports(3);
+  for (vovsim::ScenarioReport &r : reports) {
+    r.result.virtualMs = 1000;
+    r.result.wallSeconds = 2.0;
+  }
+  reports[1].result.outcome = vovsim::Outcome::Failed;
+  EXPECT_EQ(vovsim::SummaryLine(reports, {.wallSeconds = 2.5, .runnerPeakKb = 16 * 1024}),
+            "vovsim: 3 scenarios: 2 passed, 1 failed; 0:00:03.000 of virtual time in 2.500 s of "
+            "wall time: 1 virtual ms per wall ms; peak memory 16.0 MB in the runner");
 }
 
 TEST_F(ScalingTest, MalformedShardingIsRefused) {

@@ -456,18 +456,26 @@ struct ExpectNoBeepStep : StepBase {  // expect-no-beep | expect-no-beep: {for, 
 
 // ---- Pictures (ShotSteps.cpp) ----
 
-struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with}
+struct ScreenshotStep : StepBase {  // screenshot: {save, compare-with, within}
   static constexpr const char *NAME = "screenshot";
   static constexpr const char *DESCRIPTION =
       "Draws the device face: `save` writes it into --shots DIR, `compare-with` (relative to the "
-      "scenario) compares it pixel for pixel.";
+      "scenario) compares it pixel for pixel, at once or, with `within`, as soon as the face "
+      "matches within that time.";
   static constexpr const char *EXAMPLES =
       "{\"save\": \"power-up.png\"}, {\"compare-with\": "
-      "\"faces/power-up-all-lit.png\"}";
+      "\"faces/power-up-all-lit.png\", \"within\": \"2s\"}";
   std::string save;         // file name inside the shots folder
   std::string compareWith;  // resolved path of the reference picture
+  int64_t within = -1;      // how long the face may take to match; -1: it must at once
+  // While it waits: the face last compared (its digits and lamp pictures) and by how
+  // many pixels it differed.
+  std::string compared;
+  long differing = -1;
   void Parse(const StepArg &a);
   bool Begin(StepRun &run);
+  bool Poll(StepRun &run);
+  int64_t Wake(const StepRun &run) const;
 };
 
 using StepAction =
