@@ -42,9 +42,9 @@ struct HostLifecycle {
 
 // Ports, analog converter and PWM; the plain fields are guarded by HostLock. Each port
 // byte is an atomic of its own: a pin write is one atomic operation, without the lock.
-struct HostIo {
-  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name is the compiler's own, the loop
-  // index of the record's implicit copy of an array member.
+// (The reserved name the static checks see here, __i0, is the compiler's own: the loop
+// index of the record's implicit copy of the ports' array.)
+struct HostIo {  // NOLINT(bugprone-reserved-identifier)
   RecordAtomic<uint8_t> ports[HOST_PORTS] = {};
   uint8_t adcSelect = 0;
   int16_t adc[HOST_ADC_CHANNELS] = {};
