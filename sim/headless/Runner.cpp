@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "DeviceFace.h"
+#include "GuiModule.h"
 #include "PanelLayout.h"
 #include "SafeFiles.h"
 #include "ScenarioRun.h"
@@ -27,18 +28,14 @@
 #include "Values.h"
 #include "fwcore.h"
 
-#ifdef VOVSIM_HAVE_QTGUI
-#include "FaceShot.h"
-#endif
-
 namespace vovsim {
-// Screenshots are drawn where this build has QtGui.
-FaceCamera *ScenarioRun::Camera() {
-#ifdef VOVSIM_HAVE_QTGUI
-  return &qtwin::FaceShots();
-#else
-  return nullptr;
-#endif
+// Screenshots are drawn by the pictures module, loaded for the first of them.
+FaceCamera *ScenarioRun::Camera() { return GuiCamera(nullptr); }
+
+std::string ScenarioRun::CameraMissing() const {
+  std::string why;
+  Gui(&why);
+  return why;
 }
 
 RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
@@ -234,9 +231,7 @@ void ScenarioRun::Conclude() {
       result_.message = sc_.file + ": --log: " + error;
     }
   }
-#ifdef VOVSIM_HAVE_QTGUI
-  qtwin::ShutdownFaceShots();
-#endif
+  ShutdownGui();
 }
 
 // Once the run is to end nothing fires: in the window the panel stops its timers and

@@ -79,6 +79,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   std::string Where() const override;
   const std::string &ShotsDir() const override { return opt_.shotsDir; }
   FaceCamera *Camera() override;
+  std::string CameraMissing() const override;
   bool KeepsPictures() const override { return listener_ != nullptr; }
   void KeepPictures(const ShotPictures &shot) override {
     if (listener_ != nullptr) listener_->ShotTaken(Now(), shot);
