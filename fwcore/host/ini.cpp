@@ -424,6 +424,10 @@ bool ReplaceFile(const char *path, std::string_view text) {
   const bool flush = Host.life.configFlush.load(std::memory_order_relaxed) != 0;
   bool ok = WriteAll(fd, text) && (!flush || fsync(fd) == 0);
   ok = (close(fd) == 0) && ok;
+  // A scratch file (no flush) loses its old version first: renamed over an existing file,
+  // ext4 allocates and starts writing the new one's blocks at once (about 0.4 ms), for a
+  // file that its run removes unread.
+  if (ok && exists && !flush) unlink(target.c_str());
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());

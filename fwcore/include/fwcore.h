@@ -159,8 +159,9 @@ FWCORE_API int fwcore_GetEeByte(int address);
 
 /* flush nonzero (the default): every replacement of the configuration file (settings
  * and EEPROM saves) reaches the disk, file and folder, before it counts as written; 0:
- * it is renamed into place without waiting for the disk, for a scratch file that nobody
- * keeps across a crash (a headless run's own). */
+ * the old file is removed and the new one renamed into its place without waiting for the
+ * disk, for a scratch file that nobody else reads and nobody keeps across a crash (a
+ * headless run's own). */
 FWCORE_API void fwcore_SetConfigFlush(int flush);
 
 /* ---- Configuration saves: one wait for the writers' lock, the cause of a failure ---- */

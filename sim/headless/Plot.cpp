@@ -8,17 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "GuiModule.h"
 #include "LocalTime.h"
 #include "LogLine.h"
 #include "Report.h"
 #include "SafeFiles.h"
-
-#ifdef VOVSIM_HAVE_QTGUI
-#include <QBuffer>
-#include <QGuiApplication>
-
-#include "TimelinePainter.h"
-#endif
 
 namespace vovsim {
 
@@ -114,12 +108,12 @@ int PlotMain(const PlotRequest &request) {
     std::fprintf(stderr, "vovsim plot: %s: the picture is written as .svg or .png\n", out.c_str());
     return EXIT_UNREADABLE;
   }
-#ifndef VOVSIM_HAVE_QTGUI
-  if (ext == "png") {
-    std::fprintf(stderr, "vovsim plot: this vovsim is built without QtGui: PNG needs it\n");
+  std::string why;
+  const GuiModule *gui = ext == "png" ? Gui(&why) : nullptr;
+  if (ext == "png" && gui == nullptr) {
+    std::fprintf(stderr, "vovsim plot: %s: a PNG cannot be drawn: %s\n", out.c_str(), why.c_str());
     return EXIT_UNREADABLE;
   }
-#endif
   // The picture's name is checked before the log is read, as `vovsim run` checks its
   // outputs: nothing is read, let alone drawn, for a picture that cannot be written.
   std::vector<std::string> problems;
@@ -169,22 +163,10 @@ int PlotMain(const PlotRequest &request) {
   if (ext == "svg") {
     picture = timeline::WriteSvg(doc, width);
   } else {
-#ifdef VOVSIM_HAVE_QTGUI
-    // Fonts need the toolkit's application object; the offscreen platform opens no window.
-    if (QGuiApplication::instance() == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    char name[] = "vovsim";
-    char *qtArgv[] = {name, nullptr};
-    const QGuiApplication app(qtArgc, qtArgv);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!qtwin::TimelineImage(doc, width).save(&buffer, "PNG")) {
+    if (!gui->timelinePng(doc, width, &picture)) {
       std::fprintf(stderr, "vovsim plot: %s: the picture could not be drawn as PNG\n", out.c_str());
       return EXIT_UNREADABLE;
     }
-    picture.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-#endif
   }
   if (!WriteOutput(out, picture, &error)) {
     std::fprintf(stderr, "vovsim plot: %s\n", error.c_str());

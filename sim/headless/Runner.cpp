@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "DeviceFace.h"
+#include "GuiModule.h"
 #include "PanelLayout.h"
 #include "SafeFiles.h"
 #include "ScenarioRun.h"
@@ -27,18 +28,14 @@
 #include "Values.h"
 #include "fwcore.h"
 
-#ifdef VOVSIM_HAVE_QTGUI
-#include "FaceShot.h"
-#endif
-
 namespace vovsim {
-// Screenshots are drawn where this build has QtGui.
-FaceCamera *ScenarioRun::Camera() {
-#ifdef VOVSIM_HAVE_QTGUI
-  return &qtwin::FaceShots();
-#else
-  return nullptr;
-#endif
+// Screenshots are drawn by the pictures module, loaded for the first of them.
+FaceCamera *ScenarioRun::Camera() { return GuiCamera(nullptr); }
+
+std::string ScenarioRun::CameraMissing() const {
+  std::string why;
+  Gui(&why);
+  return why;
 }
 
 RunResult RunScenario(const Scenario &scenario, const RunOptions &options) {
@@ -234,9 +231,7 @@ void ScenarioRun::Conclude() {
       result_.message = sc_.file + ": --log: " + error;
     }
   }
-#ifdef VOVSIM_HAVE_QTGUI
-  qtwin::ShutdownFaceShots();
-#endif
+  ShutdownGui();
 }
 
 // Once the run is to end nothing fires: in the window the panel stops its timers and
@@ -248,6 +243,8 @@ bool ScenarioRun::BeforeTimers(int64_t now) {
     return true;
   }
   dumpTick_ = 0;
+  tickMs_ = now;
+  firstQuietMs_ = INT64_MAX;
   inTick_ = true;
   if (opt_.progressMs != nullptr) opt_.progressMs->store(now, std::memory_order_relaxed);
   return false;
@@ -261,14 +258,20 @@ bool ScenarioRun::AfterTimers(int64_t) {
   return leaveRun_;
 }
 
-// The dump and the trace look at every millisecond; otherwise the step in progress says
-// when it next needs a look besides the timers' expiries, which are the only moments
-// the display and the lamps change.
+// The trace looks at every millisecond; otherwise the step in progress says when it next
+// needs a look besides the timers' expiries, which are the only moments the display and
+// the lamps change. The dump hears every change the firmware makes through its callbacks;
+// a value that the host changed without one (the key level, what a power command clears)
+// is sampled in the next millisecond, as when the dump looked at every one.
 int64_t ScenarioRun::NextWake(int64_t now) const {
-  if (vcd_.IsOpen() || opt_.trace || !engine_.Started() || engine_.Current() == nullptr)
-    return now + 1;
-  int64_t wake = std::max(WakeRunning(), now + 1);
-  if (opt_.timeoutMs > 0) wake = std::min(wake, opt_.timeoutMs + 1);
+  int64_t wake = now + 1;
+  if (!opt_.trace && engine_.Started() && engine_.Current() != nullptr && !Unsampled()) {
+    wake = std::max(WakeRunning(), now + 1);
+    if (opt_.timeoutMs > 0) wake = std::min(wake, opt_.timeoutMs + 1);
+  }
+  // The milliseconds before the next look pass without one: a time stamp in them counts
+  // no tick of the last timer-1 expiry.
+  firstQuietMs_ = std::min(wake, host_.Widgets().NextTimerDue()) > now + 1 ? now + 1 : INT64_MAX;
   return wake;
 }
 
@@ -379,11 +382,17 @@ void ScenarioRun::TrackbarMoved(int id, int pos) {
 }
 
 // The firmware tells each new mode through the informer (code 0), which the panel logs.
+// It offers its codes again in every pass, nearly always unchanged: only a new mode or
+// the coverage's count takes more than a comparison on the way to the panel.
 void ScenarioRun::InformerCallback(intptr_t ctx, int code, int value) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
-  if (code == 0 && value >= 0 && value <= 3) run->ModeChanged(value);
-  if (run->coverage_) run->coverage_->Informed(code, value);
+  if ((code == 0 && value != run->mode_) || run->coverage_) run->Informed(code, value);
   CBFSimDlg::OnInformer(reinterpret_cast<intptr_t>(run->panel_.get()), code, value);
+}
+
+void ScenarioRun::Informed(int code, int value) {
+  if (code == 0 && value >= 0 && value <= 3) ModeChanged(value);
+  if (coverage_) coverage_->Informed(code, value);
 }
 
 void ScenarioRun::ModeChanged(int mode) {
@@ -415,19 +424,24 @@ void ScenarioRun::EeWriteCallback(intptr_t ctx, int address, int value) {
 // tick's multiplexing step moves the dump's clock on by one tick.
 void ScenarioRun::PortCallback(intptr_t ctx, int port, int value, int mask) {
   auto *run = reinterpret_cast<ScenarioRun *>(ctx);
-  if (run->vcd_.IsOpen() && port >= 0 && port <= 2)
-    run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
-                     static_cast<uint32_t>(value & 0xFF), run->DumpTime());
-  if (port == 2 && run->inTick_ && (value & mask & face::SELECT_ANY) != 0) ++run->dumpTick_;
-  if (run->hearBeeps_) {
-    if (port == 2 && (value & mask & face::SELECT_ANY) != 0) run->beeps_.Tick();
-    if (port == 0 && (mask & BEEPER_PIN) != 0)
-      run->beeps_.Pin(run->Now(), (value & BEEPER_PIN) != 0);
+  if (port >= 0 && port <= 2) {
+    if (run->vcd_.IsOpen())
+      run->vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + port),
+                       static_cast<uint32_t>(value & 0xFF), run->DumpTime());
+    if (port == 2 && run->inTick_ && (value & mask & face::SELECT_ANY) != 0) ++run->dumpTick_;
+    if (run->hearBeeps_ || run->listener_ != nullptr) run->PortHeard(port, value, mask);
   }
-  if (run->listener_ != nullptr && port >= 0 && port <= 2 &&
-      ((run->listener_->portMask >> port) & 1u))
-    run->listener_->PortWritten(run->Now(), port, value, mask);
   CBFSimDlg::OnIoPort(reinterpret_cast<intptr_t>(run->panel_.get()), port, value, mask);
+}
+
+// A port write of 0..2 for the beeps a step listens to and for the listener.
+void ScenarioRun::PortHeard(int port, int value, int mask) {
+  if (hearBeeps_) {
+    if (port == 2 && (value & mask & face::SELECT_ANY) != 0) beeps_.Tick();
+    if (port == 0 && (mask & BEEPER_PIN) != 0) beeps_.Pin(Now(), (value & BEEPER_PIN) != 0);
+  }
+  if (listener_ != nullptr && ((listener_->portMask >> port) & 1u))
+    listener_->PortWritten(Now(), port, value, mask);
 }
 
 void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
@@ -438,6 +452,17 @@ void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
   if (run->listener_ != nullptr && (channel == 0 || channel == 1))
     run->listener_->PwmChanged(run->Now(), channel, duty & 0xFFFF);
   CBFSimDlg::OnPwm(reinterpret_cast<intptr_t>(run->panel_.get()), channel, duty);
+}
+
+// Whether a sampled value differs from the dump's: one that changed without a callback.
+bool ScenarioRun::Unsampled() const {
+  if (!vcd_.IsOpen()) return false;
+  for (int p = 0; p < 3; ++p)
+    if (fwcore_GetPortByte(p) != vcd_.Value(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + p)))
+      return true;
+  return fwcore_GetPwmValue(0) != vcd_.Value(VcdWriter::PWM0) ||
+         fwcore_GetPwmValue(1) != vcd_.Value(VcdWriter::PWM1) ||
+         (static_cast<uint32_t>(fwcore_GetADCValue(0)) & 0x3FF) != vcd_.Value(VcdWriter::ADC0);
 }
 
 // Values that change without a callback: the key level, and everything fwcore_Init clears.

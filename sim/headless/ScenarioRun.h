@@ -53,9 +53,16 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   std::string WhenAndClock() const;
   // The dump: the panel's port and PWM callbacks pass through here first.
   static void PortCallback(intptr_t ctx, int port, int value, int mask);
+  [[gnu::noinline]] void PortHeard(int port, int value, int mask);
   static void PwmCallback(intptr_t ctx, int channel, int duty);
   void SampleSignals();
-  int64_t DumpTime() const { return Now() * 1000 + dumpTick_; }
+  bool Unsampled() const;
+  // Virtual microseconds: the millisecond, and the ticks of its timer-1 expiry dumped so
+  // far (after the ticks of the last expiry, until a millisecond passes without a look).
+  int64_t DumpTime() const {
+    const int64_t now = host_.Now();
+    return now * 1000 + (now > tickMs_ && now >= firstQuietMs_ ? 0 : dumpTick_);
+  }
   // The log files of the run, one per power on.
   void NoteLogFile();
   void MarkLog();
@@ -79,6 +86,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   std::string Where() const override;
   const std::string &ShotsDir() const override { return opt_.shotsDir; }
   FaceCamera *Camera() override;
+  std::string CameraMissing() const override;
   bool KeepsPictures() const override { return listener_ != nullptr; }
   void KeepPictures(const ShotPictures &shot) override {
     if (listener_ != nullptr) listener_->ShotTaken(Now(), shot);
@@ -93,6 +101,7 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   void TrackbarMoved(int id, int pos) override;
   // ---- The operating mode, from the firmware's informer on its way to the panel ----
   static void InformerCallback(intptr_t ctx, int code, int value);
+  [[gnu::noinline]] void Informed(int code, int value);
   void ModeChanged(int mode);
   // ---- Coverage: the pass (the getter's sensor-input question) and EEPROM writes ----
   static int GetterCallback(intptr_t ctx, int request, int argument);
@@ -117,7 +126,10 @@ class ScenarioRun : private vhost::Driver, private StepRun, private vhost::Widge
   std::unique_ptr<CoverageCounter> coverage_;  // with --coverage
 
   VcdWriter vcd_;
-  int dumpTick_ = 0;  // ticks of the current timer-1 expiry already dumped
+  int dumpTick_ = 0;    // ticks of the current timer-1 expiry already dumped
+  int64_t tickMs_ = 0;  // the millisecond of the latest look (BeforeTimers)
+  // The first millisecond after the latest look that passes without one, INT64_MAX for none.
+  mutable int64_t firstQuietMs_ = INT64_MAX;
   bool inTick_ = false;
   std::string traced_;  // the display and lamps as last traced
   RunListener *listener_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "DeviceFace.h"
@@ -40,8 +41,6 @@ constexpr SignalDef SIGNALS[VcdWriter::SIGNAL_COUNT] = {
     {"mode", 3, Kind::Wire},
 };
 
-constexpr uint32_t BEEPER_BIT = 0x20;  // port 0 bit 5
-
 using SignalSet = VcdWriter::SignalSet;
 constexpr SignalSet Bits(int from, int count) { return ((SignalSet{1} << count) - 1) << from; }
 
@@ -66,16 +65,63 @@ constexpr Group GROUPS[] = {
 
 char Code(int signal) { return static_cast<char>('!' + signal); }
 
+// "00" to "99": two decimal digits a division, for the time stamps of every tick.
+struct DigitPairs {
+  char pairs[100][2];
+  constexpr DigitPairs() : pairs() {
+    for (int v = 0; v < 100; ++v) {
+      pairs[v][0] = static_cast<char>('0' + v / 10);
+      pairs[v][1] = static_cast<char>('0' + v % 10);
+    }
+  }
+};
+constexpr DigitPairs DIGIT_PAIRS;
+
 // Decimal digits of v at the end of `end`; returns where they start.
 char *Digits(uint64_t v, char *end) {
-  do {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, DIGIT_PAIRS.pairs[v % 100], 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, DIGIT_PAIRS.pairs[v], 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
   return end;
 }
 
+// The buffer is drained once it holds BUFFER_BYTES; above them ROOM_BYTES are always free,
+// so that a line is written in place.
 constexpr size_t BUFFER_BYTES = 1 << 18;
+constexpr size_t ROOM_BYTES = 4096;
+
+// The eight binary digits of each byte, most significant first.
+struct ByteDigits {
+  char digits[256][8];
+  constexpr ByteDigits() : digits() {
+    for (int v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b) digits[v][b] = ((v >> (7 - b)) & 1) != 0 ? '1' : '0';
+  }
+};
+constexpr ByteDigits BYTE_DIGITS;
+
+// The `width` low bits of `value` as binary digits at `p`; returns the end.
+char *BinaryDigits(char *p, uint32_t value, int width) {
+  if (width == 8) {  // the ports, nearly every value of a dump
+    std::memcpy(p, BYTE_DIGITS.digits[value & 0xFF], 8);
+    return p + 8;
+  }
+  int b = width;
+  for (; b % 8 != 0; --b) *p++ = ((value >> (b - 1)) & 1) != 0 ? '1' : '0';
+  for (; b > 0; b -= 8) {
+    std::memcpy(p, BYTE_DIGITS.digits[(value >> (b - 8)) & 0xFF], 8);
+    p += 8;
+  }
+  return p;
+}
 
 }  // namespace
 
@@ -98,12 +144,24 @@ class VcdWriter::Sink {
       deflating_ = true;
       zout_.resize(BUFFER_BYTES);
     }
-    buffer_.reserve(BUFFER_BYTES + 4096);
+    buffer_ = std::make_unique<char[]>(BUFFER_BYTES + ROOM_BYTES);
+    used_ = 0;
     return true;
   }
   void Put(const char *text, size_t size) {
-    buffer_.append(text, size);
-    if (buffer_.size() >= BUFFER_BYTES) Drain(false);
+    while (size > 0) {
+      const size_t n = std::min(size, ROOM_BYTES);
+      std::memcpy(Room(), text, n);
+      Added(n);
+      text += n;
+      size -= n;
+    }
+  }
+  // Where the next bytes go: ROOM_BYTES of them at least; Added(n) takes n of them.
+  char *Room() { return buffer_.get() + used_; }
+  void Added(size_t size) {
+    used_ += size;
+    if (used_ >= BUFFER_BYTES) Drain(false);
   }
   // Everything written to the file and the file made whole; false when a write failed.
   bool Finish(std::string *error, const std::string &path) {
@@ -120,12 +178,12 @@ class VcdWriter::Sink {
  private:
   void Drain(bool last) {
     if (!deflating_) {
-      if (!buffer_.empty() && !out_.Write(buffer_.data(), buffer_.size())) failed_ = true;
-      buffer_.clear();
+      if (used_ > 0 && !out_.Write(buffer_.get(), used_)) failed_ = true;
+      used_ = 0;
       return;
     }
-    z_.next_in = reinterpret_cast<Bytef *>(buffer_.data());
-    z_.avail_in = static_cast<uInt>(buffer_.size());
+    z_.next_in = reinterpret_cast<Bytef *>(buffer_.get());
+    z_.avail_in = static_cast<uInt>(used_);
     int rc = Z_OK;
     do {
       z_.next_out = reinterpret_cast<Bytef *>(zout_.data());
@@ -135,11 +193,12 @@ class VcdWriter::Sink {
       const size_t have = zout_.size() - z_.avail_out;
       if (have > 0 && !out_.Write(zout_.data(), have)) failed_ = true;
     } while (z_.avail_out == 0 || (last && rc != Z_STREAM_END && rc != Z_STREAM_ERROR));
-    buffer_.clear();
+    used_ = 0;
   }
 
   OutputFile out_;  // the file appears, whole, when it is committed
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   bool deflating_ = false;
   z_stream z_{};
   std::string zout_;
@@ -235,59 +294,91 @@ bool VcdWriter::Open(const std::string &path, const std::string &title,
   pendingTime_ = 0;
   dirty_ = 0;
   dumped_ = false;
+  stampValue_ = 0;
+  stampStart_ = STAMP_DIGITS - 1;
+  stampDigits_[stampStart_] = '0';
   return true;
 }
 
 void VcdWriter::Put(const char *text, size_t size) { sink_->Put(text, size); }
 
-void VcdWriter::WriteValue(Signal signal, uint32_t value) {
+// A temperature in tenths as a real number of degrees: "r-1.5 $".
+char *VcdWriter::WriteReal(char *p, Signal signal, uint32_t value) {
+  const auto tenths = static_cast<int32_t>(value);
+  const uint32_t magnitude = tenths < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(tenths)) : value;
+  *p++ = 'r';
+  if (tenths < 0) *p++ = '-';
+  char digits[16];
+  char *end = digits + sizeof digits;
+  char *from = Digits(magnitude / 10, end);
+  std::memcpy(p, from, static_cast<size_t>(end - from));
+  p += end - from;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  *p++ = ' ';
+  *p++ = Code(signal);
+  *p++ = '\n';
+  return p;
+}
+
+// One value's line at p (at most LINE_BYTES); returns its end.
+char *VcdWriter::WriteValue(char *p, Signal signal, uint32_t value) {
   const SignalDef &s = SIGNALS[signal];
-  char line[96];
-  char *p = line;
-  if (s.kind == Kind::Real) {
-    const auto tenths = static_cast<int32_t>(value);
-    const uint32_t magnitude =
-        tenths < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(tenths)) : value;
-    *p++ = 'r';
-    if (tenths < 0) *p++ = '-';
-    char digits[16];
-    char *end = digits + sizeof digits;
-    char *from = Digits(magnitude / 10, end);
-    std::memcpy(p, from, static_cast<size_t>(end - from));
-    p += end - from;
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + magnitude % 10);
-    *p++ = ' ';
-  } else if (s.width == 1) {
+  if (s.kind == Kind::Real) return WriteReal(p, signal, value);
+  if (s.width == 1) {
     *p++ = (value & 1) != 0 ? '1' : '0';
   } else {
     *p++ = 'b';
-    for (int b = s.width - 1; b >= 0; --b) *p++ = ((value >> b) & 1) != 0 ? '1' : '0';
+    p = BinaryDigits(p, value, s.width);
     *p++ = ' ';
   }
   *p++ = Code(signal);
   *p++ = '\n';
-  Put(line, static_cast<size_t>(p - line));
+  return p;
 }
 
-void VcdWriter::PutStamp(int64_t us) {
-  char stamp[24];
-  char *end = stamp + sizeof stamp;
-  *--end = '\n';
-  char *from = Digits(static_cast<uint64_t>(us), end);
-  *--from = '#';
-  Put(from, static_cast<size_t>(stamp + sizeof stamp - from));
+// The stamps only grow, nearly always by a microsecond (the ticks of one expiry are 1 us
+// apart) or by the 15 ms to the next expiry: the last stamp's digits are kept and the
+// step is added to them. The stamp's line at p (at most LINE_BYTES); returns its end.
+char *VcdWriter::PutStamp(char *p, int64_t us) {
+  const auto v = static_cast<uint64_t>(us);
+  char &last = stampDigits_[STAMP_DIGITS - 1];
+  if (v == stampValue_ + 1 && last != '9') {
+    ++last;
+  } else if (v >= stampValue_) {
+    uint64_t carry = v - stampValue_;
+    for (int i = STAMP_DIGITS - 1; carry != 0; --i) {
+      if (i < stampStart_) {
+        stampDigits_[i] = '0';
+        stampStart_ = i;
+      }
+      carry += static_cast<uint64_t>(stampDigits_[i] - '0');
+      stampDigits_[i] = static_cast<char>('0' + carry % 10);
+      carry /= 10;
+    }
+  } else {
+    stampStart_ = static_cast<int>(Digits(v, stampDigits_ + STAMP_DIGITS) - stampDigits_);
+  }
+  stampValue_ = v;
+  const auto n = static_cast<size_t>(STAMP_DIGITS - stampStart_);
+  *p = '#';
+  std::memcpy(p + 1, stampDigits_ + stampStart_, STAMP_DIGITS);  // the digits and slack
+  p[n + 1] = '\n';
   lastStamp_ = us;
+  return p + n + 2;
 }
 
 // The values as they stand at the end of time 0.
 void VcdWriter::WriteDumpvars() {
   Put("#0\n$dumpvars\n");
+  char *const start = sink_->Room();
+  char *p = start;
   for (int i = 0; i < SIGNAL_COUNT; ++i) {
     const auto s = static_cast<Signal>(i);
-    if (Wants(s)) WriteValue(s, values_[i]);
+    if (Wants(s)) p = WriteValue(p, s, values_[i]);
     written_[i] = values_[i];
   }
+  sink_->Added(static_cast<size_t>(p - start));
   Put("$end\n");
   lastStamp_ = 0;
   dumped_ = true;
@@ -302,45 +393,28 @@ void VcdWriter::Flush() {
     return;
   }
   if (dirty_ == 0) return;
-  bool stamped = false;
+  // A time stamp and every signal's line fit into the room the sink keeps free.
+  static_assert((SIGNAL_COUNT + 1) * LINE_BYTES <= ROOM_BYTES);
+  char *const start = sink_->Room();
+  char *p = start;
   for (SignalSet d = dirty_; d != 0; d &= d - 1) {
     const int i = __builtin_ctz(d);
     if (values_[i] == written_[i]) continue;
-    if (!stamped) {
-      PutStamp(pendingTime_);
-      stamped = true;
-    }
-    WriteValue(static_cast<Signal>(i), values_[i]);
+    if (p == start) p = PutStamp(p, pendingTime_);
+    p = WriteValue(p, static_cast<Signal>(i), values_[i]);
     written_[i] = values_[i];
   }
   dirty_ = 0;
-}
-
-void VcdWriter::Set(Signal signal, uint32_t value) {
-  values_[signal] = value;
-  if ((selected_ >> signal) & 1u) dirty_ |= SignalSet{1} << signal;
-}
-
-void VcdWriter::Change(Signal signal, uint32_t value, int64_t us) {
-  if (!open_) return;
-  if (us > pendingTime_) {
-    Flush();
-    pendingTime_ = us;
-  }
-  if (values_[signal] == value && ((dirty_ >> signal) & 1u) == 0) return;
-  Set(signal, value);
-  switch (signal) {
-    case PORT0: Set(BEEPER, (value & BEEPER_BIT) != 0 ? 1 : 0); break;
-    case PWM0: Set(MOON_LEVEL, value); break;
-    case PWM1: Set(MAIN_LIGHT_LEVEL, value); break;
-    default: break;
-  }
+  if (p != start) sink_->Added(static_cast<size_t>(p - start));
 }
 
 bool VcdWriter::Close(int64_t endUs, std::string *error) {
   if (!open_) return true;
   Flush();
-  if (endUs > lastStamp_) PutStamp(endUs);
+  if (endUs > lastStamp_) {
+    char *const start = sink_->Room();
+    sink_->Added(static_cast<size_t>(PutStamp(start, endUs) - start));
+  }
   open_ = false;
   const bool ok = sink_->Finish(error, path_);
   sink_.reset();

@@ -57,7 +57,19 @@ class VcdWriter {
   // A new value at `us` microseconds of virtual time; times never go backwards (an earlier
   // time is taken as the latest one given). Within one time stamp only the last value of
   // each signal counts, and a signal back at the value the file holds writes nothing.
-  void Change(Signal signal, uint32_t value, int64_t us);
+  // Inline: the port callback gives one for every port write of every tick.
+  void Change(Signal signal, uint32_t value, int64_t us) {
+    if (!open_) return;
+    if (us > pendingTime_) {
+      if (dirty_ != 0 || !dumped_) Flush();
+      pendingTime_ = us;
+    }
+    if (values_[signal] == value && ((dirty_ >> signal) & 1u) == 0) return;
+    Set(signal, value);
+    if (signal == PORT0) Set(BEEPER, (value & BEEPER_BIT) != 0 ? 1 : 0);
+    if (signal == PWM0) Set(MOON_LEVEL, value);
+    if (signal == PWM1) Set(MAIN_LIGHT_LEVEL, value);
+  }
   uint32_t Value(Signal signal) const { return values_[signal]; }
   // Marks the end of the run at `endUs` and finishes the file; false when a write failed.
   bool Close(int64_t endUs, std::string *error);
@@ -72,11 +84,18 @@ class VcdWriter {
 
  private:
   class Sink;
-  void Set(Signal signal, uint32_t value);
+  static constexpr uint32_t BEEPER_BIT = 0x20;  // port 0 bit 5
+  void Set(Signal signal, uint32_t value) {
+    values_[signal] = value;
+    if ((selected_ >> signal) & 1u) dirty_ |= SignalSet{1} << signal;
+  }
   void Flush();
-  void WriteValue(Signal signal, uint32_t value);
+  // The longest line: a stamp, or a value of up to 64 bits.
+  static constexpr int LINE_BYTES = 72;
+  char *WriteValue(char *p, Signal signal, uint32_t value);
+  [[gnu::noinline]] static char *WriteReal(char *p, Signal signal, uint32_t value);
   void WriteDumpvars();
-  void PutStamp(int64_t us);
+  char *PutStamp(char *p, int64_t us);
   void Put(const char *text, size_t size);
   void Put(const std::string &text) { Put(text.data(), text.size()); }
 
@@ -90,6 +109,13 @@ class VcdWriter {
   int64_t pendingTime_ = 0;
   int64_t lastStamp_ = 0;  // the latest time stamp in the file
   bool dumped_ = false;    // the values at time 0 are written
+  // The decimal digits of stampValue_ (the latest stamp written) end at STAMP_DIGITS and
+  // start at stampStart_; the slack after them lets a stamp copy a fixed length.
+  static constexpr int STAMP_DIGITS = 20;
+  char stampDigits_[2 * STAMP_DIGITS] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                         '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  int stampStart_ = STAMP_DIGITS - 1;
+  uint64_t stampValue_ = 0;
 };
 
 }  // namespace vovsim

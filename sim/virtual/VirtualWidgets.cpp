@@ -11,19 +11,6 @@
 
 namespace vhost {
 
-const int LAMP_CONTROLS[LAMP_COUNT] = {
-    IDC_LAMP_LIGHT,  IDC_LAMP_USER,    IDC_LAMP_HEATER, IDC_LAMP_FAN,
-    IDC_LAMP_FILTER, IDC_LAMP_AIR,     IDC_LAMP_SENS1,  IDC_LAMP_SENS2,
-    IDC_LAMP_NIGHT,  IDC_LAMP_MORNING, IDC_LAMP_DAY,    IDC_LAMP_EVENING,
-    IDC_LAMP_PAUSE,  IDC_LAMP_STOP,    IDC_LAMP_ALARM,  IDC_LAMP_SERVICE,
-};
-
-int LampOfControl(int id) {
-  for (int i = 0; i < LAMP_COUNT; ++i)
-    if (LAMP_CONTROLS[i] == id) return i;
-  return -1;
-}
-
 namespace {
 
 // Dialog units to pixels with the dialog font's base units (6 x 13 pixels per 4 x 8

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "IPanelWidgets.h"
+#include "PanelLayout.h"
 
 class CBFSimDlg;
 
@@ -18,9 +19,18 @@ namespace vhost {
 
 constexpr int LAMP_COUNT = 16;
 // Lamp control ids in face::LampNames order: group A bits 0..7, then group B bits 0..7.
-extern const int LAMP_CONTROLS[LAMP_COUNT];
+inline constexpr int LAMP_CONTROLS[LAMP_COUNT] = {
+    IDC_LAMP_LIGHT,  IDC_LAMP_USER,    IDC_LAMP_HEATER, IDC_LAMP_FAN,
+    IDC_LAMP_FILTER, IDC_LAMP_AIR,     IDC_LAMP_SENS1,  IDC_LAMP_SENS2,
+    IDC_LAMP_NIGHT,  IDC_LAMP_MORNING, IDC_LAMP_DAY,    IDC_LAMP_EVENING,
+    IDC_LAMP_PAUSE,  IDC_LAMP_STOP,    IDC_LAMP_ALARM,  IDC_LAMP_SERVICE,
+};
 // Index 0..15 of a lamp control id; -1 for any other control.
-int LampOfControl(int id);
+constexpr int LampOfControl(int id) {
+  for (int i = 0; i < LAMP_COUNT; ++i)
+    if (LAMP_CONTROLS[i] == id) return i;
+  return -1;
+}
 
 constexpr int TIMER_COUNT = 4;  // the panel's timers have the ids 1..4
 

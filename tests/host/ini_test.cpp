@@ -140,18 +140,26 @@ TEST(IniWrite, OneBatchGivesExactlyWhatSuccessiveSingleWritesGive) {
 
 class IniFileTest : public HostTest {};
 
+// Flushed, and as a scratch file (no flush: the old file is removed before the new one
+// takes its name): the same file results.
 TEST_F(IniFileTest, ReplacementLeavesNoTemporaryFileAndKeepsPermissionBits) {
-  OpenWith("[UserData]\nA=1\n");
-  ASSERT_EQ(chmod(Config().c_str(), 0640), 0);
-  ASSERT_EQ(fwcore_SetConfigInt("B", 2), 1);
-  fwcore_Init(1);
-  hal_EeWrite(0, 0);
-  ASSERT_EQ(fwcore_Stop(), 1);
-  EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg fwcore_Vovororu.cfg.lock");
-  struct stat st {};
-  ASSERT_EQ(stat(Config().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(ConfigText().substr(0, 37), "[UserData]\nA=1\nB=2\n[EEProm]\nAddr0=0\nA");
+  for (const int flush : {1, 0}) {
+    SCOPED_TRACE(flush);
+    fwcore_Close();
+    fwtest_ResetAll();
+    OpenWith("[UserData]\nA=1\n");
+    fwcore_SetConfigFlush(flush);
+    ASSERT_EQ(chmod(Config().c_str(), 0640), 0);
+    ASSERT_EQ(fwcore_SetConfigInt("B", 2), 1);
+    fwcore_Init(1);
+    hal_EeWrite(0, 0);
+    ASSERT_EQ(fwcore_Stop(), 1);
+    EXPECT_EQ(dir.Listing(), "fwcore_Vovororu.cfg fwcore_Vovororu.cfg.lock");
+    struct stat st {};
+    ASSERT_EQ(stat(Config().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ConfigText().substr(0, 37), "[UserData]\nA=1\nB=2\n[EEProm]\nAddr0=0\nA");
+  }
 }
 
 TEST_F(IniFileTest, ASymbolicLinkIsFollowedAndStaysALink) {

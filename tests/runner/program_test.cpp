@@ -2,6 +2,7 @@
 // load-time refusal of malformed scenarios, the parameter listing after a power cycle,
 // repeatable logs and dumps, the time limit, the JUnit report and the screenshots.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -352,6 +353,32 @@ TEST_F(RunnerTest, ScreenshotComparisonPassesOnTheSameFaceAndCountsDifferingPixe
   // Drawn again at the same virtual moment, the face is the same to the pixel.
   ASSERT_EQ(Vovsim({"run", "save.yaml", "--shots", "again"}).status, 0);
   EXPECT_EQ(Read("again/off.png"), png);
+}
+
+// A vovsim whose pictures module is missing (or that was built without QtGui) runs
+// everything else: the screenshot step is reported unavailable, the scenario passes, and a
+// PNG plot is refused with the reason; the SVG plot needs no module.
+TEST_F(RunnerTest, WithoutThePicturesModuleScreenshotsAreUnavailableAndTheRestRuns) {
+  std::filesystem::create_directories(Path("alone/bin"));
+  std::filesystem::copy_file(VOVSIM_PROGRAM, Path("alone/bin/vovsim"));
+  const std::string alone = Path("alone/bin/vovsim");
+#ifdef VOVSIM_HAVE_QTGUI
+  const std::string why = "vovsim cannot load its pictures module: " + Path("alone/lib");
+#else
+  const std::string why = "vovsim was built without QtGui";
+#endif
+  Write("shot.yaml", std::string(SCENARIO_HEADER) +
+                         "  - power: on\n  - wait: 2s\n  - screenshot: {save: on.png}\n");
+  const Outcome run = Tool(alone, {"run", "shot.yaml", "--shots", "shots", "--log", "run.log"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Contains(run.out, "shot.yaml:6: screenshot unavailable: " + why)) << run.out;
+  EXPECT_TRUE(Contains(run.out, "1 passed, 1 screenshot steps unavailable")) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(Path("shots/on.png")));
+  const Outcome png = Tool(alone, {"plot", "run.log", "-o", "day.png"});
+  EXPECT_EQ(png.status, 2) << png.out;
+  EXPECT_TRUE(Contains(png.out, "vovsim plot: day.png: a PNG cannot be drawn: " + why)) << png.out;
+  EXPECT_FALSE(std::filesystem::exists(Path("day.png")));
+  EXPECT_EQ(Tool(alone, {"plot", "run.log", "-o", "day.svg"}).status, 0);
 }
 
 // With `within` the face is compared as it changes until it matches: the lamps of the

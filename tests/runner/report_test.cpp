@@ -148,6 +148,7 @@ TEST_F(ReportTest, RealRendererDrawsTheLampWhereItWasLit) {
 #else
   (void)x;
   (void)y;
+  (void)h;
   GTEST_SKIP() << "QtGui is not built: the PNG's pixels are not read";
 #endif
 }

@@ -105,7 +105,7 @@ bool ScreenshotStep::Begin(StepRun &run) {
   FaceCamera *camera = run.Camera();
   if (camera == nullptr) {
     run.Unavailable();
-    run.Note(run.Where() + ": screenshot unavailable: vovsim was built without QtGui\n");
+    run.Note(run.Where() + ": screenshot unavailable: " + run.CameraMissing() + "\n");
     return true;
   }
   if (within >= 0) {

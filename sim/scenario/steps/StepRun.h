@@ -123,6 +123,8 @@ class StepRun {
   virtual const std::string &ShotsDir() const = 0;
   // What draws the face for a screenshot; null where the host has no painter.
   virtual FaceCamera *Camera() { return nullptr; }
+  // Why Camera() lends none.
+  virtual std::string CameraMissing() const { return "vovsim was built without QtGui"; }
   // Whether the host keeps a screenshot's pictures (for a report), and takes them.
   virtual bool KeepsPictures() const { return false; }
   virtual void KeepPictures(const ShotPictures &shot) { (void)shot; }
