@@ -241,7 +241,7 @@ TEST_F(VcdTest, GzNameWritesTheSameDumpCompressed) {
 
 // GTKWave's translate filter for the mode signal names each value the dump gives it.
 TEST(VcdModeNames, TranslateFilterNamesEveryMode) {
-  std::ifstream in(std::string(VOVSIM_SOURCE_DIR) + "/sim/headless/vcd-mode-names.txt");
+  std::ifstream in(std::string(VOVSIM_SOURCE_DIR) + "/sim/headless/vcd-mode-names.filter");
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "0 startup\n1 automatic\n2 stop\n3 pause\n4 off\n");
