@@ -173,6 +173,8 @@ void ScenarioRun::Loop() {
     // Off: on to the next timer expiry that does more than the status texts (whose last
     // refresh before it fires there) or step deadline.
     int64_t next = host_.NextBusyTimerDue();
+    // The trace shows the face at every expiry, the status texts' too, as it always has.
+    if (opt_.trace) next = std::min(next, host_.Widgets().NextTimerDue());
     if (engine_.Current() != nullptr) next = std::min(next, Wake());
     if (next <= Now()) next = Now() + 1;
     if (opt_.timeoutMs > 0 && next > opt_.timeoutMs) {
