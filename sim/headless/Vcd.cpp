@@ -305,7 +305,8 @@ void VcdWriter::Put(const char *text, size_t size) { sink_->Put(text, size); }
 // A temperature in tenths as a real number of degrees: "r-1.5 $".
 char *VcdWriter::WriteReal(char *p, Signal signal, uint32_t value) {
   const auto tenths = static_cast<int32_t>(value);
-  const uint32_t magnitude = tenths < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(tenths)) : value;
+  const uint32_t magnitude =
+      tenths < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(tenths)) : value;
   *p++ = 'r';
   if (tenths < 0) *p++ = '-';
   char digits[16];

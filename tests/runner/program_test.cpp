@@ -332,12 +332,15 @@ TEST_F(RunnerTest, JUnitReportHasOneTestCasePerScenarioAndOutputsAreNamedPerScen
 // The trace shows the face from the panel's first status refresh on, also while the
 // device is off and the run leaps over the idle stretches between expiries.
 TEST_F(RunnerTest, TheTraceBeginsAtTheFirstStatusRefreshWithTheDeviceOff) {
-  Write("off.yaml", std::string(SCENARIO_HEADER) +
-                        "  - wait: 3s\n  - power: on\n  - wait-display: {text: \"8.8.8.8.\", within: 1s}\n");
+  Write("off.yaml",
+        std::string(SCENARIO_HEADER) +
+            "  - wait: 3s\n  - power: on\n  - wait-display: {text: \"8.8.8.8.\", within: 1s}\n");
   const Outcome run = Vovsim({"run", "off.yaml", "--trace"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err.rfind(" 0:00:00.100  2013-02-25 12:00:00  \"    \"  lamps: ", 0), 0u) << run.err;
-  EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(\n 0:00:03\.[0-9]{3}  \S+ \S+  "8\.8\.8\.8\.")")))
+  EXPECT_EQ(run.err.rfind(" 0:00:00.100  2013-02-25 12:00:00  \"    \"  lamps: ", 0), 0u)
+      << run.err;
+  EXPECT_TRUE(
+      std::regex_search(run.err, std::regex(R"(\n 0:00:03\.[0-9]{3}  \S+ \S+  "8\.8\.8\.8\.")")))
       << run.err;
 }
 
