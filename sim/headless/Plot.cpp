@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "GuiModule.h"
 #include "LocalTime.h"
 #include "LogLine.h"
 #include "Report.h"
+#include "RunFolders.h"
 #include "SafeFiles.h"
 
 namespace vovsim {
@@ -163,7 +166,18 @@ int PlotMain(const PlotRequest &request) {
   if (ext == "svg") {
     picture = timeline::WriteSvg(doc, width);
   } else {
-    if (!gui->timelinePng(doc, width, &picture)) {
+    // The toolkit keeps its runtime files in the session's folder; where there is none
+    // (a container, a service), in a private folder of the plot's own, gone afterwards.
+    std::string runtime;
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && MakeRunFolder("vovsim", &runtime, &error))
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const bool drawn = gui->timelinePng(doc, width, &picture);
+    if (!runtime.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+      std::error_code ec;
+      std::filesystem::remove_all(runtime, ec);
+    }
+    if (!drawn) {
       std::fprintf(stderr, "vovsim plot: %s: the picture could not be drawn as PNG\n", out.c_str());
       return EXIT_UNREADABLE;
     }

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,22 @@ TEST_F(RunnerTest, PlotSvgIsDrawnByARealRendererAndThePngShowsTheLitLamp) {
   EXPECT_GT(LampPixels(Path("day.png")), 100) << "the heater's lit span is not drawn";
 #endif
 }
+
+#ifdef VOVSIM_HAVE_QTGUI
+// Without a session's runtime folder (root in a container) the PNG is drawn without the
+// toolkit's complaint about it, and the private folder lent to it is gone afterwards.
+TEST_F(RunnerTest, APngPlotWithoutARuntimeFolderSaysNothingOfItAndLeavesNothing) {
+  Write("day.txt", LOG);
+  std::filesystem::create_directories(Path("tmp"));
+  fwtest::Command plot = VovsimCommand({"plot", "day.txt", "-o", "day.png"});
+  plot.env = {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", Path("tmp")}};
+  const Outcome png = fwtest::RunCommand(plot);
+  ASSERT_EQ(png.status, 0) << png.err;
+  EXPECT_EQ(png.err, "");
+  EXPECT_GT(LampPixels(Path("day.png")), 100);
+  EXPECT_TRUE(std::filesystem::is_empty(Path("tmp")));
+}
+#endif
 
 // ---------------------------------------------------------------- hostile files
 
