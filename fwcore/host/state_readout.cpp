@@ -1,4 +1,4 @@
-// inspect.cpp - the firmware's state as a debugger reads it from the device's memory, and
+// state_readout.cpp - the firmware's state as a debugger reads it from the device's memory, and
 // the menus' table, for the tools that test the device (coverage of what a run reached).
 #include "control/control.h"
 #include "fwcore.h"
