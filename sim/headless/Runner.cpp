@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -456,26 +457,37 @@ void ScenarioRun::PwmCallback(intptr_t ctx, int channel, int duty) {
   CBFSimDlg::OnPwm(reinterpret_cast<intptr_t>(run->panel_.get()), channel, duty);
 }
 
+namespace {
+
+// The values that the host can change without a firmware callback (the key level on a
+// port, everything fwcore_Init clears), as the dump's signals hold them.
+struct Sample {
+  VcdWriter::Signal signal;
+  uint32_t value;
+};
+std::array<Sample, 6> Samples() {
+  return {{{VcdWriter::PORT0, fwcore_GetPortByte(0)},
+           {VcdWriter::PORT1, fwcore_GetPortByte(1)},
+           {VcdWriter::PORT2, fwcore_GetPortByte(2)},
+           {VcdWriter::PWM0, fwcore_GetPwmValue(0)},
+           {VcdWriter::PWM1, fwcore_GetPwmValue(1)},
+           {VcdWriter::ADC0, static_cast<uint32_t>(fwcore_GetADCValue(0)) & 0x3FF}}};
+}
+
+}  // namespace
+
 // Whether a sampled value differs from the dump's: one that changed without a callback.
 bool ScenarioRun::Unsampled() const {
   if (!vcd_.IsOpen()) return false;
-  for (int p = 0; p < 3; ++p)
-    if (fwcore_GetPortByte(p) != vcd_.Value(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + p)))
-      return true;
-  return fwcore_GetPwmValue(0) != vcd_.Value(VcdWriter::PWM0) ||
-         fwcore_GetPwmValue(1) != vcd_.Value(VcdWriter::PWM1) ||
-         (static_cast<uint32_t>(fwcore_GetADCValue(0)) & 0x3FF) != vcd_.Value(VcdWriter::ADC0);
+  for (const Sample &s : Samples())
+    if (s.value != vcd_.Value(s.signal)) return true;
+  return false;
 }
 
-// Values that change without a callback: the key level, and everything fwcore_Init clears.
 void ScenarioRun::SampleSignals() {
   if (!vcd_.IsOpen()) return;
   const int64_t t = DumpTime();
-  for (int p = 0; p < 3; ++p)
-    vcd_.Change(static_cast<VcdWriter::Signal>(VcdWriter::PORT0 + p), fwcore_GetPortByte(p), t);
-  vcd_.Change(VcdWriter::PWM0, fwcore_GetPwmValue(0), t);
-  vcd_.Change(VcdWriter::PWM1, fwcore_GetPwmValue(1), t);
-  vcd_.Change(VcdWriter::ADC0, static_cast<uint32_t>(fwcore_GetADCValue(0)) & 0x3FF, t);
+  for (const Sample &s : Samples()) vcd_.Change(s.signal, s.value, t);
 }
 
 // ---------------------------------------------------------------- event log
